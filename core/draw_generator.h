@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+
+namespace corvanel {
+
+// The one random source: a 32-bit linear congruential generator whose outputs
+// are bits 16..30 of the state. Every card draw consumes exactly one output, so
+// the sequence, not just the distribution, is part of the program's behaviour.
+class TDrawGenerator {
+public:
+    static constexpr std::uint32_t Multiplier = 0x015A4E35u; // 22695477
+    static constexpr std::uint32_t Increment = 1u;
+    static constexpr std::int32_t MaxValue = 0x7FFF;
+
+    // Sets the state, then takes one step whose output is thrown away.
+    void Seed(std::uint32_t value);
+
+    // Steps once and returns the new output, 0..32767.
+    std::int32_t Next();
+
+    // Jumps the state ahead as if Next() had been called `steps` times, in
+    // O(log steps) (affine-map composition by repeated squaring).
+    void Advance(std::uint64_t steps);
+
+    std::uint32_t State() const { return state_; }
+    void SetState(std::uint32_t state) { state_ = state; }
+
+    static constexpr std::uint32_t Step(std::uint32_t state) {
+        return state * Multiplier + Increment;
+    }
+    static constexpr std::int32_t Output(std::uint32_t state) {
+        return static_cast<std::int32_t>((state >> 16) & 0x7FFFu);
+    }
+
+private:
+    std::uint32_t state_ = Step(1u); // as if Seed(1)
+};
+
+// The affine map state -> Multiplier * state + Increment, taken `steps` times:
+// state_k = Mul * state_0 + Add (mod 2^32).
+struct TGeneratorJump {
+    std::uint32_t Mul = 1u;
+    std::uint32_t Add = 0u;
+
+    constexpr std::uint32_t Apply(std::uint32_t state) const { return Mul * state + Add; }
+};
+
+TGeneratorJump GeneratorJump(std::uint64_t steps);
+
+} // namespace corvanel

@@ -1,0 +1,151 @@
+#include "core/trial_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace corvanel {
+namespace {
+
+TEST(DrawIndex, BoundariesOfTheDefaultPool) {
+    struct Case { std::int32_t pool, value; std::uint32_t index; };
+    const Case cases[] = {
+        {99, 0, 0},     {99, 330, 0},   {99, 331, 1}, {99, 661, 1},
+        {99, 662, 2},   {99, 992, 2},   {99, 993, 3}, {99, 32767, 99},
+        {1, 32766, 0},  {1, 32767, 1},  {2, 16383, 0}, {2, 16384, 1}, {2, 32767, 2},
+        {131076, 32767, 131076},                      // largest product that does not wrap
+        {131077, 32767, 0},                           // wraps to 32763
+        {-1, 0, 0},     {-1, 1, 131076},
+        {INT32_MIN, 2, 0},                            // 2^31 * 2 wraps to 0
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DrawIndex(c.pool, c.value), c.index) << "pool " << c.pool << " value " << c.value;
+    }
+}
+
+// How many of the 32768 generator values give A, B and C for a pool size.
+TEST(DrawIndex, CardsAcrossAllGeneratorValues) {
+    struct Case { std::int32_t pool; std::array<int, 3> abc; };
+    const Case cases[] = {
+        {99, {331, 331, 331}},   {0, {32768, 0, 0}},     {1, {32767, 1, 0}},
+        {2, {16384, 16383, 1}},  {3, {10923, 10922, 10922}},
+        {131076, {1, 0, 0}},     {131077, {2, 0, 0}},    {200000, {2, 0, 0}},
+        {-1, {1, 0, 0}},         {-131073, {1, 0, 0}},   {-131074, {1, 0, 1}},
+        {INT32_MIN, {16384, 0, 0}}, {INT32_MAX, {1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        std::array<int, 3> abc{};
+        for (std::int32_t value = 0; value <= 32767; ++value) {
+            const std::uint32_t index = DrawIndex(c.pool, value);
+            if (index <= 2) {
+                ++abc[index];
+            }
+        }
+        EXPECT_EQ(abc, c.abc) << "pool " << c.pool;
+    }
+}
+
+TEST(RunTrial, KnownTalliesAndFinalStates) {
+    struct Case { std::uint32_t seed; std::int32_t pool, draws; TTrialTally tally; std::uint32_t state; };
+    const Case cases[] = {
+        {0, 99, 250, {5, 2, 1}, 0x12b767d7u},
+        {1234567890u, 99, 250, {1, 1, 2}, 0x8adad1c1u},
+        {4294967295u, 2, 1000, {487, 513, 0}, 0x7f24c424u},
+        {1700000000u, 3, 100000, {33305, 33367, 33327}, 0x6e875ee1u},
+        {42, INT32_MIN, 999, {510, 0, 0}, 0xc11cd6c2u},
+    };
+    for (const Case& c : cases) {
+        TDrawGenerator generator;
+        generator.Seed(c.seed);
+        const TTrialTally tally = RunTrial(generator, {c.pool, c.draws, 0, 0, 0});
+        EXPECT_EQ(tally.A, c.tally.A) << "seed " << c.seed;
+        EXPECT_EQ(tally.B, c.tally.B) << "seed " << c.seed;
+        EXPECT_EQ(tally.C, c.tally.C) << "seed " << c.seed;
+        EXPECT_EQ(generator.State(), c.state) << "seed " << c.seed;
+    }
+}
+
+TEST(RunTrial, NoDrawsForZeroOrNegativeCounts) {
+    for (const std::int32_t draws : {0, -1, INT32_MIN}) {
+        TDrawGenerator generator;
+        generator.Seed(5);
+        const std::uint32_t before = generator.State();
+        const TTrialTally tally = RunTrial(generator, {99, draws, 0, 0, 0});
+        EXPECT_EQ(tally.A + tally.B + tally.C, 0);
+        EXPECT_EQ(generator.State(), before);
+    }
+}
+
+TEST(IsHit, ThresholdsAreSignedAndAllMustHold) {
+    struct Case { std::int32_t needA, needB, needC; TTrialTally tally; bool hit; };
+    const Case cases[] = {
+        {2, 2, 0, {2, 2, 0}, true},   {2, 2, 0, {1, 5, 5}, false},
+        {2, 2, 1, {9, 9, 0}, false},  {0, 0, 0, {0, 0, 0}, true},
+        {-5, INT32_MIN, -1, {0, 0, 0}, true},
+        {INT32_MAX, 0, 0, {INT32_MAX, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsHit({99, 250, c.needA, c.needB, c.needC}, c.tally), c.hit)
+            << c.needA << "," << c.needB << "," << c.needC;
+    }
+}
+
+TEST(Run, StartResetsTotalsAndReseeds) {
+    TRunTotals totals{17, 4};
+    TDrawGenerator generator;
+    StartRun(totals, generator, 1700000000u);
+    EXPECT_EQ(totals.TrialCount, 0);
+    EXPECT_EQ(totals.HitCount, 0);
+
+    // The default settings' first five trials from this seed.
+    const TTrialSettings settings{99, 250, 2, 2, 0};
+    const TTrialTally expected[] = {{5, 3, 2}, {4, 3, 2}, {3, 1, 4}, {1, 1, 5}, {1, 6, 0}};
+    const bool hits[] = {true, true, false, false, false};
+    for (std::size_t i = 0; i < 5; ++i) {
+        const auto result = Tick(totals, generator, settings);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->Tally.A, expected[i].A);
+        EXPECT_EQ(result->Tally.B, expected[i].B);
+        EXPECT_EQ(result->Tally.C, expected[i].C);
+        EXPECT_EQ(result->Hit, hits[i]);
+    }
+    EXPECT_EQ(totals.TrialCount, 5);
+    EXPECT_EQ(totals.HitCount, 2);
+}
+
+TEST(Run, SameSeedGivesSameTrials) {
+    TRunTotals totals;
+    TDrawGenerator generator;
+    const TTrialSettings settings{99, 250, 2, 2, 0};
+    StartRun(totals, generator, 1234u);
+    const auto first = Tick(totals, generator, settings);
+    StartRun(totals, generator, 1234u);
+    const auto again = Tick(totals, generator, settings);
+    ASSERT_TRUE(first && again);
+    EXPECT_EQ(first->Tally.A, again->Tally.A);
+    EXPECT_EQ(first->Tally.B, again->Tally.B);
+    EXPECT_EQ(first->Tally.C, again->Tally.C);
+    EXPECT_EQ(totals.TrialCount, 1);
+}
+
+TEST(Run, FullRunRefusesFurtherTrials) {
+    TDrawGenerator generator;
+    generator.Seed(9);
+    TRunTotals totals{MaxTrialCount - 1, MaxTrialCount - 1};
+    const TTrialSettings alwaysHit{99, 3, 0, 0, 0};
+
+    ASSERT_FALSE(RunIsFull(totals));
+    ASSERT_TRUE(Tick(totals, generator, alwaysHit).has_value());
+    EXPECT_EQ(totals.TrialCount, MaxTrialCount);
+    EXPECT_EQ(totals.HitCount, MaxTrialCount);
+    EXPECT_TRUE(RunIsFull(totals));
+
+    const std::uint32_t before = generator.State();
+    EXPECT_FALSE(Tick(totals, generator, alwaysHit).has_value());
+    EXPECT_EQ(totals.TrialCount, MaxTrialCount);
+    EXPECT_EQ(totals.HitCount, MaxTrialCount);
+    EXPECT_EQ(generator.State(), before) << "a refused tick draws nothing";
+}
+
+} // namespace
+} // namespace corvanel

@@ -1,0 +1,57 @@
+#include "core/trial_engine.h"
+
+namespace corvanel {
+
+std::uint32_t DrawIndex(std::int32_t poolSize, std::int32_t value) {
+    const std::uint32_t product = static_cast<std::uint32_t>(poolSize) * static_cast<std::uint32_t>(value);
+    return product / 0x7FFFu;
+}
+
+TTrialTally RunTrialReference(TDrawGenerator& generator, const TTrialSettings& settings) {
+    TTrialTally tally;
+    for (std::int32_t i = 0; settings.DrawsPerTrial > i; ++i) {
+        switch (DrawIndex(settings.PoolSize, generator.Next())) {
+        case 0: ++tally.A; break;
+        case 1: ++tally.B; break;
+        case 2: ++tally.C; break;
+        default: break;
+        }
+    }
+    return tally;
+}
+
+TTrialTally RunTrial(TDrawGenerator& generator, const TTrialSettings& settings) {
+    return RunTrialReference(generator, settings);
+}
+
+bool IsHit(const TTrialSettings& settings, const TTrialTally& tally) {
+    return settings.NeedA <= tally.A && settings.NeedB <= tally.B && settings.NeedC <= tally.C;
+}
+
+void StartRun(TRunTotals& totals, TDrawGenerator& generator, std::uint32_t seed) {
+    totals = TRunTotals{};
+    generator.Seed(seed);
+}
+
+bool RunIsFull(const TRunTotals& totals) {
+    return totals.TrialCount >= MaxTrialCount;
+}
+
+std::optional<TTickResult> Tick(TRunTotals& totals, TDrawGenerator& generator,
+                                const TTrialSettings& settings) {
+    if (RunIsFull(totals)) {
+        return std::nullopt;
+    }
+    TTickResult result;
+    result.Tally = RunTrial(generator, settings);
+    ++totals.TrialCount;
+    result.Hit = IsHit(settings, result.Tally);
+    // HitCount <= TrialCount holds for totals made by Tick; the guard keeps a
+    // hand-set pair from overflowing too.
+    if (result.Hit && totals.HitCount < MaxTrialCount) {
+        ++totals.HitCount;
+    }
+    return result;
+}
+
+} // namespace corvanel

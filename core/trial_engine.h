@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/draw_generator.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace corvanel {
+
+// The five inputs of one trial, as read from the window's fields.
+struct TTrialSettings { std::int32_t PoolSize, DrawsPerTrial, NeedA, NeedB, NeedC; };
+
+// How many draws of one trial gave card A, B and C.
+struct TTrialTally    { std::int32_t A = 0, B = 0, C = 0; };
+
+// Totals of the current run; kept outside the window, reset by StartRun.
+struct TRunTotals     { std::int32_t TrialCount = 0, HitCount = 0; };
+
+inline constexpr std::int32_t MaxTrialCount = INT32_MAX;
+
+// Card index of one generator value: 0 is A, 1 is B, 2 is C. The product wraps
+// in unsigned 32-bit arithmetic and the divisor is 32767, not 32768, so index
+// PoolSize is reachable, by the value 32767 alone.
+std::uint32_t DrawIndex(std::int32_t poolSize, std::int32_t value);
+
+// One trial of settings.DrawsPerTrial draws; each draw consumes one value.
+TTrialTally   RunTrial(TDrawGenerator& generator, const TTrialSettings& settings);
+
+// The one-draw-at-a-time definition of a trial. RunTrial must match it exactly,
+// tally and generator state alike.
+TTrialTally   RunTrialReference(TDrawGenerator& generator, const TTrialSettings& settings);
+
+// A hit meets all three thresholds; a threshold of 0 or less is always met.
+bool          IsHit(const TTrialSettings& settings, const TTrialTally& tally);
+
+void          StartRun(TRunTotals& totals, TDrawGenerator& generator, std::uint32_t seed);
+
+// A run is full once its trial count has reached the largest 32-bit count.
+bool          RunIsFull(const TRunTotals& totals);
+
+struct TTickResult {
+    bool Hit = false;
+    TTrialTally Tally;
+};
+
+// One trial as a run performs it, counted into the totals. Refuses (returns
+// nothing, draws nothing) once the run is full, so the counts never wrap.
+std::optional<TTickResult> Tick(TRunTotals& totals, TDrawGenerator& generator,
+                                const TTrialSettings& settings);
+
+} // namespace corvanel

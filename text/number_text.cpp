@@ -1,0 +1,201 @@
+#include "text/number_text.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+namespace corvanel {
+
+namespace {
+
+constexpr std::uint32_t DecimalLimit = 214748364u; // larger than this, one more digit may not fit
+constexpr std::uint32_t HexLimit = 0x0FFFFFFFu;
+
+std::optional<std::uint32_t> DigitValue(char c, std::uint32_t base) {
+    std::uint32_t digit = 0;
+    if (c >= '0' && c <= '9') {
+        digit = static_cast<std::uint32_t>(c - '0');
+    } else if (base == 16 && c >= 'a' && c <= 'f') {
+        digit = static_cast<std::uint32_t>(c - 'a' + 10);
+    } else if (base == 16 && c >= 'A' && c <= 'F') {
+        digit = static_cast<std::uint32_t>(c - 'A' + 10);
+    } else {
+        return std::nullopt;
+    }
+    return digit;
+}
+
+// At least one digit, all digits to the end, and no step past `limit`.
+std::optional<std::uint32_t> ParseDigits(std::string_view digits, std::uint32_t base, std::uint32_t limit) {
+    if (digits.empty()) {
+        return std::nullopt;
+    }
+    std::uint32_t value = 0;
+    for (const char c : digits) {
+        const auto digit = DigitValue(c, base);
+        if (!digit || value > limit) {
+            return std::nullopt;
+        }
+        value = value * base + *digit;
+    }
+    return value;
+}
+
+std::optional<std::int32_t> ParseHex(std::string_view digits) {
+    const auto value = ParseDigits(digits, 16, HexLimit);
+    if (!value) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(*value); // the 32-bit pattern, taken as signed
+}
+
+std::optional<std::int32_t> ParseDecimal(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    const auto magnitude = ParseDigits(text, 10, DecimalLimit);
+    if (!magnitude) {
+        return std::nullopt;
+    }
+    if (negative) {
+        if (*magnitude > 2147483648u) {
+            return std::nullopt;
+        }
+        // 0 - magnitude in unsigned arithmetic is the two's-complement pattern.
+        return static_cast<std::int32_t>(0u - *magnitude);
+    }
+    if (*magnitude > 2147483647u) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(*magnitude);
+}
+
+std::optional<std::int32_t> ParseField(std::string_view text) {
+    const auto start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos) {
+        return std::nullopt; // empty, or blanks only
+    }
+    text.remove_prefix(start);
+    if (text.front() == '$' || text.front() == 'x' || text.front() == 'X') {
+        return ParseHex(text.substr(1));
+    }
+    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        return ParseHex(text.substr(2));
+    }
+    return ParseDecimal(text);
+}
+
+// The significant digits of a positive finite value (no trailing zeros) and
+// the exponent E with value = 0.d1d2d3... * 10^E.
+struct TDecimalDigits {
+    std::string Digits;
+    int Exponent = 0;
+};
+
+constexpr int ExpandedDigits = 18;
+constexpr int ShownDigits = 15;
+
+TDecimalDigits SignificantDigits(double magnitude) {
+    // Correctly rounded to 18 significant digits, independent of the C locale.
+    std::array<char, 64> buffer{};
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                            std::chars_format::scientific, ExpandedDigits - 1);
+    (void)error; // 64 bytes always hold "d.<17 digits>e-308"
+    const std::string_view text(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+
+    const auto exponentAt = text.find('e');
+    std::array<char, ExpandedDigits> expanded{};
+    std::size_t count = 0;
+    for (const char c : text.substr(0, exponentAt)) {
+        if (c != '.' && count < expanded.size()) {
+            expanded[count++] = c;
+        }
+    }
+    int exponent = 0;
+    const char* exponentText = text.data() + exponentAt + 1;
+    std::from_chars(*exponentText == '+' ? exponentText + 1 : exponentText, end, exponent);
+    exponent += 1;
+
+    // Second rounding: 18 digits down to 15, half up on the 16th digit.
+    std::string digits(expanded.data(), ShownDigits);
+    if (expanded[ShownDigits] >= '5') {
+        auto i = digits.find_last_not_of('9');
+        if (i == std::string::npos) {
+            digits = "1";
+            exponent += 1;
+        } else {
+            ++digits[i];
+            std::fill(digits.begin() + static_cast<std::ptrdiff_t>(i) + 1, digits.end(), '0');
+        }
+    }
+    digits.erase(digits.find_last_not_of('0') + 1);
+    return {digits, exponent};
+}
+
+std::string ScientificText(const TDecimalDigits& value, std::string_view separator) {
+    std::string text(1, value.Digits.front());
+    if (value.Digits.size() > 1) {
+        text += separator;
+        text.append(value.Digits, 1);
+    }
+    text += 'E';
+    text += std::to_string(value.Exponent - 1); // "-" when negative, never "+"
+    return text;
+}
+
+std::string FixedText(const TDecimalDigits& value, std::string_view separator) {
+    const int exponent = value.Exponent;
+    if (exponent <= 0) {
+        std::string text = "0";
+        if (!value.Digits.empty()) {
+            text += separator;
+            text.append(static_cast<std::size_t>(-exponent), '0');
+            text += value.Digits;
+        }
+        return text;
+    }
+    const auto whole = static_cast<std::size_t>(exponent);
+    std::string text = value.Digits.substr(0, whole);
+    if (text.size() < whole) {
+        text.append(whole - text.size(), '0');
+    }
+    if (value.Digits.size() > whole) {
+        text += separator;
+        text.append(value.Digits, whole);
+    }
+    return text;
+}
+
+} // namespace
+
+std::int32_t FieldInt(std::string_view text, std::int32_t fallback) {
+    return ParseField(text).value_or(fallback);
+}
+
+std::string IntText(std::int32_t value) {
+    std::array<char, 16> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return std::string(buffer.data(), result.ptr);
+}
+
+std::string RatioText(double value, std::string_view decimalSeparator) {
+    if (std::isnan(value)) {
+        return "NAN";
+    }
+    if (std::isinf(value)) {
+        return value > 0 ? "INF" : "-INF";
+    }
+    if (value == 0.0) {
+        return "0";
+    }
+    const std::string sign = value < 0 ? "-" : "";
+    const TDecimalDigits digits = SignificantDigits(std::fabs(value));
+    const bool scientific = digits.Exponent > ShownDigits || digits.Exponent < -3;
+    return sign + (scientific ? ScientificText(digits, decimalSeparator) : FixedText(digits, decimalSeparator));
+}
+
+} // namespace corvanel

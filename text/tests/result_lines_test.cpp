@@ -1,0 +1,35 @@
+#include "text/result_lines.h"
+
+#include <gtest/gtest.h>
+
+namespace corvanel {
+namespace {
+
+TEST(TrialLine, VerdictAndCountsWithTheirOwnSpacing) {
+    EXPECT_EQ(TrialLine(true, {3, 2, 0}), "当たり:A=3, B=2,C=0");
+    EXPECT_EQ(TrialLine(false, {1, 4, 2}), "はずれ:A=1, B=4,C=2");
+    EXPECT_EQ(TrialLine(true, {}), "当たり:A=0, B=0,C=0");
+    EXPECT_EQ(TrialLine(false, {INT32_MAX, 0, 12}), "はずれ:A=2147483647, B=0,C=12");
+}
+
+TEST(SummaryLine, CountsAndRatio) {
+    struct Case { std::int32_t trials, hits; std::string_view text; };
+    const Case cases[] = {
+        {4, 1, "総カウント=4, 当たり=1, 割合=0.25"},
+        {3, 2, "総カウント=3, 当たり=2, 割合=0.666666666666667"},
+        {1, 1, "総カウント=1, 当たり=1, 割合=1"},
+        {1, 0, "総カウント=1, 当たり=0, 割合=0"},
+        {30000, 1, "総カウント=30000, 当たり=1, 割合=3.33333333333333E-5"},
+        {INT32_MAX, INT32_MAX - 1, "総カウント=2147483647, 当たり=2147483646, 割合=0.999999999534339"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SummaryLine(c.trials, c.hits), c.text);
+    }
+}
+
+TEST(SummaryLine, LocaleSeparator) {
+    EXPECT_EQ(SummaryLine(4, 1, ","), "総カウント=4, 当たり=1, 割合=0,25");
+}
+
+} // namespace
+} // namespace corvanel

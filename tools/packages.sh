@@ -1,0 +1,4 @@
+# Debian packages, by purpose; sourced by the scripts in tools/.
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config)
+TEST_PACKAGES=(libgtest-dev libgmock-dev)
+UI_PACKAGES=(qt6-base-dev libgl-dev fonts-ipafont-gothic)

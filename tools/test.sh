@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, then configures, builds and runs every test.
+# Usage: tools/test.sh [preset...]   (default: the "default" preset)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/packages.sh
+
+tools/deps.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${UI_PACKAGES[@]}"
+
+presets=("$@")
+[ ${#presets[@]} -eq 0 ] && presets=(default)
+for preset in "${presets[@]}"; do
+    cmake --preset "$preset"
+    cmake --build --preset "$preset"
+    ctest --preset "$preset"
+done
