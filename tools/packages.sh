@@ -2,3 +2,4 @@
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config)
 TEST_PACKAGES=(libgtest-dev libgmock-dev)
 UI_PACKAGES=(qt6-base-dev libgl-dev fonts-ipafont-gothic)
+SCREENSHOT_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick)

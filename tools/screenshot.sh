@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Starts the program in a virtual X display, presses START!, lets it run for a
+# second, stops it and saves a picture of the window as docs/screenshot.png.
+# Usage: tools/screenshot.sh [output.png]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+output=${1:-docs/screenshot.png}
+
+if [ -z "${CORVANEL_SCREENSHOT_DISPLAY:-}" ]; then
+    source tools/packages.sh
+    tools/deps.sh "${BUILD_PACKAGES[@]}" "${UI_PACKAGES[@]}" "${SCREENSHOT_PACKAGES[@]}"
+    cmake --preset default >/dev/null
+    cmake --build --preset default --target corvanel
+    export CORVANEL_SCREENSHOT_DISPLAY=1
+    exec xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96" "$0" "$output"
+fi
+
+build/default/ui/corvanel &
+program=$!
+trap 'kill "$program" 2>/dev/null || true' EXIT
+
+window=$(xdotool search --sync --onlyvisible --name '^Corvanel$' | head -n 1)
+echo "window title: $(xprop -id "$window" _NET_WM_NAME | cut -d= -f2-)"
+xdotool mousemove --window "$window" 477 164 click 1   # START!
+sleep 1
+xdotool mousemove --window "$window" 477 164 click 1   # Stop !
+xdotool mousemove --window "$window" 600 300            # keep the pointer off the button
+sleep 0.3
+mkdir -p "$(dirname "$output")"
+import -window "$window" "$output"
+echo "wrote $output"

@@ -1,0 +1,189 @@
+#include "ui/Unit1.h"
+
+#include "text/number_text.h"
+#include "text/result_lines.h"
+#include "ui/log_view.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <chrono>
+#include <utility>
+
+namespace corvanel {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr std::int32_t PoolSizeFallback = 99;
+constexpr std::int32_t DrawsFallback = 1;
+constexpr std::int32_t NeedFallback = 0;
+
+constexpr std::chrono::milliseconds TickInterval{10};
+
+const QString FirstStartCaption = QStringLiteral("START!");
+const QString StopCaption = QStringLiteral("Stop !");
+const QString StartCaption = QStringLiteral("Start!");
+
+QFont WindowFont() {
+    QFont font;
+    // The layout was made for the first face; IPAPGothic (Debian's
+    // fonts-ipafont-gothic) gives nearly the same widths.
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
+                      QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(12);
+    return font;
+}
+
+// A label sized to its text; only its top-left corner is fixed.
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit* MakeField(QWidget* parent, const QString& name, const QString& text,
+                     const QRect& geometry, const QString& accessibleName) {
+    auto* field = new QLineEdit(text, parent);
+    field->setObjectName(name);
+    field->setGeometry(geometry);
+    field->setAccessibleName(accessibleName);
+    return field;
+}
+
+std::int32_t FieldValue(const QLineEdit& field, std::int32_t fallback) {
+    return FieldInt(field.text().toStdString(), fallback);
+}
+
+} // namespace
+
+TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock clock, QWidget* parent)
+    : QWidget(parent), totals_(totals), generator_(generator), clock_(std::move(clock)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Corvanel"));
+    setFont(WindowFont());
+    move(192, 133);
+    resize(529, 190);
+
+    Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("総数"), 8, 8);
+    Total = MakeField(this, QStringLiteral("Total"), QStringLiteral("99"),
+                   {40, 8, 41, 20}, QStringLiteral("カードの総数"));
+    Label6 = MakeLabel(this, QStringLiteral("Label6"), QStringLiteral("枚の地域で、"), 80, 8);
+    Nums = MakeField(this, QStringLiteral("Nums"), QStringLiteral("250"),
+                   {144, 8, 33, 20}, QStringLiteral("引く回数"));
+    Label2 = MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("回引いたときAを"), 184, 8);
+    CountA = MakeField(this, QStringLiteral("CountA"), QStringLiteral("2"),
+                   {272, 8, 17, 20}, QStringLiteral("Aの最低枚数"));
+    Label3 = MakeLabel(this, QStringLiteral("Label3"), QStringLiteral("枚、Bを"), 288, 8);
+    CountB = MakeField(this, QStringLiteral("CountB"), QStringLiteral("2"),
+                   {328, 8, 17, 20}, QStringLiteral("Bの最低枚数"));
+    Label4 = MakeLabel(this, QStringLiteral("Label4"), QStringLiteral("枚、Cを"), 344, 8);
+    CountC = MakeField(this, QStringLiteral("CountC"), QStringLiteral("0"),
+                   {384, 8, 17, 20}, QStringLiteral("Cの最低枚数"));
+    Label5 = MakeLabel(this, QStringLiteral("Label5"), QStringLiteral("枚以上引く割合は？"), 400, 8);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(8, 32, 505, 113);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    Memo1->setTabChangesFocus(true);
+    // Also turns off the undo history, which would otherwise grow with every line.
+    Memo1->setMaximumBlockCount(LogCapacity);
+    Memo1->setAccessibleName(QStringLiteral("試行の記録"));
+
+    // Fixed box: a summary longer than it is cut off at the right.
+    Label7 = new QLabel(this);
+    Label7->setObjectName(QStringLiteral("Label7"));
+    Label7->setTextFormat(Qt::PlainText);
+    Label7->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label7->setGeometry(8, 152, 417, 12);
+    Label7->setAccessibleDescription(QStringLiteral("集計: 総カウント、当たりの数と割合"));
+
+    Button1 = new QPushButton(FirstStartCaption, this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(440, 152, 75, 25);
+    Button1->setAccessibleDescription(QStringLiteral("シミュレーションの開始と停止"));
+
+    // Labels lie beneath the fields they touch.
+    for (QLabel* label : {Label1, Label6, Label2, Label3, Label4, Label5, Label7}) {
+        label->lower();
+    }
+
+    setTabOrder(Total, CountA);
+    setTabOrder(CountA, CountB);
+    setTabOrder(CountB, CountC);
+    setTabOrder(CountC, Button1);
+    setTabOrder(Button1, Memo1);
+    setTabOrder(Memo1, Nums);
+
+    Timer1 = new TRunTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->SetInterval(TickInterval);
+    Timer1->SetOnTimer([this] { Timer1Timer(); });
+
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    ReadDecimalSeparator();
+}
+
+void TForm1::Button1Click() {
+    if (Timer1->Enabled()) {
+        StopRun();
+        return;
+    }
+    StartRun(totals_, generator_, clock_());
+    Timer1->SetEnabled(true); // may throw; the caption then stays as it was
+    Button1->setText(StopCaption);
+}
+
+void TForm1::Timer1Timer() {
+    const std::optional<TTickResult> result = Tick(totals_, generator_, ReadSettings());
+    if (!result) {
+        // The trial count cannot go higher: the run ends as if stopped.
+        StopRun();
+        return;
+    }
+    AppendLogLine(*Memo1, QString::fromStdString(TrialLine(result->Hit, result->Tally)));
+    Label7->setText(QString::fromStdString(
+        SummaryLine(totals_.TrialCount, totals_.HitCount, decimalSeparator_)));
+}
+
+TTrialSettings TForm1::ReadSettings() const {
+    TTrialSettings settings{};
+    settings.DrawsPerTrial = FieldValue(*Nums, DrawsFallback);
+    settings.PoolSize = FieldValue(*Total, PoolSizeFallback);
+    settings.NeedA = FieldValue(*CountA, NeedFallback);
+    settings.NeedB = FieldValue(*CountB, NeedFallback);
+    settings.NeedC = FieldValue(*CountC, NeedFallback);
+    return settings;
+}
+
+void TForm1::StopRun() {
+    Timer1->SetEnabled(false);
+    Button1->setText(StartCaption);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange) {
+        ReadDecimalSeparator();
+    }
+    QWidget::changeEvent(event);
+}
+
+void TForm1::ReadDecimalSeparator() {
+    const QString separator = locale().decimalPoint();
+    decimalSeparator_ = separator.isEmpty() ? std::string(".") : separator.toStdString();
+}
+
+} // namespace corvanel

@@ -1,0 +1,78 @@
+#pragma once
+
+// The main window. TForm1 owns the controls and the run timer, and its two
+// handlers drive a run: Button1Click starts (StartRun seeded from the clock)
+// and stops it, and each Timer1Timer tick reads the five fields through
+// FieldInt, performs one Tick and shows the result as a log line and the
+// summary. The model, TRunTotals and TDrawGenerator, lives outside the window
+// and is handed in with the seconds clock, so a test or benchmark can run the
+// window from a seed of its choosing and call the handlers directly. The window
+// keeps no counts of its own and never reads a number back from the display.
+// TRunTimer (run_timer.h), AppendLogLine (log_view.h) and TApplication
+// (application.h) are the small pieces where Qt differs from what the window needs.
+
+#include "core/draw_generator.h"
+#include "core/trial_engine.h"
+#include "ui/run_timer.h"
+#include "ui/seconds_clock.h"
+
+#include <QWidget>
+
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace corvanel {
+
+// Lines the log keeps before dropping its oldest: about a quarter of an hour of
+// a run, while the memory of a day-long run stays small.
+inline constexpr int LogCapacity = 100000;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock clock,
+           QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QLineEdit* Total;
+    QLabel* Label2;
+    QLineEdit* CountA;
+    QLabel* Label3;
+    QLineEdit* CountB;
+    QLabel* Label4;
+    QLineEdit* CountC;
+    QLabel* Label5;
+    QPushButton* Button1;
+    QPlainTextEdit* Memo1;
+    QLabel* Label6;
+    QLineEdit* Nums;
+    TRunTimer* Timer1;
+    QLabel* Label7;
+
+public slots:
+    void Button1Click();
+    void Timer1Timer();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    TTrialSettings ReadSettings() const;
+    void StopRun();
+    void ReadDecimalSeparator();
+
+    TRunTotals& totals_;
+    TDrawGenerator& generator_;
+    TSecondsClock clock_;
+    std::string decimalSeparator_ = ".";
+};
+
+// The program's one window, set by the program entry while it is open.
+extern TForm1* Form1;
+
+} // namespace corvanel

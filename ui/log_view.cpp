@@ -1,0 +1,24 @@
+#include "ui/log_view.h"
+
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+
+namespace corvanel {
+
+void AppendLogLine(QPlainTextEdit& log, const QString& line) {
+    QTextCursor cursor(log.document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    if (!cursor.block().text().isEmpty()) {
+        cursor.insertBlock();
+    }
+    cursor.insertText(line);
+    cursor.insertBlock();
+    cursor.endEditBlock();
+    // The caret follows the new text, so the view shows it.
+    log.setTextCursor(cursor);
+    log.ensureCursorVisible();
+}
+
+} // namespace corvanel

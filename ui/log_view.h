@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class QPlainTextEdit;
+
+namespace corvanel {
+
+// Appends `line` as a line of its own, followed by a line break, even when the
+// user left the log's last line unfinished, and scrolls it into view.
+void AppendLogLine(QPlainTextEdit& log, const QString& line);
+
+} // namespace corvanel
