@@ -1,0 +1,183 @@
+"""Drives the real program in an X11 window over the accessibility bus, as
+assistive technology would, and checks every log line and summary it shows
+against an independent model. Run inside dbus-run-session; it starts its own X server."""
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+from Xlib import X, display, protocol
+
+import model
+
+TIMEOUT = 20.0
+
+
+def wait_for(what, probe, timeout=TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = probe()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+def walk(accessible):
+    yield accessible
+    for i in range(accessible.childCount):
+        child = accessible.getChildAtIndex(i)
+        if child is not None:
+            yield from walk(child)
+
+
+def find_app(pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
+def extents(accessible):
+    return accessible.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+
+
+def text_of(accessible):
+    return accessible.queryText().getText(0, -1)
+
+
+class Window:
+    """The controls of the main window, found by role and position."""
+
+    def __init__(self, app):
+        nodes = list(walk(app))
+        frames = [n for n in nodes if n.name == "Corvanel" and n.getRoleName() in ("frame", "window", "filler")]
+        assert frames, "no window named Corvanel"
+        texts = [n for n in nodes if n.getRoleName() in ("text", "entry")]
+        fields = sorted((n for n in texts if extents(n).height < 40), key=lambda n: extents(n).x)
+        assert len(fields) == 5, f"expected 5 entry fields, found {len(fields)}"
+        self.total, self.nums, self.count_a, self.count_b, self.count_c = fields
+        self.memo = max(texts, key=lambda n: extents(n).height)
+        buttons = [n for n in nodes if n.getRoleName() == "push button" and n.name.lower() in ("start!", "stop !")]
+        assert len(buttons) == 1, "expected one start/stop button"
+        self.button = buttons[0]
+        labels = [n for n in nodes if n.getRoleName() == "label"]
+        self.summary = max(labels, key=lambda n: extents(n).y)
+
+    def press(self):
+        self.button.queryAction().doAction(0)
+
+    def caption(self):
+        return self.button.name
+
+    def log_lines(self):
+        text = text_of(self.memo)
+        assert text == "" or text.endswith("\n"), "every log line ends with a line break"
+        return text.splitlines()
+
+    def summary_text(self):
+        return self.summary.name
+
+    def set_field(self, field, text):
+        field.queryEditableText().setTextContents(text)
+
+
+def close_window(pid):
+    """Asks the window to close, as a window manager's close button does."""
+    x = display.Display()
+    root = x.screen().root
+    delete = x.intern_atom("WM_DELETE_WINDOW")
+    protocols = x.intern_atom("WM_PROTOCOLS")
+    pid_atom = x.intern_atom("_NET_WM_PID")
+    for window in root.query_tree().children:
+        prop = window.get_full_property(pid_atom, X.AnyPropertyType)
+        if prop is None or prop.value[0] != pid or window.get_wm_name() != "Corvanel":
+            continue
+        event = protocol.event.ClientMessage(window=window, client_type=protocols,
+                                             data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(event)
+        x.flush()
+        return
+    raise AssertionError("no X11 window titled Corvanel")
+
+
+def run_and_check(window, expected_prefix, settings):
+    """Starts a run, lets some trials pass, stops, and checks the new lines and the summary."""
+    before = window.log_lines()
+    first_second = int(time.time())
+    window.press()
+    wait_for("the caption Stop !", lambda: window.caption() == "Stop !")
+    last_second = int(time.time())
+    wait_for("20 trials", lambda: len(window.log_lines()) >= len(before) + 20)
+    window.press()
+    wait_for("the caption Start!", lambda: window.caption() == "Start!")
+    lines = window.log_lines()
+    assert lines[:len(before)] == before, "earlier lines stay"
+    new = lines[len(before):]
+    for seed in range(first_second - 1, last_second + 2):
+        expected, summary = model.run_lines(seed & 0xFFFFFFFF, *settings, len(new))
+        if expected == new:
+            assert window.summary_text() == summary, (window.summary_text(), summary)
+            return len(new)
+    raise AssertionError(f"no seed near {first_second} gives the log: {new[:3]}")
+
+
+def start_x_server():
+    """Starts Xvfb on a display number it picks itself, so parallel runs never collide."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                               "-nolisten", "tcp"], pass_fds=[write_end], stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        number = pipe.readline().strip()
+    assert number, "Xvfb did not start"
+    os.environ["DISPLAY"] = f":{number}"
+    return server
+
+
+def main(program):
+    server = start_x_server()
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+    process = subprocess.Popen([program], env=env)
+    try:
+        app = wait_for("the program on the accessibility bus", lambda: find_app(process.pid))
+        window = wait_for("the window's controls", lambda: _try(Window, app))
+
+        initial = [text_of(f) for f in (window.total, window.nums, window.count_a, window.count_b, window.count_c)]
+        assert initial == ["99", "250", "2", "2", "0"], initial
+        assert window.caption() == "START!", window.caption()
+        assert window.log_lines() == [] and window.summary_text() == ""
+
+        count = run_and_check(window, [], (99, 250, (2, 2, 0)))
+        print(f"first run: {count} trials match the model")
+
+        # Invalid text falls back: no draws count means 1 draw; letters in the pool mean 99.
+        window.set_field(window.nums, "")
+        window.set_field(window.total, "abc")
+        window.set_field(window.count_b, "0")
+        count = run_and_check(window, None, (99, 1, (2, 0, 0)))
+        print(f"second run with edited fields: {count} trials match the model")
+
+        close_window(process.pid)
+        code = process.wait(timeout=TIMEOUT)
+        assert code == 0, f"exit code {code}"
+        print("e2e: 1 passed, 0 failed")
+    finally:
+        if process.poll() is None:
+            process.kill()
+        server.terminate()
+        server.wait()
+
+
+def _try(factory, *args):
+    try:
+        return factory(*args)
+    except (AssertionError, LookupError):
+        return None
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
