@@ -2,6 +2,7 @@
 
 #include "text/number_text.h"
 #include "text/result_lines.h"
+#include "ui/application.h"
 #include "ui/log_view.h"
 
 #include <QEvent>
@@ -131,9 +132,10 @@ TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock cloc
     Timer1 = new TRunTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->SetInterval(TickInterval);
-    Timer1->SetOnTimer([this] { Timer1Timer(); });
+    Timer1->SetOnTimer([this] { RunShowingErrors([this] { Timer1Timer(); }); });
 
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { RunShowingErrors([this] { Button1Click(); }); });
     ReadDecimalSeparator();
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include <exception>
+#include <utility>
 
 namespace corvanel {
 
@@ -20,5 +21,17 @@ public:
 
     static QString Title();
 };
+
+// Runs a handler that Qt's own code calls (a signal, a timer). Qt's code is not
+// built for exceptions to pass through it, so an error is shown right here, by
+// the same display as in notify().
+template <typename THandler>
+void RunShowingErrors(THandler&& handler) {
+    try {
+        std::forward<THandler>(handler)();
+    } catch (const std::exception& error) {
+        TApplication::ShowException(error);
+    }
+}
 
 } // namespace corvanel

@@ -4,12 +4,26 @@
 #include "ui/application.h"
 
 #include <QIcon>
+#include <QImageReader>
 
 #include <exception>
 
+namespace {
+
+QIcon ApplicationIcon() {
+    QIcon icon(QStringLiteral(":/icons/corvanel.png"));
+    // The drawing scales to any size where Qt has its SVG image plugin.
+    if (QImageReader::supportedImageFormats().contains("svg")) {
+        icon.addFile(QStringLiteral(":/icons/corvanel.svg"));
+    }
+    return icon;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
     corvanel::TApplication application(argc, argv);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/corvanel.png")));
+    QApplication::setWindowIcon(ApplicationIcon());
 
     // The model lives as long as the program, outside the window.
     corvanel::TRunTotals totals;
