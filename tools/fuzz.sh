@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the fuzz targets and runs each one on a
+# scratch copy of its seed corpus, so the committed corpus never changes.
+# Exits non-zero if any target reports a finding; its inputs are kept.
+# Usage: tools/fuzz.sh [seconds per target, default 30; 0 = no limit] [libFuzzer flags...]
+#   e.g. tools/fuzz.sh 0 -runs=10000000
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/packages.sh
+
+tools/deps.sh "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
+
+seconds="${1:-30}"
+shift || true
+
+cmake --preset fuzz
+cmake --build --preset fuzz
+
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/corvanel-fuzz.XXXXXX")"
+failed=()
+for target in field_int ratio_text result_lines; do
+    mkdir -p "$scratch/$target/findings"
+    cp -R "fuzz/corpus/$target" "$scratch/$target/corpus"
+    options=(-max_total_time="$seconds" -timeout=10 -print_final_stats=1
+             -artifact_prefix="$scratch/$target/findings/")
+    [ -f "fuzz/$target.dict" ] && options+=(-dict="fuzz/$target.dict")
+    echo "== $target"
+    if ! "build/fuzz/fuzz/${target}_fuzz" "${options[@]}" "$@" "$scratch/$target/corpus"; then
+        failed+=("$target")
+    fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "Findings in: ${failed[*]}. Inputs kept in $scratch/<target>/findings/" >&2
+    echo "Replay one with: build/fuzz/fuzz/<target>_fuzz <input file>" >&2
+    exit 1
+fi
+rm -rf "$scratch"
+echo "No findings."
