@@ -16,6 +16,9 @@ shift || true
 cmake --preset fuzz
 cmake --build --preset fuzz
 
+# The targets that read fixed-width values need no longer inputs.
+declare -A maxLength=([ratio_text]=16 [result_lines]=21)
+
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/corvanel-fuzz.XXXXXX")"
 failed=()
 for target in field_int ratio_text result_lines; do
@@ -24,6 +27,7 @@ for target in field_int ratio_text result_lines; do
     options=(-max_total_time="$seconds" -timeout=10 -print_final_stats=1
              -artifact_prefix="$scratch/$target/findings/")
     [ -f "fuzz/$target.dict" ] && options+=(-dict="fuzz/$target.dict")
+    [ -n "${maxLength[$target]:-}" ] && options+=(-max_len="${maxLength[$target]}")
     echo "== $target"
     if ! "build/fuzz/fuzz/${target}_fuzz" "${options[@]}" "$@" "$scratch/$target/corpus"; then
         failed+=("$target")
