@@ -46,6 +46,19 @@ struct TGeneratorJump {
     constexpr std::uint32_t Apply(std::uint32_t state) const { return Mul * state + Add; }
 };
 
-TGeneratorJump GeneratorJump(std::uint64_t steps);
+// The jump of `steps` steps, by repeated squaring of the one-step map.
+constexpr TGeneratorJump GeneratorJump(std::uint64_t steps) {
+    TGeneratorJump result;                                                       // identity
+    TGeneratorJump power{TDrawGenerator::Multiplier, TDrawGenerator::Increment}; // one step
+    while (steps != 0) {
+        if ((steps & 1u) != 0) {
+            // result after power: x -> power.Mul * (result.Mul * x + result.Add) + power.Add
+            result = {power.Mul * result.Mul, power.Mul * result.Add + power.Add};
+        }
+        power = {power.Mul * power.Mul, power.Mul * power.Add + power.Add};
+        steps >>= 1;
+    }
+    return result;
+}
 
 } // namespace corvanel

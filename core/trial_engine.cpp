@@ -20,10 +20,6 @@ TTrialTally RunTrialReference(TDrawGenerator& generator, const TTrialSettings& s
     return tally;
 }
 
-TTrialTally RunTrial(TDrawGenerator& generator, const TTrialSettings& settings) {
-    return RunTrialReference(generator, settings);
-}
-
 bool IsHit(const TTrialSettings& settings, const TTrialTally& tally) {
     return settings.NeedA <= tally.A && settings.NeedB <= tally.B && settings.NeedC <= tally.C;
 }

@@ -24,6 +24,7 @@ inline constexpr std::int32_t MaxTrialCount = INT32_MAX;
 std::uint32_t DrawIndex(std::int32_t poolSize, std::int32_t value);
 
 // One trial of settings.DrawsPerTrial draws; each draw consumes one value.
+// Picks the fastest engine path (core/engine_paths.h) for long trials.
 TTrialTally   RunTrial(TDrawGenerator& generator, const TTrialSettings& settings);
 
 // The one-draw-at-a-time definition of a trial. RunTrial must match it exactly,

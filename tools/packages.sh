@@ -5,3 +5,4 @@ UI_PACKAGES=(qt6-base-dev libgl-dev fonts-ipafont-gothic)
 SCREENSHOT_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick)
 E2E_PACKAGES=(xvfb xauth dbus at-spi2-core python3-pyatspi python3-xlib)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm)  # llvm: the symbolizer for readable reports
+BENCH_PACKAGES=(libbenchmark-dev)

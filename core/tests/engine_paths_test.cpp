@@ -1,0 +1,118 @@
+#include "core/engine_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+namespace corvanel {
+namespace {
+
+struct TOutcome {
+    TTrialTally Tally;
+    std::uint32_t State = 0;
+};
+
+TOutcome Trial(TEnginePath path, std::uint32_t seed, std::int32_t pool, std::int32_t draws) {
+    TDrawGenerator generator;
+    generator.Seed(seed);
+    TOutcome outcome;
+    outcome.Tally = path == TEnginePath::Reference ? RunTrialReference(generator, {pool, draws, 0, 0, 0})
+                                                   : RunTrialOn(path, generator, {pool, draws, 0, 0, 0});
+    outcome.State = generator.State();
+    return outcome;
+}
+
+std::vector<std::int32_t> PoolSizes() {
+    std::vector<std::int32_t> pools{99, 0, 1, 2, 3, 131076, 131077, 200000, -1, -131073, -131074,
+                                    INT32_MIN, INT32_MAX};
+    std::mt19937 random(20240607u);
+    for (int i = 0; i < 4; ++i) {
+        pools.push_back(static_cast<std::int32_t>(random()));
+    }
+    // Small random pools take the comparison of states, large ones the product.
+    pools.push_back(static_cast<std::int32_t>(random() % 131077u));
+    return pools;
+}
+
+// Around every lane, vector and block size of every path (4 to 64 streams),
+// primes that leave ragged tails, and counts that draw nothing.
+std::vector<std::int32_t> DrawCounts() {
+    std::vector<std::int32_t> draws{0, -1, -250, INT32_MIN, 1, 2, 97, 250, 1009, 65537};
+    for (const std::int32_t streams : {4, 8, 16, 32, 64, 128}) {
+        draws.insert(draws.end(), {streams - 1, streams, streams + 1, 2 * streams - 1, 2 * streams + 1});
+    }
+    for (const std::int32_t edge : {MinLaneDraws - 1, MinLaneDraws}) {
+        draws.push_back(edge);
+    }
+    return draws;
+}
+
+std::vector<TEnginePath> LanePaths() {
+    std::vector<TEnginePath> paths = SupportedEnginePaths();
+    std::erase(paths, TEnginePath::Reference);
+    return paths;
+}
+
+void ExpectSameAsReference(std::uint32_t seed, std::int32_t pool, std::int32_t draws) {
+    const TOutcome expected = Trial(TEnginePath::Reference, seed, pool, draws);
+    for (const TEnginePath path : LanePaths()) {
+        const TOutcome actual = Trial(path, seed, pool, draws);
+        SCOPED_TRACE(testing::Message() << EnginePathName(path) << " seed " << seed << " pool " << pool
+                                        << " draws " << draws);
+        EXPECT_EQ(actual.Tally.A, expected.Tally.A);
+        EXPECT_EQ(actual.Tally.B, expected.Tally.B);
+        EXPECT_EQ(actual.Tally.C, expected.Tally.C);
+        EXPECT_EQ(actual.State, expected.State);
+    }
+}
+
+TEST(EnginePaths, EveryPathMatchesTheReference) {
+    const std::uint32_t seeds[] = {0u, 1u, 0x80000000u, 0xFFFFFFFFu, 1700000000u};
+    for (const std::int32_t pool : PoolSizes()) {
+        for (const std::int32_t draws : DrawCounts()) {
+            for (const std::uint32_t seed : seeds) {
+                ExpectSameAsReference(seed, pool, draws);
+            }
+        }
+        // One long trial per pool, a prime count, so every lane runs many blocks.
+        ExpectSameAsReference(123456789u, pool, 1000003);
+    }
+}
+
+TEST(EnginePaths, SupportedPathsInPriorityOrder) {
+    const std::vector<TEnginePath> paths = SupportedEnginePaths();
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(paths.back(), TEnginePath::Reference);
+    EXPECT_NE(std::find(paths.begin(), paths.end(), TEnginePath::Baseline), paths.end());
+    for (const TEnginePath path : paths) {
+        EXPECT_EQ(EnginePathByName(EnginePathName(path)), path);
+    }
+    EXPECT_EQ(EnginePathByName("sse9"), std::nullopt);
+}
+
+// Run by CTest once per path with CORVANEL_ENGINE set, and once without.
+TEST(EnginePaths, ChosenPathIsTheOneThatRuns) {
+    const std::vector<TEnginePath> supported = SupportedEnginePaths();
+    TEnginePath expected = supported.front();
+    if (const char* forced = std::getenv("CORVANEL_ENGINE")) {
+        const auto named = EnginePathByName(forced);
+        ASSERT_TRUE(named.has_value()) << forced;
+        if (std::find(supported.begin(), supported.end(), *named) != supported.end()) {
+            expected = *named;
+        }
+    }
+    EXPECT_EQ(ChosenEnginePath(), expected);
+
+    TDrawGenerator generator;
+    generator.Seed(7u);
+    RunTrial(generator, {99, 100000, 0, 0, 0});
+    EXPECT_EQ(LastTrialPath(), expected);
+    RunTrial(generator, {99, MinLaneDraws - 1, 0, 0, 0});
+    EXPECT_EQ(LastTrialPath(), TEnginePath::Reference);
+}
+
+} // namespace
+} // namespace corvanel

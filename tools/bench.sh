@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the benchmarks (release, no window) and runs
+# them; arguments go to Google Benchmark, e.g. --benchmark_filter=/1000000/
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/packages.sh
+
+tools/deps.sh "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
+
+cmake --preset bench -DCORVANEL_BUILD_UI=OFF
+cmake --build --preset bench
+build/bench/bench/corvanel_trial_bench "$@"
