@@ -19,7 +19,7 @@ struct TPathEntry {
 bool Always() { return true; }
 
 #ifdef CORVANEL_X86_LANES
-bool HasAvx512() { return __builtin_cpu_supports("avx512f"); }
+bool HasAvx512() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
 bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
 #endif
 

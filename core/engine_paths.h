@@ -32,9 +32,9 @@ TEnginePath ChosenEnginePath();
 // The path the last RunTrial call took (short trials take Reference).
 TEnginePath LastTrialPath();
 
-// Trials shorter than this run the reference loop: below it, setting up the
-// lanes costs more than it saves.
-inline constexpr std::int32_t MinLaneDraws = 64;
+// Trials shorter than this run the reference loop: setting up the lanes costs
+// about as much as 16 plain draws.
+inline constexpr std::int32_t MinLaneDraws = 32;
 
 // One trial on the given path, which must be supported.
 TTrialTally RunTrialOn(TEnginePath path, TDrawGenerator& generator, const TTrialSettings& settings);

@@ -8,21 +8,22 @@
 
 #include "core/draw_generator.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace corvanel::lanes {
 
-// Each draw yields a 32-bit key; key > Limits[x] means its card index is above
-// x. Counting those three events gives A, B and C without a division.
+// Each draw yields a key; key > Limits[x] means its card index is above x.
+// Counting those three events gives A, B and C without a division.
 struct TLanePlan {
-    // True: the key is the doubled state (bits 0..30 of the state moved up one
-    // place, so the 15-bit value is its top bits and bit 31 drops out). Used
-    // when every card is a run of consecutive values; no product is needed.
-    // False: the key is the wrapped product pool * value.
-    bool KeyIsState = false;
+    // True: the key is the 15-bit generator value itself. Used when each card
+    // is a run of consecutive values; no product is needed, and two keys share
+    // one 32-bit word. False: the key is the wrapped product pool * value.
+    bool KeyIsValue = false;
     std::uint32_t Pool = 0;
     std::array<std::uint32_t, 3> Limits{};
 };
@@ -48,20 +49,28 @@ TLaneCounts CountDrawsAvx2(std::uint32_t state, std::uint32_t draws, const TLane
 TLaneCounts CountDrawsBaseline(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan);
 
 // One instruction set as the kernel sees it.
-//   TWord/TSigned: vectors of Lanes unsigned/signed 32-bit words.
-//   Unroll: independent state vectors in flight, to hide the multiply latency.
+//   TVectors: vectors of one width, of 32-bit words (TWord, TSigned) and of
+//     16-bit halves (THalf, TSignedHalf).
+//   Unroll: independent state vectors in flight, to hide the multiply latency;
+//     even, as value keys pair them up.
+//   CounterSets: counters per event, as many as the registers allow (one set
+//     per key vector keeps AVX-512's merge-masked adds free of copies).
 //   MaskedCount: compare unsigned into a mask and add under it (AVX-512);
-//   otherwise compare signed on keys biased by 2^31 and subtract the all-ones
-//   result (SSE2 and AVX2 have no unsigned compare).
-template <typename TWordVec, typename TSignedVec, int UnrollCount, bool MaskedCompare>
+//     otherwise compare signed, with product keys biased by 2^31 as SSE2 and
+//     AVX2 have no unsigned compare, and subtract the all-ones result.
+template <typename TVectors, int UnrollCount, int CounterSetCount, bool MaskedCompare>
 struct TLaneIsa {
-    using TWord = TWordVec;
-    using TSigned = TSignedVec;
-    static constexpr std::size_t Lanes = sizeof(TWordVec) / sizeof(std::uint32_t);
+    using TWord = typename TVectors::TWord;
+    using TSigned = typename TVectors::TSigned;
+    using THalf = typename TVectors::THalf;
+    using TSignedHalf = typename TVectors::TSignedHalf;
+    static constexpr std::size_t Lanes = sizeof(TWord) / sizeof(std::uint32_t);
     static constexpr std::size_t Unroll = UnrollCount;
     static constexpr std::size_t StreamCount = Lanes * Unroll;
+    static constexpr std::size_t CounterSets = CounterSetCount;
     static constexpr bool MaskedCount = MaskedCompare;
-    static constexpr std::uint32_t Bias = MaskedCompare ? 0u : 0x80000000u;
+    static constexpr std::uint32_t ProductBias = MaskedCompare ? 0u : 0x80000000u;
+    static_assert(Unroll % 2 == 0);
 };
 
 // Jumps of 1..Count steps: lane j starts at the state of draw j.
@@ -106,34 +115,98 @@ template <typename TVec>
     std::memcpy(&vec, words, sizeof(vec));
 }
 
-template <typename TIsa, bool KeyIsState>
-[[gnu::always_inline]] inline void MakeKey(typename TIsa::TWord& key, const typename TIsa::TWord& doubledState,
+// The events of one kind of key: value keys come two to a word, in 16-bit
+// counters that are widened before they can wrap; product keys one to a word.
+template <typename TIsa, bool KeyIsValue>
+struct TKeyKind {
+    using TKey = std::conditional_t<KeyIsValue, typename TIsa::THalf, typename TIsa::TWord>;
+    using TSignedKey = std::conditional_t<KeyIsValue, typename TIsa::TSignedHalf, typename TIsa::TSigned>;
+    using TElement = std::conditional_t<KeyIsValue, std::uint16_t, std::uint32_t>;
+    static constexpr std::uint32_t Bias = KeyIsValue ? 0u : TIsa::ProductBias;
+    static constexpr std::size_t KeysPerBlock = KeyIsValue ? TIsa::Unroll / 2 : TIsa::Unroll;
+    static constexpr std::size_t Sets = std::min(TIsa::CounterSets, KeysPerBlock);
+    // Each counter gains at most this much per block.
+    static constexpr std::size_t MaxGain = (KeysPerBlock + Sets - 1) / Sets;
+    static constexpr std::uint32_t ChunkBlocks =
+        static_cast<std::uint32_t>((KeyIsValue ? 0xFFFFu : 0xFFFFFFFFu) / MaxGain);
+};
+
+// Key vector k of a block. The states are doubled, so the value (bits 16..30
+// of the state) is bits 17..31 and bit 31 of the state has dropped out.
+template <typename TIsa, bool KeyIsValue>
+[[gnu::always_inline]] inline void MakeKey(typename TKeyKind<TIsa, KeyIsValue>::TKey& key,
+                                           const typename TIsa::TWord (&doubled)[TIsa::Unroll], std::size_t k,
                                            const typename TIsa::TWord& pool) {
-    if constexpr (KeyIsState) {
-        key = doubledState; // biased already
+    using TKey = typename TKeyKind<TIsa, KeyIsValue>::TKey;
+    if constexpr (KeyIsValue) {
+        key = (TKey)((doubled[2 * k] >> 17) | ((doubled[2 * k + 1] >> 1) & 0xFFFF0000u));
     } else {
-        key = (pool * (doubledState >> 17)) ^ TIsa::Bias;
+        key = (pool * (doubled[k] >> 17)) ^ TIsa::ProductBias;
     }
 }
 
-template <typename TIsa>
-[[gnu::always_inline]] inline void CountAbove(typename TIsa::TWord& count, const typename TIsa::TWord& key,
-                                              const typename TIsa::TWord& limit) {
-    using TWord = typename TIsa::TWord;
-    using TSigned = typename TIsa::TSigned;
+template <typename TIsa, typename TSignedVec, typename TVec>
+[[gnu::always_inline]] inline void CountAbove(TVec& count, const TVec& key, const TVec& limit) {
     if constexpr (TIsa::MaskedCount) {
-        count = key > limit ? count + 1u : count;
+        count = key > limit ? count + 1 : count;
     } else {
-        count -= (TWord)((TSigned)key > (TSigned)limit);
+        count -= (TVec)((TSignedVec)key > (TSignedVec)limit);
+    }
+}
+
+// A set of counters per event, and the limits they count against.
+template <typename TIsa, bool KeyIsValue>
+struct TKeyCounters {
+    using TKind = TKeyKind<TIsa, KeyIsValue>;
+    typename TKind::TKey Above[TKind::Sets][3]{};
+};
+
+template <typename TIsa, bool KeyIsValue>
+struct TKeyLimits {
+    typename TKeyKind<TIsa, KeyIsValue>::TKey Limit[3];
+};
+
+template <typename TIsa, bool KeyIsValue>
+[[gnu::always_inline]] inline void CountBlock(TKeyCounters<TIsa, KeyIsValue>& counters,
+                                              const typename TIsa::TWord (&doubled)[TIsa::Unroll],
+                                              const typename TIsa::TWord& pool,
+                                              const TKeyLimits<TIsa, KeyIsValue>& limits) {
+    using TKind = TKeyKind<TIsa, KeyIsValue>;
+#pragma GCC unroll 16
+    for (std::size_t k = 0; k < TKind::KeysPerBlock; ++k) {
+        typename TKind::TKey key;
+        MakeKey<TIsa, KeyIsValue>(key, doubled, k, pool);
+        for (std::size_t x = 0; x < 3; ++x) {
+            CountAbove<TIsa, typename TKind::TSignedKey>(counters.Above[k % TKind::Sets][x], key, limits.Limit[x]);
+        }
+    }
+}
+
+// Adds a chunk's counters into 32-bit totals.
+template <typename TIsa, bool KeyIsValue>
+[[gnu::always_inline]] inline void AddCounts(typename TIsa::TWord (&totals)[3],
+                                             const TKeyCounters<TIsa, KeyIsValue>& counters) {
+    using TWord = typename TIsa::TWord;
+    for (const auto& set : counters.Above) {
+        for (std::size_t x = 0; x < 3; ++x) {
+            const TWord words = (TWord)set[x];
+            if constexpr (KeyIsValue) {
+                totals[x] += (words & 0xFFFFu) + (words >> 16);
+            } else {
+                totals[x] += words;
+            }
+        }
     }
 }
 
 // The whole count for one instruction set. Instantiated inside functions that
 // carry the matching target attribute, so it is always inlined into them.
-template <typename TIsa, bool KeyIsState>
+template <typename TIsa, bool KeyIsValue>
 [[gnu::always_inline]] inline TLaneCounts CountDraws(std::uint32_t state, std::uint32_t draws,
                                                      const TLanePlan& plan) {
     using TWord = typename TIsa::TWord;
+    using TKind = TKeyKind<TIsa, KeyIsValue>;
+    using TKey = typename TKind::TKey;
     using TTables = TLaneTables<TIsa>;
     constexpr std::size_t lanes = TIsa::Lanes;
     constexpr std::size_t unroll = TIsa::Unroll;
@@ -148,12 +221,10 @@ template <typename TIsa, bool KeyIsState>
     const TWord blockMul = zero + blockJump.Mul;
     const TWord blockAdd = zero + blockJump.Add * 2u;
     const TWord pool = zero + plan.Pool;
-    const TWord limit0 = zero + (plan.Limits[0] ^ TIsa::Bias);
-    const TWord limit1 = zero + (plan.Limits[1] ^ TIsa::Bias);
-    const TWord limit2 = zero + (plan.Limits[2] ^ TIsa::Bias);
-    // A direct key carries the bias in the state itself: x -> m * x + a maps
-    // x + 2^31 to (m * x + a) + 2^31 for odd m, so the bias survives each step.
-    const std::uint32_t stateBias = KeyIsState ? TIsa::Bias : 0u;
+    TKeyLimits<TIsa, KeyIsValue> limits;
+    for (std::size_t x = 0; x < 3; ++x) {
+        limits.Limit[x] = TKey{} + static_cast<typename TKind::TElement>(plan.Limits[x] ^ TKind::Bias);
+    }
 
     TWord doubled[unroll];
     for (std::size_t u = 0; u < unroll; ++u) {
@@ -161,55 +232,49 @@ template <typename TIsa, bool KeyIsState>
         TWord adds;
         LoadVec(muls, &TTables::Muls[u * lanes]);
         LoadVec(adds, &TTables::Adds[u * lanes]);
-        doubled[u] = (muls * (state * 2u) + adds) ^ stateBias;
+        doubled[u] = muls * (state * 2u) + adds;
     }
 
-    TWord above0{};
-    TWord above1{};
-    TWord above2{};
-    for (std::uint32_t block = 0; block < blocks; ++block) {
-#pragma GCC unroll 16
-        for (std::size_t u = 0; u < unroll; ++u) {
-            TWord key;
-            MakeKey<TIsa, KeyIsState>(key, doubled[u], pool);
-            CountAbove<TIsa>(above0, key, limit0);
-            CountAbove<TIsa>(above1, key, limit1);
-            CountAbove<TIsa>(above2, key, limit2);
-            doubled[u] = doubled[u] * blockMul + blockAdd;
+    TWord totals[3]{};
+    for (std::uint32_t done = 0; done < blocks;) {
+        const std::uint32_t chunk = std::min(blocks - done, TKind::ChunkBlocks);
+        TKeyCounters<TIsa, KeyIsValue> counters;
+        for (std::uint32_t block = 0; block < chunk; ++block) {
+            CountBlock<TIsa, KeyIsValue>(counters, doubled, pool, limits);
+            for (std::size_t u = 0; u < unroll; ++u) {
+                doubled[u] = doubled[u] * blockMul + blockAdd;
+            }
         }
+        AddCounts<TIsa, KeyIsValue>(totals, counters);
+        done += chunk;
     }
 
-    // Lanes past the tail get the smallest key, which is above no limit.
+    // Lanes past the tail get the state 0: value 0 and product 0 are above no limit.
     const TWord tailEnd = zero + tail;
-    const TWord smallestKey = zero + TIsa::Bias;
     for (std::size_t u = 0; u < unroll; ++u) {
-        TWord key;
-        MakeKey<TIsa, KeyIsState>(key, doubled[u], pool);
         TWord laneIndices;
         LoadVec(laneIndices, &TTables::LaneIndices[u * lanes]);
-        const TWord inTail = (TWord)(laneIndices < tailEnd);
-        const TWord tailKey = (key & inTail) | (smallestKey & ~inTail);
-        CountAbove<TIsa>(above0, tailKey, limit0);
-        CountAbove<TIsa>(above1, tailKey, limit1);
-        CountAbove<TIsa>(above2, tailKey, limit2);
+        doubled[u] &= (TWord)(laneIndices < tailEnd);
     }
+    TKeyCounters<TIsa, KeyIsValue> tailCounters;
+    CountBlock<TIsa, KeyIsValue>(tailCounters, doubled, pool, limits);
+    AddCounts<TIsa, KeyIsValue>(totals, tailCounters);
 
-    TLaneCounts counts;
-    const TWord* const totals[3] = {&above0, &above1, &above2};
+    TLaneCounts result;
     for (std::size_t x = 0; x < 3; ++x) {
         std::uint32_t words[lanes];
-        std::memcpy(words, totals[x], sizeof(words));
+        std::memcpy(words, &totals[x], sizeof(words));
         for (const std::uint32_t word : words) {
-            counts.Above[x] += word;
+            result.Above[x] += word;
         }
     }
-    return counts;
+    return result;
 }
 
 template <typename TIsa>
 [[gnu::always_inline]] inline TLaneCounts CountDraws(std::uint32_t state, std::uint32_t draws,
                                                      const TLanePlan& plan) {
-    return plan.KeyIsState ? CountDraws<TIsa, true>(state, draws, plan)
+    return plan.KeyIsValue ? CountDraws<TIsa, true>(state, draws, plan)
                            : CountDraws<TIsa, false>(state, draws, plan);
 }
 

@@ -14,11 +14,6 @@ constexpr std::uint32_t LargestUnwrappedPool = 0xFFFFFFFFu / IndexDivisor; // 13
 constexpr std::uint32_t SmallestNegativeWithOnlyZero = 0xFFFDFFFFu;          // -131073
 constexpr std::uint32_t ValueCount = 0x8000u;
 
-// The doubled-state limit below which the values under `firstValue` lie.
-constexpr std::uint32_t StateLimit(std::uint64_t firstValue) {
-    return static_cast<std::uint32_t>((firstValue << 17) - 1u);
-}
-
 } // namespace
 
 TLanePlan MakeLanePlan(std::int32_t poolSize) {
@@ -26,16 +21,16 @@ TLanePlan MakeLanePlan(std::int32_t poolSize) {
     TLanePlan plan;
     plan.Pool = pool;
     if (pool <= LargestUnwrappedPool) {
-        plan.KeyIsState = true;
+        plan.KeyIsValue = true;
         for (std::uint32_t x = 0; x < 3; ++x) {
-            // The first value whose index is above x: ceil((x + 1) * 32767 / pool).
+            // The first value whose index is above x is ceil((x + 1) * 32767 / pool).
             const std::uint64_t bound = std::uint64_t{x + 1u} * IndexDivisor;
             const std::uint64_t first = pool == 0 ? ValueCount : (bound + pool - 1u) / pool;
-            plan.Limits[x] = StateLimit(std::min<std::uint64_t>(first, ValueCount));
+            plan.Limits[x] = static_cast<std::uint32_t>(std::min<std::uint64_t>(first, ValueCount) - 1u);
         }
     } else if (pool >= SmallestNegativeWithOnlyZero) {
-        plan.KeyIsState = true;
-        plan.Limits = {StateLimit(1), StateLimit(1), StateLimit(1)};
+        plan.KeyIsValue = true;
+        plan.Limits = {0u, 0u, 0u};
     } else {
         plan.Limits = {IndexDivisor - 1u, 2u * IndexDivisor - 1u, 3u * IndexDivisor - 1u};
     }
@@ -43,31 +38,54 @@ TLanePlan MakeLanePlan(std::int32_t poolSize) {
 }
 
 namespace {
-using TWord16 [[gnu::vector_size(16)]] = std::uint32_t;
-using TSigned16 [[gnu::vector_size(16)]] = std::int32_t;
+
+struct TVectors16 {
+    using TWord [[gnu::vector_size(16)]] = std::uint32_t;
+    using TSigned [[gnu::vector_size(16)]] = std::int32_t;
+    using THalf [[gnu::vector_size(16)]] = std::uint16_t;
+    using TSignedHalf [[gnu::vector_size(16)]] = std::int16_t;
+};
+
 } // namespace
 
 #ifdef CORVANEL_X86_LANES
 namespace {
-using TWord32 [[gnu::vector_size(32)]] = std::uint32_t;
-using TSigned32 [[gnu::vector_size(32)]] = std::int32_t;
-using TWord64 [[gnu::vector_size(64)]] = std::uint32_t;
-using TSigned64 [[gnu::vector_size(64)]] = std::int32_t;
+
+struct TVectors32 {
+    using TWord [[gnu::vector_size(32)]] = std::uint32_t;
+    using TSigned [[gnu::vector_size(32)]] = std::int32_t;
+    using THalf [[gnu::vector_size(32)]] = std::uint16_t;
+    using TSignedHalf [[gnu::vector_size(32)]] = std::int16_t;
+};
+
+struct TVectors64 {
+    using TWord [[gnu::vector_size(64)]] = std::uint32_t;
+    using TSigned [[gnu::vector_size(64)]] = std::int32_t;
+    using THalf [[gnu::vector_size(64)]] = std::uint16_t;
+    using TSignedHalf [[gnu::vector_size(64)]] = std::int16_t;
+};
+
 } // namespace
 
-[[gnu::target("avx512f")]]
+// Unroll and counter sets were measured on an AVX-512 Zen 5; more state
+// vectors than these gained nothing, fewer left the multiplies' latency showing.
+
+// 16-bit counters need AVX512BW; every AVX-512 CPU outside the Xeon Phi has it.
+// Thirty-two registers: eight state vectors and four counter sets.
+[[gnu::target("avx512f,avx512bw")]]
 TLaneCounts CountDrawsAvx512(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan) {
-    return CountDraws<TLaneIsa<TWord64, TSigned64, 4, true>>(state, draws, plan);
+    return CountDraws<TLaneIsa<TVectors64, 8, 4, true>>(state, draws, plan);
 }
 
+// Sixteen registers: four state vectors share two counter sets.
 [[gnu::target("avx2")]]
 TLaneCounts CountDrawsAvx2(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan) {
-    return CountDraws<TLaneIsa<TWord32, TSigned32, 4, false>>(state, draws, plan);
+    return CountDraws<TLaneIsa<TVectors32, 4, 2, false>>(state, draws, plan);
 }
 #endif
 
 TLaneCounts CountDrawsBaseline(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan) {
-    return CountDraws<TLaneIsa<TWord16, TSigned16, 4, false>>(state, draws, plan);
+    return CountDraws<TLaneIsa<TVectors16, 4, 1, false>>(state, draws, plan);
 }
 
 } // namespace corvanel::lanes

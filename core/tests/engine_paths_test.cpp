@@ -82,6 +82,14 @@ TEST(EnginePaths, EveryPathMatchesTheReference) {
     }
 }
 
+// Long enough for every path's narrow counters to be widened more than once;
+// these pools put nearly every draw past card C, so the counters climb fastest.
+TEST(EnginePaths, VeryLongTrialsMatchTheReference) {
+    for (const std::int32_t pool : {131076, -1, 2147483647}) {
+        ExpectSameAsReference(987654321u, pool, 17000023);
+    }
+}
+
 TEST(EnginePaths, SupportedPathsInPriorityOrder) {
     const std::vector<TEnginePath> paths = SupportedEnginePaths();
     ASSERT_FALSE(paths.empty());
