@@ -73,31 +73,18 @@ struct TLaneIsa {
     static_assert(Unroll % 2 == 0);
 };
 
-// Jumps of 1..Count steps: lane j starts at the state of draw j.
-template <std::size_t Count>
-constexpr std::array<TGeneratorJump, Count> LeadingJumps() {
-    std::array<TGeneratorJump, Count> jumps{};
-    TGeneratorJump jump;
-    for (TGeneratorJump& lane : jumps) {
-        jump = {TDrawGenerator::Multiplier * jump.Mul,
-                TDrawGenerator::Multiplier * jump.Add + TDrawGenerator::Increment};
-        lane = jump;
-    }
-    return jumps;
-}
-
+// Lane j starts at the state of draw j, j + 1 steps on from the trial's
+// state; the lanes keep doubled states, so the increments are doubled too.
 template <typename TIsa>
 struct TLaneTables {
-    static constexpr auto Jumps = LeadingJumps<TIsa::StreamCount>();
     static constexpr auto Muls = [] {
         std::array<std::uint32_t, TIsa::StreamCount> muls{};
-        for (std::size_t j = 0; j < muls.size(); ++j) muls[j] = Jumps[j].Mul;
+        for (std::size_t j = 0; j < muls.size(); ++j) muls[j] = GeneratorJump(j + 1).Mul;
         return muls;
     }();
-    // Doubled, as the lanes keep doubled states.
     static constexpr auto Adds = [] {
         std::array<std::uint32_t, TIsa::StreamCount> adds{};
-        for (std::size_t j = 0; j < adds.size(); ++j) adds[j] = Jumps[j].Add * 2u;
+        for (std::size_t j = 0; j < adds.size(); ++j) adds[j] = GeneratorJump(j + 1).Add * 2u;
         return adds;
     }();
     static constexpr auto LaneIndices = [] {
@@ -116,7 +103,8 @@ template <typename TVec>
 }
 
 // The events of one kind of key: value keys come two to a word, in 16-bit
-// counters that are widened before they can wrap; product keys one to a word.
+// counters that are widened before they can wrap, and fit a signed compare as
+// they are; product keys come one to a word.
 template <typename TIsa, bool KeyIsValue>
 struct TKeyKind {
     using TKey = std::conditional_t<KeyIsValue, typename TIsa::THalf, typename TIsa::TWord>;
@@ -139,6 +127,7 @@ template <typename TIsa, bool KeyIsValue>
                                            const typename TIsa::TWord& pool) {
     using TKey = typename TKeyKind<TIsa, KeyIsValue>::TKey;
     if constexpr (KeyIsValue) {
+        // The value of the first state in the low half, of the second in the high half.
         key = (TKey)((doubled[2 * k] >> 17) | ((doubled[2 * k + 1] >> 1) & 0xFFFF0000u));
     } else {
         key = (pool * (doubled[k] >> 17)) ^ TIsa::ProductBias;
@@ -154,7 +143,7 @@ template <typename TIsa, typename TSignedVec, typename TVec>
     }
 }
 
-// A set of counters per event, and the limits they count against.
+// Counters for the three events, in one or more sets.
 template <typename TIsa, bool KeyIsValue>
 struct TKeyCounters {
     using TKind = TKeyKind<TIsa, KeyIsValue>;

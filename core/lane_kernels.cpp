@@ -67,10 +67,10 @@ struct TVectors64 {
 
 } // namespace
 
-// Unroll and counter sets were measured on an AVX-512 Zen 5; more state
-// vectors than these gained nothing, fewer left the multiplies' latency showing.
+// Unroll and counter sets were measured on a Zen 5 core; more state vectors
+// gained nothing, fewer left the multiplies' latency showing.
 
-// 16-bit counters need AVX512BW; every AVX-512 CPU outside the Xeon Phi has it.
+// 16-bit counters need AVX512BW, which all but the first AVX-512 chips have.
 // Thirty-two registers: eight state vectors and four counter sets.
 [[gnu::target("avx512f,avx512bw")]]
 TLaneCounts CountDrawsAvx512(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan) {
