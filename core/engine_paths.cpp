@@ -103,8 +103,10 @@ TEnginePath LastTrialPath() {
 }
 
 TTrialTally RunTrialOn(TEnginePath path, TDrawGenerator& generator, const TTrialSettings& settings) {
+    // A path this CPU lacks would fault on its first instruction; the
+    // reference loop gives the same result.
     const TPathEntry* entry = FindEntry(path);
-    if (entry == nullptr || entry->Kernel == nullptr || settings.DrawsPerTrial <= 0) {
+    if (entry == nullptr || entry->Kernel == nullptr || !entry->CpuHasIt() || settings.DrawsPerTrial <= 0) {
         return RunTrialReference(generator, settings);
     }
     return RunLanes(entry->Kernel, generator, settings);

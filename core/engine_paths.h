@@ -36,7 +36,8 @@ TEnginePath LastTrialPath();
 // about as much as 16 plain draws.
 inline constexpr std::int32_t MinLaneDraws = 32;
 
-// One trial on the given path, which must be supported.
+// One trial on the given path; the reference loop stands in for a path this
+// CPU lacks.
 TTrialTally RunTrialOn(TEnginePath path, TDrawGenerator& generator, const TTrialSettings& settings);
 
 } // namespace corvanel

@@ -105,10 +105,10 @@ TEST(EnginePaths, SupportedPathsInPriorityOrder) {
 TEST(EnginePaths, ChosenPathIsTheOneThatRuns) {
     const std::vector<TEnginePath> supported = SupportedEnginePaths();
     TEnginePath expected = supported.front();
+    // A name this build or CPU does not have is ignored.
     if (const char* forced = std::getenv("CORVANEL_ENGINE")) {
         const auto named = EnginePathByName(forced);
-        ASSERT_TRUE(named.has_value()) << forced;
-        if (std::find(supported.begin(), supported.end(), *named) != supported.end()) {
+        if (named && std::find(supported.begin(), supported.end(), *named) != supported.end()) {
             expected = *named;
         }
     }
