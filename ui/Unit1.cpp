@@ -14,6 +14,7 @@
 #include <QPushButton>
 
 #include <chrono>
+#include <limits>
 #include <utility>
 
 namespace corvanel {
@@ -59,6 +60,8 @@ QLineEdit* MakeField(QWidget* parent, const QString& name, const QString& text,
     field->setObjectName(name);
     field->setGeometry(geometry);
     field->setAccessibleName(accessibleName);
+    // Qt cuts entries at 32767 characters by default; these take any text.
+    field->setMaxLength(std::numeric_limits<int>::max());
     return field;
 }
 
