@@ -164,7 +164,17 @@ def main(program):
         close_window(process.pid)
         code = process.wait(timeout=TIMEOUT)
         assert code == 0, f"exit code {code}"
-        print("e2e: 1 passed, 0 failed")
+
+        # Started again and closed by the window manager while a run is on.
+        process = subprocess.Popen([program], env=env)
+        app = wait_for("the program on the accessibility bus", lambda: find_app(process.pid))
+        window = wait_for("the window's controls", lambda: _try(Window, app))
+        window.press()
+        wait_for("a run under way", lambda: len(window.log_lines()) >= 5)
+        close_window(process.pid)
+        code = process.wait(timeout=TIMEOUT)
+        assert code == 0, f"exit code {code} after a close while running"
+        print("e2e: 2 passed, 0 failed")
     finally:
         if process.poll() is None:
             process.kill()
