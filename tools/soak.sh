@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the benchmarks with the window (release) and
+# runs the window soak: a day of ticks, offscreen. Arguments go to the soak,
+# e.g. --ticks=100000 for a quick run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source tools/packages.sh
+
+tools/deps.sh "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${UI_PACKAGES[@]}"
+
+cmake --preset bench -DCORVANEL_BUILD_UI=ON
+cmake --build --preset bench --target corvanel_window_soak
+build/bench/bench/corvanel_window_soak "$@"
