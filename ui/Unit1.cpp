@@ -104,7 +104,7 @@ TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock cloc
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setTabChangesFocus(true);
     // Also turns off the undo history, which would otherwise grow with every line.
-    Memo1->setMaximumBlockCount(LogCapacity);
+    SetLogCapacity(*Memo1, LogCapacity);
     Memo1->setAccessibleName(QStringLiteral("試行の記録"));
 
     // Fixed box: a summary longer than it is cut off at the right.

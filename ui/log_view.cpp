@@ -21,4 +21,10 @@ void AppendLogLine(QPlainTextEdit& log, const QString& line) {
     log.ensureCursorVisible();
 }
 
+void SetLogCapacity(QPlainTextEdit& log, int lines) {
+    // Every line ends in a line break, so the empty block after the last one
+    // takes a place of its own.
+    log.setMaximumBlockCount(lines + 1);
+}
+
 } // namespace corvanel

@@ -10,4 +10,8 @@ namespace corvanel {
 // user left the log's last line unfinished, and scrolls it into view.
 void AppendLogLine(QPlainTextEdit& log, const QString& line);
 
+// Keeps the last `lines` lines of the log and drops older ones as lines are
+// appended.
+void SetLogCapacity(QPlainTextEdit& log, int lines);
+
 } // namespace corvanel

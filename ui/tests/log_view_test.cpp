@@ -71,7 +71,7 @@ void TLogViewTest::NewLineIsScrolledIntoView() {
 
 void TLogViewTest::CapacityDropsTheOldestLines() {
     QPlainTextEdit log;
-    log.setMaximumBlockCount(4);
+    SetLogCapacity(log, 3);
     log.setPlainText(QStringLiteral("typed"));
     for (int i = 1; i <= 6; ++i) {
         AppendLogLine(log, QString::number(i));
