@@ -57,6 +57,15 @@ QString Repeated(char character, qsizetype count) {
 // Ticks on each side of the edit under test.
 constexpr int TicksAroundEdit = 5;
 
+// A run a few ticks in, with the fields apart from their initial values;
+// returns the field whose edit is under test.
+QLineEdit* RunUpToEdit(TFormFixture& fixture, const QString& field) {
+    SetBeforeEditFields(fixture.Form);
+    fixture.Press();
+    fixture.Ticks(TicksAroundEdit);
+    return Field(fixture.Form, field);
+}
+
 // The run must show exactly the lines of the same run made by the libraries,
 // with the settings changing where the field was edited.
 void CheckRunAcrossEdit(const TFormFixture& fixture, const TTrialSettings& settingsAfter) {
@@ -128,11 +137,8 @@ void THostileInputTest::MegabytePasteDuringARun() {
     QFETCH(QString, typedAtTheEnd);
     QFETCH(TTrialSettings, settings);
     TFormFixture fixture;
-    SetBeforeEditFields(fixture.Form);
-    QLineEdit* edit = Field(fixture.Form, field);
+    QLineEdit* edit = RunUpToEdit(fixture, field);
     QVERIFY(edit != nullptr);
-    fixture.Press();
-    fixture.Ticks(TicksAroundEdit);
 
     PasteOver(edit, pasted);
     QTest::keyClick(edit, Qt::Key_End);
@@ -177,11 +183,8 @@ void THostileInputTest::LookalikeTextFallsBack() {
     QFETCH(bool, typed);
     QFETCH(TTrialSettings, settings);
     TFormFixture fixture;
-    SetBeforeEditFields(fixture.Form);
-    QLineEdit* edit = Field(fixture.Form, field);
+    QLineEdit* edit = RunUpToEdit(fixture, field);
     QVERIFY(edit != nullptr);
-    fixture.Press();
-    fixture.Ticks(TicksAroundEdit);
     if (typed) {
         QTest::keySequence(edit, QKeySequence::SelectAll);
         TypeText(edit, text);
@@ -217,11 +220,8 @@ void THostileInputTest::PastedLineBreaksStayInTheField() {
     QFETCH(QString, shown);
     QFETCH(TTrialSettings, settings);
     TFormFixture fixture;
-    SetBeforeEditFields(fixture.Form);
-    QLineEdit* edit = Field(fixture.Form, field);
+    QLineEdit* edit = RunUpToEdit(fixture, field);
     QVERIFY(edit != nullptr);
-    fixture.Press();
-    fixture.Ticks(TicksAroundEdit);
     PasteOver(edit, pasted);
     QCOMPARE(edit->text(), pasted);
     QCOMPARE(edit->displayText(), shown);
