@@ -138,13 +138,23 @@ def start_x_server():
     return server
 
 
+def find_window(process):
+    app = wait_for("the program on the accessibility bus", lambda: find_app(process.pid))
+    return wait_for("the window's controls", lambda: _try(Window, app))
+
+
+def close_and_check_exit(process, when):
+    close_window(process.pid)
+    code = process.wait(timeout=TIMEOUT)
+    assert code == 0, f"exit code {code} {when}"
+
+
 def main(program):
     server = start_x_server()
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
     process = subprocess.Popen([program], env=env)
     try:
-        app = wait_for("the program on the accessibility bus", lambda: find_app(process.pid))
-        window = wait_for("the window's controls", lambda: _try(Window, app))
+        window = find_window(process)
 
         initial = [text_of(f) for f in (window.total, window.nums, window.count_a, window.count_b, window.count_c)]
         assert initial == ["99", "250", "2", "2", "0"], initial
@@ -161,19 +171,14 @@ def main(program):
         count = run_and_check(window, None, (99, 1, (2, 0, 0)))
         print(f"second run with edited fields: {count} trials match the model")
 
-        close_window(process.pid)
-        code = process.wait(timeout=TIMEOUT)
-        assert code == 0, f"exit code {code}"
+        close_and_check_exit(process, "after a stop")
 
         # Started again and closed by the window manager while a run is on.
         process = subprocess.Popen([program], env=env)
-        app = wait_for("the program on the accessibility bus", lambda: find_app(process.pid))
-        window = wait_for("the window's controls", lambda: _try(Window, app))
+        window = find_window(process)
         window.press()
         wait_for("a run under way", lambda: len(window.log_lines()) >= 5)
-        close_window(process.pid)
-        code = process.wait(timeout=TIMEOUT)
-        assert code == 0, f"exit code {code} after a close while running"
+        close_and_check_exit(process, "after a close while running")
         print("e2e: 2 passed, 0 failed")
     finally:
         if process.poll() is None:
