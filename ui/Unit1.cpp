@@ -1,7 +1,6 @@
 #include "ui/Unit1.h"
 
 #include "text/number_text.h"
-#include "text/result_lines.h"
 #include "ui/application.h"
 #include "ui/log_view.h"
 
@@ -72,7 +71,7 @@ std::int32_t FieldValue(const QLineEdit& field, std::int32_t fallback) {
 } // namespace
 
 TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock clock, QWidget* parent)
-    : QWidget(parent), totals_(totals), generator_(generator), clock_(std::move(clock)) {
+    : QWidget(parent), run_(totals, generator), clock_(std::move(clock)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Corvanel"));
     setFont(WindowFont());
@@ -147,21 +146,20 @@ void TForm1::Button1Click() {
         StopRun();
         return;
     }
-    StartRun(totals_, generator_, clock_());
+    run_.Start(clock_());
     Timer1->SetEnabled(true); // may throw; the caption then stays as it was
     Button1->setText(StopCaption);
 }
 
 void TForm1::Timer1Timer() {
-    const std::optional<TTickResult> result = Tick(totals_, generator_, ReadSettings());
-    if (!result) {
+    const std::optional<TTickOutput> output = run_.Tick(ReadSettings());
+    if (!output) {
         // The trial count cannot go higher: the run ends as if stopped.
         StopRun();
         return;
     }
-    AppendLogLine(*Memo1, QString::fromStdString(TrialLine(result->Hit, result->Tally)));
-    Label7->setText(QString::fromStdString(
-        SummaryLine(totals_.TrialCount, totals_.HitCount, decimalSeparator_)));
+    AppendLogLine(*Memo1, QString::fromStdString(output->Line));
+    Label7->setText(QString::fromStdString(output->Summary));
 }
 
 TTrialSettings TForm1::ReadSettings() const {
@@ -188,7 +186,7 @@ void TForm1::changeEvent(QEvent* event) {
 
 void TForm1::ReadDecimalSeparator() {
     const QString separator = locale().decimalPoint();
-    decimalSeparator_ = separator.isEmpty() ? std::string(".") : separator.toStdString();
+    run_.SetDecimalSeparator(separator.isEmpty() ? std::string(".") : separator.toStdString());
 }
 
 } // namespace corvanel

@@ -3,8 +3,8 @@
 // The main window. TForm1 owns the controls and the run timer, and its two
 // handlers drive a run: Button1Click starts (StartRun seeded from the clock)
 // and stops it, and each Timer1Timer tick reads the five fields through
-// FieldInt, performs one Tick and shows the result as a log line and the
-// summary. The model, TRunTotals and TDrawGenerator, lives outside the window
+// FieldInt, performs one tick of the run loop (text/run_loop.h) and shows its
+// log line and summary. The model, TRunTotals and TDrawGenerator, lives outside the window
 // and is handed in with the seconds clock, so a test or benchmark can run the
 // window from a seed of its choosing and call the handlers directly. The window
 // keeps no counts of its own and never reads a number back from the display.
@@ -13,6 +13,7 @@
 
 #include "core/draw_generator.h"
 #include "core/trial_engine.h"
+#include "text/run_loop.h"
 #include "ui/run_timer.h"
 #include "ui/seconds_clock.h"
 
@@ -66,10 +67,8 @@ private:
     void StopRun();
     void ReadDecimalSeparator();
 
-    TRunTotals& totals_;
-    TDrawGenerator& generator_;
+    TRunLoop run_;
     TSecondsClock clock_;
-    std::string decimalSeparator_ = ".";
 };
 
 // The program's one window, set by the program entry while it is open.

@@ -6,7 +6,7 @@
 
 #include "core/draw_generator.h"
 #include "core/trial_engine.h"
-#include "text/result_lines.h"
+#include "text/run_loop.h"
 #include "ui/Unit1.h"
 #include "ui/application.h"
 
@@ -74,16 +74,16 @@ inline TExpectedRun ExpectedRun(std::uint32_t seed, const std::vector<TRunStep>&
                                 std::string_view decimalSeparator = ".") {
     TRunTotals totals;
     TDrawGenerator generator;
-    StartRun(totals, generator, seed);
+    TRunLoop loop(totals, generator);
+    loop.SetDecimalSeparator(decimalSeparator);
+    loop.Start(seed);
     TExpectedRun run;
     for (const TRunStep& step : steps) {
         for (int i = 0; i < step.Trials; ++i) {
-            const auto result = Tick(totals, generator, step.Settings);
-            run.Lines.append(QString::fromStdString(TrialLine(result->Hit, result->Tally)));
+            run.Lines.append(QString::fromStdString(loop.Tick(step.Settings)->Line));
         }
     }
-    run.Summary = QString::fromStdString(
-        SummaryLine(totals.TrialCount, totals.HitCount, decimalSeparator));
+    run.Summary = QString::fromStdString(loop.Summary());
     run.GeneratorState = generator.State();
     return run;
 }
