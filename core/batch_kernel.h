@@ -98,21 +98,16 @@ template <typename TIsa, bool KeyIsValue>
         // Key vector k holds the lanes of state vectors 2k and 2k + 1 in its
         // low and high halves (value keys), or of state vector k (product keys).
         constexpr std::size_t perKey = sizeof(TKey) / sizeof(TElement);
-        TElement above[3][group];
-        for (std::size_t k = 0; k < TKind::KeysPerBlock; ++k) {
-            for (std::size_t x = 0; x < 3; ++x) {
-                TElement elements[perKey];
-                std::memcpy(elements, &counters.Above[k][x], sizeof(elements));
-                for (std::size_t e = 0; e < perKey; ++e) {
-                    const std::size_t vector = KeyIsValue ? 2 * k + e % 2 : k;
-                    const std::size_t lane = KeyIsValue ? e / 2 : e;
-                    above[x][vector * lanes + lane] = elements[e];
-                }
-            }
-        }
+        TElement above[TKind::KeysPerBlock][3][perKey];
+        static_assert(sizeof(above) == sizeof(counters.Above));
+        std::memcpy(above, counters.Above, sizeof(above));
         const std::size_t done = std::min(group, count - first);
         for (std::size_t j = 0; j < done; ++j) {
-            tallies[first + j] = TallyFromAbove(draws, above[0][j], above[1][j], above[2][j]);
+            const std::size_t vector = j / lanes;
+            const std::size_t lane = j % lanes;
+            const std::size_t k = KeyIsValue ? vector / 2 : vector;
+            const std::size_t e = KeyIsValue ? 2 * lane + vector % 2 : lane;
+            tallies[first + j] = TallyFromAbove(draws, above[k][0][e], above[k][1][e], above[k][2][e]);
         }
     }
 }
