@@ -12,21 +12,21 @@
 // The sum therefore runs i downward from the top of its window: G is
 // computed once there, then each term costs O(1) by adding these positive
 // increments. Binomial terms follow their ratio recurrences and are
-// recomputed by Boost every 256 steps (and whenever a growing term has
+// recomputed by Boost every 1024 steps (and whenever a growing term has
 // underflowed), so even 2^31 - 1 draws cost a few hundred thousand terms.
 //
 // Window: it is centred on the most likely count given the needs (x_j =
 // max(t_j, c * p_j) with the x summing to n). It is cut only under a bound:
 // the terms left above the top U add up to at most P(X > U) * G(n - U), those
 // left below L at most P(X < L) * G(n - lowest), and each cut is taken only
-// when its bound is at most 1e-12 of the sum so far; else the window widens.
+// when its bound is at most 1e-15 of the sum so far; else the window widens.
 //
-// Error bound: each cut costs at most 1e-12 relative, per level; Boost's
+// Error bound: each cut costs at most 1e-15 relative, per level; Boost's
 // pdf, cdf and incomplete beta are good to a few dozen ulp; a recurrence
-// adds at most 3 ulp per step over at most 256 steps (< 2e-13); every sum
-// adds only positive terms, so rounding grows at most by one ulp per term
-// (< 3e-10 for the longest windows, typically far less). All told below
-// 1e-9 relative, apart from results under the smallest normal double.
+// adds at most 3 ulp per step over at most 1024 steps (< 7e-13); every sum
+// is of positive terms and compensated, so its rounding stays within a few
+// ulp. All told below 1e-11 relative in the figures we could check and well
+// inside 1e-9, apart from results under the smallest normal double.
 
 #include "stats/multinomial_tail.h"
 
@@ -43,9 +43,9 @@ namespace {
 
 namespace bm = boost::math;
 
-constexpr double CutShare = 1e-12;
-constexpr int AnchorSteps = 256;
-constexpr std::int64_t BoundCheckSteps = 64;
+constexpr double CutShare = 1e-15;
+constexpr int AnchorSteps = 1024;
+constexpr std::int64_t BoundCheckSteps = 256;
 
 // A probability held with its complement, both from exact integer weights,
 // so that a share of 1 or of nearly 1 keeps an exact complement.
@@ -57,6 +57,24 @@ TShare ShareOf(std::uint64_t part, std::uint64_t whole) {
     return {static_cast<double>(part) / static_cast<double>(whole),
             static_cast<double>(whole - part) / static_cast<double>(whole)};
 }
+
+// A running sum of many positive terms; the compensation keeps a window of a
+// million terms as exact as one addition.
+class TSum {
+public:
+    explicit TSum(double start = 0) : sum_(start) {}
+
+    void Add(double term) {
+        const double next = sum_ + term;
+        carry_ += std::abs(sum_) >= std::abs(term) ? (sum_ - next) + term : (term - next) + sum_;
+        sum_ = next;
+    }
+
+    double Value() const { return sum_ + carry_; }
+
+private:
+    double sum_ = 0, carry_ = 0;
+};
 
 bm::binomial_distribution<double> Binomial(std::int64_t trials, TShare share) {
     return bm::binomial_distribution<double>(static_cast<double>(trials), share.P);
@@ -176,14 +194,14 @@ public:
         : trials_(trials), need_(need), share_(share), lastShort_(trials, need - 1, share),
           value_(BinomialAtLeast(trials, need, share)) {}
 
-    double Value() const { return value_; }
+    double Value() const { return value_.Value(); }
 
     void Step() {
-        value_ += share_.P * lastShort_.Value();
+        value_.Add(share_.P * lastShort_.Value());
         lastShort_.Step();
         ++trials_;
         if (++sinceAnchor_ >= AnchorSteps) {
-            value_ = BinomialAtLeast(trials_, need_, share_);
+            value_ = TSum(BinomialAtLeast(trials_, need_, share_));
             sinceAnchor_ = 0;
         }
     }
@@ -192,7 +210,7 @@ private:
     std::int64_t trials_, need_;
     TShare share_;
     TPmfOverTrials lastShort_;  // P(exactly one short)
-    double value_;
+    TSum value_;
     int sinceAnchor_ = 0;
 };
 
@@ -222,11 +240,11 @@ public:
           rest1_(trials - pair.Need2 + 1, pair.Need1, pair.Share1Without2),
           value_(startValue) {}
 
-    double Value() const { return value_; }
+    double Value() const { return value_.Value(); }
 
     void Step() {
-        value_ += pair_.Share1.P * oneShort1_.Value() * rest2_.Value() +
-                  pair_.Share2.P * oneShort2_.Value() * rest1_.Value();
+        value_.Add(pair_.Share1.P * oneShort1_.Value() * rest2_.Value());
+        value_.Add(pair_.Share2.P * oneShort2_.Value() * rest1_.Value());
         oneShort1_.Step();
         rest2_.Step();
         oneShort2_.Step();
@@ -239,7 +257,7 @@ private:
     TTailOverTrials rest2_;
     TPmfOverTrials oneShort2_;
     TTailOverTrials rest1_;
-    double value_;
+    TSum value_;
 };
 
 // The most likely count of the first card given that every card meets its
@@ -284,21 +302,21 @@ double SumOverFirstCount(std::int64_t draws, TShare share, std::int64_t lowest,
         auto g = makeG(draws - top);
         const double gTop = g.Value();
         TPmfOverCount pmf(draws, top, share);
-        double sum = 0;
+        TSum sum;
         for (std::int64_t i = top;; --i) {
-            sum += pmf.Value() * g.Value();
+            sum.Add(pmf.Value() * g.Value());
             if (i == lowest) {
                 break;
             }
             if (i <= peak && (top - i) % BoundCheckSteps == 0 &&
-                BinomialAtMost(draws, i - 1, share) * gBound <= CutShare * sum) {
+                BinomialAtMost(draws, i - 1, share) * gBound <= CutShare * sum.Value()) {
                 break;
             }
             pmf.Step();
             g.Step();
         }
-        if (top == highest || BinomialAbove(draws, top, share) * gTop <= CutShare * sum) {
-            return sum;
+        if (top == highest || BinomialAbove(draws, top, share) * gTop <= CutShare * sum.Value()) {
+            return sum.Value();
         }
         reach *= 4;
     }
@@ -361,6 +379,13 @@ double MultinomialTail(std::int64_t draws, std::span<const TCardNeed> cards,
     }
     if (draws <= 0 || needSum > draws) {
         return 0;
+    }
+    // The answer is at most each card's own chance; when one of those is
+    // below what a double holds, so is the answer, and no window need run.
+    for (const TCardNeed& card : needed) {
+        if (BinomialAtLeast(draws, card.Need, ShareOf(card.Weight, totalWeight)) == 0) {
+            return 0;
+        }
     }
     double result = 0;
     switch (needed.size()) {
