@@ -27,10 +27,14 @@ public:
     TProgressLine(std::FILE* err, std::int64_t trials, bool enabled)
         : err_(err), trials_(trials), enabled_(enabled), start_(TClock::now()), last_(start_) {}
 
-    ~TProgressLine() {
+    ~TProgressLine() { Clear(); }
+
+    // Before anything else reaches the terminal.
+    void Clear() {
         if (shown_) {
             std::fputs("\r\033[K", err_);
             std::fflush(err_);
+            shown_ = false;
         }
     }
 
@@ -147,6 +151,7 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const std
         batch.WriteLines = [out](std::string_view lines) { std::fwrite(lines.data(), 1, lines.size(), out); };
     }
     loop.RunBatch(options.Settings, batch);
+    progress.Clear();
 
     std::string text;
     if (options.Json) {
