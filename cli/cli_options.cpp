@@ -14,7 +14,7 @@ namespace corvanel {
 
 namespace {
 
-constexpr unsigned MaxThreads = 1024;
+constexpr unsigned MaxThreads = 256;
 
 std::string UsageError(std::string_view option, std::string_view text, std::string_view problem) {
     std::string line = "corvanel-cli: ";
@@ -137,7 +137,7 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
         "at least this many C for a hit (default 0)",
         "seed, 0 to 4294967295 (default: the clock's current second, as START takes it)",
         "trials, 1 to 2147483647 (default 1000)",
-        "worker threads (default: every core)",
+        "worker threads, 1 to 256 (default: every core)",
     };
     const char* const metavars[] = {"T", "N", "A", "B", "C", "S", "K", "J"};
     for (std::size_t i = 0; i < values.size(); ++i) {

@@ -19,12 +19,14 @@ namespace {
 // A block is a few milliseconds of work: coarse enough that handing blocks
 // out costs nothing, fine enough that a stop lands soon.
 constexpr std::uint64_t BlockDraws = std::uint64_t{1} << 22;
-constexpr std::int64_t MaxBlockTrials = std::int64_t{1} << 16;
+// With its lines a block of this many trials takes about a megabyte.
+constexpr std::int64_t MaxBlockTrials = std::int64_t{1} << 14;
 // Trials without draws and without lines cost nothing each.
 constexpr std::int64_t MaxEmptyBlockTrials = std::int64_t{1} << 26;
-// Blocks in flight per worker, so the workers never wait on a slow writer's
-// one block, yet memory stays bounded.
-constexpr std::size_t SlotsPerWorker = 4;
+// Blocks in flight: two per worker and two more, so the workers need not
+// wait on the writer's one block, yet memory stays bounded.
+constexpr std::size_t SlotsPerWorker = 2;
+constexpr std::size_t SpareSlots = 2;
 constexpr auto StopPoll = std::chrono::milliseconds(20);
 
 struct TBlock {
@@ -53,7 +55,7 @@ public:
         trials_ = trials;
         const unsigned threads = std::max(options.Threads, 1u);
         workers_ = static_cast<std::size_t>(std::min<std::int64_t>(threads, std::max<std::int64_t>(blockCount_, 1)));
-        slots_.resize(workers_ * SlotsPerWorker);
+        slots_.resize(workers_ * SlotsPerWorker + SpareSlots);
     }
 
     TBatchResult Run() {

@@ -86,6 +86,7 @@ TEST(CliOptions, RejectedOptionsExitTwoNamingTheOptionAndItsText) {
         {{"--trials", "0"}, {"--trials", "'0'"}},
         {{"--trials", "2147483648"}, {"--trials", "'2147483648'"}},
         {{"--threads", "0"}, {"--threads", "'0'"}},
+        {{"--threads", "257"}, {"--threads", "'257'"}},
         {{"--threads", "x"}, {"--threads", "'x'"}},
         {{"--count-b"}, {"--count-b"}},
         {{"--log", "--json"}, {"--log", "--json"}},
