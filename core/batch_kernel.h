@@ -16,34 +16,23 @@
 
 namespace corvanel::lanes {
 
-// Value keys count in 16-bit halves, and the hit test compares them with
-// thresholds up to one past the draw count, so a trial may not be longer.
-inline constexpr std::uint32_t MaxBatchLaneDraws = 0x7FFFu;
+// Value keys count in 16-bit halves, so a trial may not be longer than this.
+inline constexpr std::uint32_t MaxBatchLaneDraws = 0xFFFFu;
 
-// What a batch kernel gives: each trial's tally, or, with no tallies asked
-// for, only the number of hits (a run without its lines needs no more).
-struct TBatchOutput {
-    TTrialTally* Tallies = nullptr;
-    // The thresholds of the hit test, each clamped to 0..draws + 1, which
-    // decides the same for counts from 0 to draws.
-    std::array<std::uint32_t, 3> Needs{};
-    std::uint64_t Hits = 0;
-};
-
-// `count` consecutive trials of `draws` draws (1..MaxBatchLaneDraws) each, the
-// first starting from a generator in `state`. The caller advances its own
-// generator.
-using TBatchKernel = void (*)(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan, std::size_t count,
-                              TBatchOutput& output);
+// Tallies of `count` consecutive trials of `draws` draws (1..MaxBatchLaneDraws)
+// each, the first starting from a generator in `state`. The caller advances
+// its own generator.
+using TBatchKernel = void (*)(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan,
+                              TTrialTally* tallies, std::size_t count);
 
 #ifdef CORVANEL_X86_LANES
-void CountTrialsAvx512(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan, std::size_t count,
-                       TBatchOutput& output);
-void CountTrialsAvx2(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan, std::size_t count,
-                     TBatchOutput& output);
+void CountTrialsAvx512(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan, TTrialTally* tallies,
+                       std::size_t count);
+void CountTrialsAvx2(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan, TTrialTally* tallies,
+                     std::size_t count);
 #endif
-void CountTrialsBaseline(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan, std::size_t count,
-                         TBatchOutput& output);
+void CountTrialsBaseline(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan, TTrialTally* tallies,
+                         std::size_t count);
 
 // The tally of a trial from its counts of draws above each card index.
 inline TTrialTally TallyFromAbove(std::uint32_t draws, std::uint32_t above0, std::uint32_t above1,
@@ -57,12 +46,11 @@ inline TTrialTally TallyFromAbove(std::uint32_t draws, std::uint32_t above0, std
 // own (CounterSets >= Unroll), so each lane's counts stay its own trial's.
 template <typename TIsa, bool KeyIsValue>
 [[gnu::always_inline]] inline void CountTrials(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan,
-                                               std::size_t count, TBatchOutput& output) {
+                                               TTrialTally* tallies, std::size_t count) {
     using TWord = typename TIsa::TWord;
     using TKind = TKeyKind<TIsa, KeyIsValue>;
     using TKey = typename TKind::TKey;
     using TElement = typename TKind::TElement;
-    using TSignedKey = typename TKind::TSignedKey;
     constexpr std::size_t lanes = TIsa::Lanes;
     constexpr std::size_t unroll = TIsa::Unroll;
     constexpr std::size_t group = TIsa::StreamCount;
@@ -78,26 +66,9 @@ template <typename TIsa, bool KeyIsValue>
     const TWord groupAdd = zero + toNextGroup.Add * 2u;
     const TWord pool = zero + plan.Pool;
     TKeyLimits<TIsa, KeyIsValue> limits;
-    TKey needs[3];
     for (std::size_t x = 0; x < 3; ++x) {
         limits.Limit[x] = TKey{} + static_cast<TElement>(plan.Limits[x] ^ TKind::Bias);
-        needs[x] = TKey{} + static_cast<TElement>(output.Needs[x]);
     }
-    const TKey drawCount = TKey{} + static_cast<TElement>(draws);
-
-    // Which trial of the group each element of key vector k counts.
-    constexpr std::size_t perKey = sizeof(TKey) / sizeof(TElement);
-    static constexpr auto trialOfElement = [] {
-        std::array<std::array<TElement, perKey>, TKind::KeysPerBlock> trials{};
-        for (std::size_t k = 0; k < trials.size(); ++k) {
-            for (std::size_t e = 0; e < perKey; ++e) {
-                const std::size_t vector = KeyIsValue ? 2 * k + e % 2 : k;
-                const std::size_t lane = KeyIsValue ? e / 2 : e;
-                trials[k][e] = static_cast<TElement>(vector * lanes + lane);
-            }
-        }
-        return trials;
-    }();
 
     // Lane j starts at the state of the first draw of trial j, doubled as in
     // the lanes within a trial.
@@ -124,42 +95,19 @@ template <typename TIsa, bool KeyIsValue>
             doubled[u] = doubled[u] * groupMul + groupAdd;
         }
 
-        const std::size_t done = std::min(group, count - first);
-        if (output.Tallies == nullptr) {
-            // The hit test on whole vectors; lanes past the last trial do not count.
-            const TKey doneKey = TKey{} + static_cast<TElement>(done);
-            TSignedKey hitCounts{};
-            for (std::size_t k = 0; k < TKind::KeysPerBlock; ++k) {
-                const TKey* above = counters.Above[k];
-                TSignedKey hit = (TSignedKey)(drawCount - above[0] >= needs[0]) &
-                                 (TSignedKey)(above[0] - above[1] >= needs[1]) &
-                                 (TSignedKey)(above[1] - above[2] >= needs[2]);
-                if (done < group) {
-                    TKey trial;
-                    std::memcpy(&trial, trialOfElement[k].data(), sizeof(trial));
-                    hit &= (TSignedKey)(trial < doneKey);
-                }
-                hitCounts -= hit;
-            }
-            TElement elements[perKey];
-            std::memcpy(elements, &hitCounts, sizeof(elements));
-            for (const TElement hits : elements) {
-                output.Hits += hits;
-            }
-            continue;
-        }
-
         // Key vector k holds the lanes of state vectors 2k and 2k + 1 in its
         // low and high halves (value keys), or of state vector k (product keys).
+        constexpr std::size_t perKey = sizeof(TKey) / sizeof(TElement);
         TElement above[TKind::KeysPerBlock][3][perKey];
         static_assert(sizeof(above) == sizeof(counters.Above));
         std::memcpy(above, counters.Above, sizeof(above));
+        const std::size_t done = std::min(group, count - first);
         for (std::size_t j = 0; j < done; ++j) {
             const std::size_t vector = j / lanes;
             const std::size_t lane = j % lanes;
             const std::size_t k = KeyIsValue ? vector / 2 : vector;
             const std::size_t e = KeyIsValue ? 2 * lane + vector % 2 : lane;
-            output.Tallies[first + j] = TallyFromAbove(draws, above[k][0][e], above[k][1][e], above[k][2][e]);
+            tallies[first + j] = TallyFromAbove(draws, above[k][0][e], above[k][1][e], above[k][2][e]);
         }
     }
 }

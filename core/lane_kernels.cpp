@@ -55,11 +55,11 @@ struct TVectors16 {
 // and afford twice the state vectors of product keys.
 template <typename TValueIsa, typename TProductIsa>
 [[gnu::always_inline]] inline void CountTrialsWith(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan,
-                                                   std::size_t count, TBatchOutput& output) {
+                                                   TTrialTally* tallies, std::size_t count) {
     if (plan.KeyIsValue) {
-        CountTrials<TValueIsa, true>(state, draws, plan, count, output);
+        CountTrials<TValueIsa, true>(state, draws, plan, tallies, count);
     } else {
-        CountTrials<TProductIsa, false>(state, draws, plan, count, output);
+        CountTrials<TProductIsa, false>(state, draws, plan, tallies, count);
     }
 }
 
@@ -93,10 +93,10 @@ TLaneCounts CountDrawsAvx512(std::uint32_t state, std::uint32_t draws, const TLa
 }
 
 [[gnu::target("avx512f,avx512bw")]]
-void CountTrialsAvx512(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan, std::size_t count,
-                       TBatchOutput& output) {
+void CountTrialsAvx512(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan, TTrialTally* tallies,
+                       std::size_t count) {
     CountTrialsWith<TLaneIsa<TVectors64, 8, 8, true>, TLaneIsa<TVectors64, 4, 4, true>>(state, draws, plan,
-                                                                                         count, output);
+                                                                                         tallies, count);
 }
 
 // Sixteen registers: four state vectors share two counter sets.
@@ -106,10 +106,10 @@ TLaneCounts CountDrawsAvx2(std::uint32_t state, std::uint32_t draws, const TLane
 }
 
 [[gnu::target("avx2")]]
-void CountTrialsAvx2(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan, std::size_t count,
-                     TBatchOutput& output) {
+void CountTrialsAvx2(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan, TTrialTally* tallies,
+                     std::size_t count) {
     CountTrialsWith<TLaneIsa<TVectors32, 4, 4, false>, TLaneIsa<TVectors32, 2, 2, false>>(state, draws, plan,
-                                                                                           count, output);
+                                                                                           tallies, count);
 }
 #endif
 
@@ -117,10 +117,10 @@ TLaneCounts CountDrawsBaseline(std::uint32_t state, std::uint32_t draws, const T
     return CountDraws<TLaneIsa<TVectors16, 4, 1, false>>(state, draws, plan);
 }
 
-void CountTrialsBaseline(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan, std::size_t count,
-                         TBatchOutput& output) {
+void CountTrialsBaseline(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan, TTrialTally* tallies,
+                         std::size_t count) {
     CountTrialsWith<TLaneIsa<TVectors16, 4, 4, false>, TLaneIsa<TVectors16, 2, 2, false>>(state, draws, plan,
-                                                                                           count, output);
+                                                                                           tallies, count);
 }
 
 } // namespace corvanel::lanes

@@ -27,12 +27,6 @@ void RunTrials(TDrawGenerator& generator, const TTrialSettings& settings, std::s
 void RunTrialsOn(TEnginePath path, TDrawGenerator& generator, const TTrialSettings& settings,
                  std::span<TTrialTally> tallies);
 
-// Hits among the next `trials` trials, the generator left as by RunTrials.
-// For runs that need no tallies: the lanes test their trials themselves.
-std::int64_t CountHits(TDrawGenerator& generator, const TTrialSettings& settings, std::int64_t trials);
-std::int64_t CountHitsOn(TEnginePath path, TDrawGenerator& generator, const TTrialSettings& settings,
-                         std::int64_t trials);
-
 // Draws a run of `trials` trials with these settings takes (none for a draw
 // count of 0 or less).
 std::uint64_t DrawsOfTrials(const TTrialSettings& settings, std::uint64_t trials);

@@ -189,21 +189,19 @@ private:
         TDrawGenerator generator;
         generator.SetState(
             GeneratorJump(DrawsOfTrials(settings_, static_cast<std::uint64_t>(first))).Apply(startState_));
-        if (!lines_) {
-            block.Hits = static_cast<std::int32_t>(CountHits(generator, settings_, trials));
-            return;
-        }
         block.Tallies.resize(trialCount);
         RunTrials(generator, settings_, block.Tallies);
         std::int32_t hits = 0;
         for (const TTrialTally& tally : block.Tallies) {
             const bool hit = IsHit(settings_, tally);
             hits += hit ? 1 : 0;
-            line = WriteTrialLine(line, hit, tally);
-            *line++ = '\n';
+            if (lines_) {
+                line = WriteTrialLine(line, hit, tally);
+                *line++ = '\n';
+            }
         }
         block.Hits = hits;
-        block.LineBytes = static_cast<std::size_t>(line - block.Lines.data());
+        block.LineBytes = lines_ ? static_cast<std::size_t>(line - block.Lines.data()) : 0;
     }
 
     std::size_t Slot(std::int64_t index) const {

@@ -82,39 +82,6 @@ TEST_P(TrialBatchPath, SideBySideTrialsMatchOneAfterAnother) {
     }
 }
 
-// The lanes' own hit test, with thresholds around what a trial can reach.
-TEST_P(TrialBatchPath, CountedHitsMatchOneAfterAnother) {
-    struct TNeeds {
-        std::int32_t A, B, C;
-    };
-    const TNeeds needs[] = {{2, 2, 0}, {0, 0, 0}, {1, 1, 1}, {-5, INT32_MIN, 3}, {INT32_MAX, 0, 0}};
-    for (const std::int32_t pool : {99, 2, -1, 200000, INT32_MIN}) {
-        for (const std::int32_t draws : {1, 3, 250, MaxSideBySideDraws, 0}) {
-            for (const std::size_t count : {std::size_t{1}, std::size_t{300}}) {
-                // The tallies do not depend on the thresholds.
-                const TBatchOutcome expected = OneAfterAnother(1700000000u, {pool, draws, 0, 0, 0}, count);
-                for (const TNeeds& need : needs) {
-                    // Thresholds at the draw count and one past it, too.
-                    for (const TNeeds& n : {need, TNeeds{draws, 0, 0}, TNeeds{0, 0, draws + 1}}) {
-                        const TTrialSettings settings{pool, draws, n.A, n.B, n.C};
-                        SCOPED_TRACE(testing::Message() << "pool " << pool << " draws " << draws << " needs "
-                                                        << n.A << "," << n.B << "," << n.C << " count " << count);
-                        std::int64_t expectedHits = 0;
-                        for (const TTrialTally& tally : expected.Tallies) {
-                            expectedHits += IsHit(settings, tally) ? 1 : 0;
-                        }
-                        TDrawGenerator generator;
-                        generator.Seed(1700000000u);
-                        EXPECT_EQ(CountHitsOn(GetParam(), generator, settings, static_cast<std::int64_t>(count)),
-                                  expectedHits);
-                        EXPECT_EQ(generator.State(), expected.State);
-                    }
-                }
-            }
-        }
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(Compiled, TrialBatchPath, testing::ValuesIn(CompiledEnginePaths()),
                          [](const testing::TestParamInfo<TEnginePath>& path) {
                              return std::string(EnginePathName(path.param));
