@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -129,6 +130,32 @@ double BinomialAtLeast(std::int64_t trials, std::int64_t need, TShare share) {
     return BinomialAbove(trials, need - 1, share);
 }
 
+// A subnormal term has lost most of its digits: a recurrence must not grow
+// from it, and it counts as 0 until Boost gives a normal value again.
+bool IsUnderflowed(double value) {
+    return value < std::numeric_limits<double>::min();
+}
+
+// Roughly the log of Bin(trials, share)(k): used only to tell how long an
+// underflowed term stays under the smallest double, with a margin far wider
+// than its error (a few 1e-6 at 2^31 trials).
+double LogPmfEstimate(std::int64_t trials, std::int64_t k, TShare share) {
+    const double t = static_cast<double>(trials), c = static_cast<double>(k);
+    return std::lgamma(t + 1) - std::lgamma(c + 1) - std::lgamma(t - c + 1) +
+           c * std::log(share.P) + (t - c) * std::log(share.Q);
+}
+
+// Steps a term under the smallest normal double can take, its log rising by
+// at most logRatio a step, and still be under it: Boost would give 0 for it
+// anyway, so it need not be asked again until then.
+std::int64_t StepsStillUnderflowed(double logValue, double logRatio) {
+    constexpr double LogUnder = -710.5;  // log of the smallest normal double, less 2
+    if (logRatio <= 0 || !(logValue < LogUnder)) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(std::min(1e9, std::floor((LogUnder - logValue) / logRatio)));
+}
+
 // Bin(trials, share)(k) for a fixed k while the trials grow one at a time.
 class TPmfOverTrials {
 public:
@@ -141,8 +168,12 @@ public:
 
     void Step() {
         ++trials_;
+        if (underflowSteps_ > 0) {
+            --underflowSteps_;
+            return;
+        }
         const bool growing = static_cast<double>(k_) > static_cast<double>(trials_) * share_.P;
-        if (trials_ <= k_ || ++sinceAnchor_ >= AnchorSteps || (value_ == 0 && growing)) {
+        if (trials_ <= k_ || ++sinceAnchor_ >= AnchorSteps || (IsUnderflowed(value_) && growing)) {
             Anchor();
             return;
         }
@@ -153,12 +184,21 @@ private:
     void Anchor() {
         value_ = BinomialPmf(trials_, k_, share_);
         sinceAnchor_ = 0;
+        if (IsUnderflowed(value_) && k_ >= 0 && trials_ >= k_ && share_.P > 0 && share_.Q > 0) {
+            const double logRatio = std::log(static_cast<double>(trials_ + 1) /
+                                              static_cast<double>(trials_ + 1 - k_)) +
+                                     std::log(share_.Q);
+            underflowSteps_ =
+                StepsStillUnderflowed(LogPmfEstimate(trials_, k_, share_), logRatio);
+            value_ = 0;
+        }
     }
 
     std::int64_t trials_, k_;
     TShare share_;
     double value_ = 0;
     int sinceAnchor_ = 0;
+    std::int64_t underflowSteps_ = 0;
 };
 
 // Bin(trials, share)(k) for fixed trials while k falls one at a time.
@@ -175,7 +215,11 @@ public:
         const double ratio = static_cast<double>(k_) / static_cast<double>(trials_ - k_ + 1) *
                              (share_.Q / share_.P);
         --k_;
-        if (++sinceAnchor_ >= AnchorSteps || (value_ == 0 && ratio > 1)) {
+        if (underflowSteps_ > 0) {
+            --underflowSteps_;
+            return;
+        }
+        if (++sinceAnchor_ >= AnchorSteps || (IsUnderflowed(value_) && ratio > 1)) {
             Anchor();
             return;
         }
@@ -186,12 +230,21 @@ private:
     void Anchor() {
         value_ = BinomialPmf(trials_, k_, share_);
         sinceAnchor_ = 0;
+        if (IsUnderflowed(value_) && k_ > 0 && k_ <= trials_ && share_.Q > 0) {
+            const double logRatio = std::log(static_cast<double>(k_) /
+                                             static_cast<double>(trials_ - k_ + 1)) +
+                                    std::log(share_.Q / share_.P);
+            underflowSteps_ =
+                StepsStillUnderflowed(LogPmfEstimate(trials_, k_, share_), logRatio);
+            value_ = 0;
+        }
     }
 
     std::int64_t trials_, k_;
     TShare share_;
     double value_ = 0;
     int sinceAnchor_ = 0;
+    std::int64_t underflowSteps_ = 0;
 };
 
 // P(Bin(trials, share) >= need) while the trials grow one at a time.
