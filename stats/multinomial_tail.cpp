@@ -12,8 +12,9 @@
 // The sum therefore runs i downward from the top of its window: G is
 // computed once there, then each term costs O(1) by adding these positive
 // increments. Binomial terms follow their ratio recurrences and are
-// recomputed by Boost every 1024 steps (and whenever a growing term has
-// underflowed), so even 2^31 - 1 draws cost a few hundred thousand terms.
+// recomputed by Boost every 1024 steps; a growing term under the normal
+// double range is asked for again only once an lgamma estimate says it may
+// be back. So even 2^31 - 1 draws cost a few hundred thousand terms.
 //
 // Window: it is centred on the most likely count given the needs (x_j =
 // max(t_j, c * p_j) with the x summing to n). It is cut only under a bound:
@@ -29,8 +30,10 @@
 // adds at most 3 ulp per step over at most 1024 steps (< 7e-13); every sum
 // is of positive terms and compensated, so its rounding stays within a few
 // ulp. All told below 1e-11 relative in the figures we could check and well
-// inside 1e-9; below that, at most 1e-304 absolute from cuts under the floor
-// (an answer whose cards' own chances multiply to under 1e-305 is 0).
+// inside 1e-9. Near the bottom of the double range add the cuts under the
+// floor (a few 1e-305) and the terms under the normal range, each below
+// 2.3e-308: well under 1e-300 absolute. An answer whose cards' own chances
+// multiply to under 1e-305 is 0.
 
 #include "stats/multinomial_tail.h"
 
