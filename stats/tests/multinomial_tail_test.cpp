@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 
 namespace corvanel {
 namespace {
@@ -88,6 +89,14 @@ TEST(MultinomialTail, TripleIsTheSumOfConditionedPairs) {
         EXPECT_NEAR(actual, expected, 1e-9 * expected) << q.draws << " draws, needs "
             << q.cards[0].Need << ", " << q.cards[1].Need << ", " << q.cards[2].Need;
     }
+}
+
+TEST(MultinomialTail, RefusesWhatItCannotMean) {
+    const std::array<TCardNeed, 4> four{{{1, 1}, {1, 1}, {1, 1}, {1, 1}}};
+    EXPECT_THROW(MultinomialTail(10, four, 8), std::invalid_argument);
+    const std::array<TCardNeed, 2> heavy{{{5, 1}, {4, 1}}};
+    EXPECT_THROW(MultinomialTail(10, heavy, 8), std::invalid_argument);
+    EXPECT_THROW(MultinomialTail(10, std::span(heavy).first(0), 0), std::invalid_argument);
 }
 
 } // namespace
