@@ -347,36 +347,42 @@ double LikelyFirstCount(std::int64_t draws, std::span<const TCardNeed> cards,
     return std::max(static_cast<double>(cards[0].Need), high * p1);
 }
 
-// P(low <= X <= high) is at most either tail; the smaller is tight enough
-// wherever the block lies, with no cancelling difference.
-double BlockMassBound(std::int64_t draws, std::int64_t low, std::int64_t high, TShare share) {
-    return std::min(BinomialAbove(draws, low - 1, share), BinomialAtMost(draws, high, share));
-}
-
-// A bound on the terms at counts lowest..edge: blocks that double in width
-// going down, each at most its counts' mass times G's bound at its largest m,
-// so a G that grows steeply with m does not spoil the bound near the edge.
+// A bound on the terms at counts lowest..edge. All of them at once are at
+// most P(X <= edge) times G's bound at the largest m; when that is too loose
+// (G growing steeply with m), blocks that double in width going down are
+// bounded one by one: the smaller of their two tails times G's bound at
+// their own largest m.
 template <class TGUpper>
 double BelowBound(std::int64_t draws, TShare share, std::int64_t lowest, std::int64_t edge,
                   std::int64_t width, TGUpper gUpper, double enough) {
+    const double gAll = gUpper(draws - lowest);
     double bound = 0;
     for (std::int64_t high = edge; high >= lowest && bound <= enough; width *= 2) {
+        const double atMost = BinomialAtMost(draws, high, share);
+        if (bound + atMost * gAll <= enough) {
+            return bound + atMost * gAll;
+        }
         const std::int64_t low = std::max(lowest, high - width + 1);
-        bound += BlockMassBound(draws, low, high, share) * gUpper(draws - low);
+        bound += std::min(atMost, BinomialAbove(draws, low - 1, share)) * gUpper(draws - low);
         high = low - 1;
     }
     return bound;
 }
 
-// The same above: blocks [l, h] from edge up to highest, doubling in width,
-// each at most its counts' mass times G's bound at m = draws - l.
+// The same above: counts edge..highest, where G's bound is largest at the
+// smallest count.
 template <class TGUpper>
 double AboveBound(std::int64_t draws, TShare share, std::int64_t edge, std::int64_t highest,
                   std::int64_t width, TGUpper gUpper, double enough) {
     double bound = 0;
     for (std::int64_t low = edge; low <= highest && bound <= enough; width *= 2) {
+        const double atLeast = BinomialAbove(draws, low - 1, share);
+        const double g = gUpper(draws - low);
+        if (bound + atLeast * g <= enough) {
+            return bound + atLeast * g;
+        }
         const std::int64_t high = std::min(highest, low + width - 1);
-        bound += BlockMassBound(draws, low, high, share) * gUpper(draws - low);
+        bound += std::min(atLeast, BinomialAtMost(draws, high, share)) * g;
         low = high + 1;
     }
     return bound;
