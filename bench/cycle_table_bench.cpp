@@ -99,8 +99,9 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-                const bool wall = run.run_name.str().find("Batch/") == 0;
-                seconds_[run.run_name.str()] =
+                const std::string& name = run.run_name.function_name;
+                const bool wall = name.find("Batch/") == 0;
+                seconds_[name] =
                     (wall ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) * Scale(run.time_unit);
             }
         }
@@ -135,7 +136,7 @@ public:
         std::printf("\nBatches on one thread, wall seconds, build included:\n");
         for (const auto& [name, seconds] : seconds_) {
             if (name.find("Batch/") == 0) {
-                std::printf("  %-24s %8.3f s\n", name.c_str() + 6, seconds);
+                std::printf("  %-22s %8.3f s\n", name.c_str() + 6, seconds);
             }
         }
         std::printf("\nTable memory: %.2f MB each, cache of at most %zu\n",

@@ -10,9 +10,10 @@ namespace {
 
 constexpr std::int32_t ValueCount = 0x8000;
 
-// Above this many card values the pass over the whole cycle is the faster
-// build (measured by the cycle table benchmark).
-constexpr std::uint32_t DirectBuildMaxValues = 256;
+// A direct build costs about 0.19 ms per card value, a pass about 175 ms with
+// AVX-512 and twice that with AVX2 (cycle table benchmark): above this many
+// values the pass is the faster build.
+constexpr std::uint32_t DirectBuildMaxValues = 1000;
 
 constexpr std::array<std::uint32_t TCardCounts::*, 3> CardFields{&TCardCounts::A, &TCardCounts::B, &TCardCounts::C};
 

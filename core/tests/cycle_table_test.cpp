@@ -115,7 +115,7 @@ TEST(CycleTable, StopsWhenAskedTo) {
 }
 
 // The engine tests' pool sizes; without full passes only those whose cards
-// own few generator values.
+// own few generator values, so that the direct build is quick.
 std::vector<std::int32_t> TablePools() {
     std::vector<std::int32_t> pools{99, 0, 1, 2, 3, 131076, 131077, 200000, -1, -131073, -131074,
                                     INT32_MIN, INT32_MAX};
@@ -124,7 +124,7 @@ std::vector<std::int32_t> TablePools() {
         pools.push_back(static_cast<std::int32_t>(random()));
     }
     if (!FullPasses) {
-        std::erase_if(pools, [](std::int32_t pool) { return TCycleTable::FasterBuild(pool) != TCycleTable::TBuild::Direct; });
+        std::erase_if(pools, [](std::int32_t pool) { return CardValueCount(pool) > 16; });
     }
     return pools;
 }
@@ -161,7 +161,7 @@ TEST(CycleTable, LongestTrialsMatchTheLanes) {
     // A pass-built and a direct-built table; from a seed, and across the wrap.
     struct Case { std::int32_t pool; std::uint32_t start; std::int32_t draws; };
     const Case cases[] = {
-        {99, SeededState(1700000000u), INT32_MAX},
+        {2, SeededState(1700000000u), INT32_MAX},
         {200000, CycleState(CycleMask - 3u), INT32_MAX - 1},
     };
     for (const Case& c : cases) {
