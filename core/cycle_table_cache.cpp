@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <stop_token>
 #include <thread>
@@ -49,6 +50,7 @@ public:
         const std::lock_guard lock(mutex_);
         entries_.clear();
         requested_.reset();
+        ++generation_;
     }
 
 private:
@@ -73,22 +75,33 @@ private:
     }
 
     // Builds with the lock released, so other pools' trials go on meanwhile.
+    // A Forget meanwhile keeps the result out of the cache.
     std::shared_ptr<const TCycleTable> BuildLocked(std::unique_lock<std::mutex>& lock, std::int32_t poolSize,
                                                    std::stop_token stop) {
         building_.push_back(poolSize);
+        const std::uint64_t generation = generation_;
         lock.unlock();
-        std::optional<TCycleTable> built = TCycleTable::Build(poolSize, std::move(stop));
         std::shared_ptr<const TCycleTable> table;
-        if (built) {
-            table = std::make_shared<const TCycleTable>(std::move(*built));
+        try {
+            if (std::optional<TCycleTable> built = TCycleTable::Build(poolSize, std::move(stop))) {
+                table = std::make_shared<const TCycleTable>(std::move(*built));
+            }
+        } catch (...) {
+            lock.lock();
+            FinishBuildLocked(poolSize);
+            throw;
         }
         lock.lock();
-        std::erase(building_, poolSize);
-        if (table) {
+        FinishBuildLocked(poolSize);
+        if (table && generation == generation_) {
             InsertLocked(poolSize, table);
         }
-        changed_.notify_all();
         return table;
+    }
+
+    void FinishBuildLocked(std::int32_t poolSize) {
+        building_.erase(std::find(building_.begin(), building_.end(), poolSize));
+        changed_.notify_all();
     }
 
     void InsertLocked(std::int32_t poolSize, std::shared_ptr<const TCycleTable> table) {
@@ -105,7 +118,11 @@ private:
         while (changed_.wait(lock, stop, [this] { return requested_.has_value(); })) {
             const std::int32_t poolSize = *std::exchange(requested_, std::nullopt);
             if (!FindLocked(poolSize) && !IsBuildingLocked(poolSize)) {
-                BuildLocked(lock, poolSize, stop);
+                try {
+                    BuildLocked(lock, poolSize, stop);
+                } catch (const std::exception&) {
+                    // Out of memory, say: the trials go on being simulated.
+                }
             }
         }
     }
@@ -116,6 +133,7 @@ private:
     std::vector<std::int32_t> building_;
     std::optional<std::int32_t> requested_;
     std::uint64_t useCount_ = 0;
+    std::uint64_t generation_ = 0; // of Forget calls
     // Last, so that at exit the worker is stopped and joined before the rest
     // goes; a build in progress gives up within a millisecond.
     std::jthread worker_;

@@ -35,7 +35,8 @@ std::shared_ptr<const TCycleTable> EnsureCycleTable(std::int32_t poolSize);
 // Returns at once. One request waits at a time: a newer one replaces it.
 void RequestCycleTable(std::int32_t poolSize);
 
-// Drops every ready table and any waiting request.
+// Drops every ready table and any waiting request; a build in progress
+// still ends, but its table is not kept.
 void ForgetCycleTables();
 
 // The trial from a ready table when the draw count is long enough to gain;
