@@ -27,7 +27,7 @@ constexpr std::int32_t TrialPool = 99;
 constexpr std::int32_t BuildPools[] = {-1, 200000, 1000, 300, 99, 0};
 
 // Around the break-even, then long trials.
-constexpr std::int32_t NearBreakEven[] = {2'000, 4'000, 6'000, 8'000, 10'000, 12'000, 16'000, 24'000, 32'000};
+constexpr std::int32_t NearBreakEven[] = {2'000, 4'000, 5'000, 6'000, 7'000, 8'000, 10'000, 12'000, 16'000};
 constexpr std::int32_t LongDraws[] = {1'000'000, 100'000'000, INT32_MAX};
 
 const char* BuildName(TCycleTable::TBuild how) {

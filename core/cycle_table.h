@@ -22,7 +22,7 @@ struct TCardCounts {
 // a checkpoint gap of simulated draws at each end of its window.
 class TCycleTable {
 public:
-    static constexpr std::uint32_t GapBits = 14;
+    static constexpr std::uint32_t GapBits = 13;
     static constexpr std::uint32_t Gap = 1u << GapBits;
     static constexpr std::uint32_t CheckpointCount = CycleLength / Gap + 1u;
 

@@ -12,13 +12,14 @@
 namespace corvanel {
 
 // Cycle tables of the most recently used pool sizes, shared by all threads.
-// At most this many are kept (1.5 MB each); the least recently used goes
+// At most this many are kept (3.1 MB each); the least recently used goes
 // first, though a caller still holding it keeps it alive.
-inline constexpr std::size_t CycleTableCacheCapacity = 8;
+inline constexpr std::size_t CycleTableCacheCapacity = 4;
 
-// From this many draws a ready table beats simulating the draws in lanes:
-// its cost is a fixed share of the checkpoint gap.
-inline constexpr std::int32_t MinCycleTableDraws = 12'000;
+// From this many draws a ready table beats simulating the draws in lanes
+// (cycle table benchmark): a table's trial costs about a gap's worth of draws
+// whatever its length.
+inline constexpr std::int32_t MinCycleTableDraws = 8'000;
 
 // From this many draws a trial simulated in lanes takes some milliseconds
 // (about 5 on the SSE2 path, 0.6 with AVX-512), so the window asks for a table.
