@@ -26,17 +26,12 @@ TCardCounts operator-(TCardCounts left, const TCardCounts& right) {
     return {left.A - right.A, left.B - right.B, left.C - right.C};
 }
 
-TEnginePath FastestPath() {
-    static const TEnginePath path = SupportedEnginePaths().front();
-    return path;
-}
-
 // The cards among `draws` (0..Gap) draws from a generator in `state`.
 TCardCounts CountDraws(std::int32_t poolSize, std::uint32_t state, std::uint32_t draws) {
     TDrawGenerator generator;
     generator.SetState(state);
     const TTrialTally tally =
-        RunTrialOn(FastestPath(), generator, {poolSize, static_cast<std::int32_t>(draws), 0, 0, 0});
+        RunTrialOn(TrialEnginePath(static_cast<std::int32_t>(draws)), generator, {poolSize, static_cast<std::int32_t>(draws), 0, 0, 0});
     return {static_cast<std::uint32_t>(tally.A), static_cast<std::uint32_t>(tally.B),
             static_cast<std::uint32_t>(tally.C)};
 }
@@ -46,7 +41,7 @@ std::optional<std::vector<TCardCounts>> CountByPass(std::int32_t poolSize, const
     TDrawGenerator generator;
     generator.SetState(CycleState(CycleMask)); // the state before position 0
     const TTrialSettings gap{poolSize, static_cast<std::int32_t>(TCycleTable::Gap), 0, 0, 0};
-    const TEnginePath path = FastestPath();
+    const TEnginePath path = TrialEnginePath(gap.DrawsPerTrial);
     TCardCounts total;
     for (std::size_t i = 1; i < checkpoints.size(); ++i) {
         if (i % 1024 == 0 && stop.stop_requested()) {

@@ -173,6 +173,14 @@ std::optional<TTrialTally> TryRunTrialFromCycleTable(TDrawGenerator& generator, 
     return table->RunTrial(generator, settings.DrawsPerTrial);
 }
 
+bool WantsCycleTableForRun(const TTrialSettings& settings, std::int64_t trials) {
+    if (settings.DrawsPerTrial < MinCycleTableDraws || trials <= 0) {
+        return false;
+    }
+    const std::int64_t draws = settings.DrawsPerTrial;
+    return trials >= (std::int64_t{CycleLength} + draws - 1) / draws; // draws * trials >= CycleLength
+}
+
 bool WantsBackgroundTable(const TTrialSettings& settings) {
     return settings.DrawsPerTrial >= BackgroundTableDraws;
 }

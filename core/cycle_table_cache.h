@@ -44,6 +44,11 @@ void ForgetCycleTables();
 // nothing (and no draws) otherwise.
 std::optional<TTrialTally> TryRunTrialFromCycleTable(TDrawGenerator& generator, const TTrialSettings& settings);
 
+// Whether a run of `trials` trials gains from having the table first: its
+// trials are long enough, and it draws more in all than a build by a pass
+// over the cycle simulates (CycleLength draws).
+bool WantsCycleTableForRun(const TTrialSettings& settings, std::int64_t trials);
+
 // Whether trials with these settings are long enough for a caller that must
 // stay responsive to want a table.
 bool WantsBackgroundTable(const TTrialSettings& settings);

@@ -172,14 +172,24 @@ std::string FixedText(const TDecimalDigits& value, std::string_view separator) {
 
 } // namespace
 
+std::optional<std::int32_t> ParseFieldInt(std::string_view text) {
+    return ParseField(text);
+}
+
 std::int32_t FieldInt(std::string_view text, std::int32_t fallback) {
     return ParseField(text).value_or(fallback);
 }
 
-std::string IntText(std::int32_t value) {
+void AppendIntText(std::string& out, std::int32_t value) {
     std::array<char, 16> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return std::string(buffer.data(), result.ptr);
+    out.append(buffer.data(), result.ptr);
+}
+
+std::string IntText(std::int32_t value) {
+    std::string text;
+    AppendIntText(text, value);
+    return text;
 }
 
 std::string RatioText(double value, std::string_view decimalSeparator) {

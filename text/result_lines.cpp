@@ -4,14 +4,18 @@
 
 namespace corvanel {
 
+void AppendTrialLine(std::string& out, bool hit, const TTrialTally& tally) {
+    out += hit ? "当たり:A=" : "はずれ:A=";
+    AppendIntText(out, tally.A);
+    out += ", B=";
+    AppendIntText(out, tally.B);
+    out += ",C=";
+    AppendIntText(out, tally.C);
+}
+
 std::string TrialLine(bool hit, const TTrialTally& tally) {
-    std::string line = hit ? "当たり:" : "はずれ:";
-    line += "A=";
-    line += IntText(tally.A);
-    line += ", B=";
-    line += IntText(tally.B);
-    line += ",C=";
-    line += IntText(tally.C);
+    std::string line;
+    AppendTrialLine(line, hit, tally);
     return line;
 }
 

@@ -1,5 +1,5 @@
 # Debian packages, by purpose; sourced by the scripts in tools/.
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config)
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libcli11-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev)
 UI_PACKAGES=(qt6-base-dev libgl-dev fonts-ipafont-gothic)
 SCREENSHOT_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick)
