@@ -173,6 +173,13 @@ std::optional<TTrialTally> TryRunTrialFromCycleTable(TDrawGenerator& generator, 
     return table->RunTrial(generator, settings.DrawsPerTrial);
 }
 
+std::int32_t TrialCostInDraws(const TTrialSettings& settings) {
+    if (settings.DrawsPerTrial > MinCycleTableDraws && ReadyCycleTable(settings.PoolSize)) {
+        return MinCycleTableDraws;
+    }
+    return settings.DrawsPerTrial;
+}
+
 bool WantsCycleTableForRun(const TTrialSettings& settings, std::int64_t trials) {
     if (settings.DrawsPerTrial < MinCycleTableDraws || trials <= 0) {
         return false;

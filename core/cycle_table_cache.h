@@ -44,6 +44,10 @@ void ForgetCycleTables();
 // nothing (and no draws) otherwise.
 std::optional<TTrialTally> TryRunTrialFromCycleTable(TDrawGenerator& generator, const TTrialSettings& settings);
 
+// What one trial costs, in simulated draws: with a ready table, about
+// MinCycleTableDraws however long the trial. For sizing work by its cost.
+std::int32_t TrialCostInDraws(const TTrialSettings& settings);
+
 // Whether a run of `trials` trials gains from having the table first: its
 // trials are long enough, and it draws more in all than a build by a pass
 // over the cycle simulates (CycleLength draws).

@@ -190,7 +190,10 @@ TEST_F(CycleTableCache, RunTrialTakesAReadyTableOnlyForLongTrials) {
     TDrawGenerator generator;
     generator.Seed(3u);
     EXPECT_FALSE(TryRunTrialFromCycleTable(generator, {pool, 1'000'000, 0, 0, 0})) << "no table is ready";
+    EXPECT_EQ(TrialCostInDraws({pool, 1'000'000, 0, 0, 0}), 1'000'000);
     ASSERT_TRUE(EnsureCycleTable(pool));
+    EXPECT_EQ(TrialCostInDraws({pool, 1'000'000, 0, 0, 0}), MinCycleTableDraws);
+    EXPECT_EQ(TrialCostInDraws({pool, 250, 0, 0, 0}), 250);
     EXPECT_FALSE(TryRunTrialFromCycleTable(generator, {pool, MinCycleTableDraws - 1, 0, 0, 0}));
     EXPECT_EQ(generator.State(), SeededState(3u)) << "a trial left to simulation draws nothing here";
 
