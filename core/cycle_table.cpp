@@ -10,10 +10,10 @@ namespace {
 
 constexpr std::int32_t ValueCount = 0x8000;
 
-// A direct build costs about 0.19 ms per card value, a pass about 175 ms with
+// A direct build costs about 0.11 ms per card value, a pass about 175 ms with
 // AVX-512 and twice that with AVX2 (cycle table benchmark): above this many
 // values the pass is the faster build.
-constexpr std::uint32_t DirectBuildMaxValues = 1000;
+constexpr std::uint32_t DirectBuildMaxValues = 1500;
 
 constexpr std::array<std::uint32_t TCardCounts::*, 3> CardFields{&TCardCounts::A, &TCardCounts::B, &TCardCounts::C};
 
@@ -56,9 +56,12 @@ std::optional<std::vector<TCardCounts>> CountByPass(std::int32_t poolSize, const
 }
 
 std::optional<std::vector<TCardCounts>> CountDirect(std::int32_t poolSize, const std::stop_token& stop) {
-    // Each position counts towards every checkpoint after it: tally the gaps,
-    // then sum them up.
-    std::vector<TCardCounts> checkpoints(TCycleTable::CheckpointCount);
+    // Tally each card's positions by gap, then sum the gaps up: each position
+    // counts towards every checkpoint after it. A gap holds at most Gap
+    // positions, so 16-bit tallies do, and one card's (512 KB) stays in cache.
+    constexpr std::size_t GapCount = TCycleTable::CheckpointCount - 1u;
+    static_assert(TCycleTable::Gap <= 0xFFFFu);
+    std::array<std::vector<std::uint16_t>, CardFields.size()> gaps;
     const TCycleStructure& structure = TCycleStructure::Get();
     for (std::int32_t value = 0; value < ValueCount; ++value) {
         const std::uint32_t index = DrawIndex(poolSize, value);
@@ -68,13 +71,25 @@ std::optional<std::vector<TCardCounts>> CountDirect(std::int32_t poolSize, const
         if (stop.stop_requested()) {
             return std::nullopt;
         }
-        const auto field = CardFields[index];
+        std::vector<std::uint16_t>& card = gaps[index];
+        if (card.empty()) {
+            card.resize(GapCount);
+        }
         structure.ForEachPositionOf(static_cast<std::uint32_t>(value), [&](std::uint32_t position) {
-            ++(checkpoints[(position >> TCycleTable::GapBits) + 1u].*field);
+            ++card[position >> TCycleTable::GapBits];
         });
     }
-    for (std::size_t i = 1; i < checkpoints.size(); ++i) {
-        checkpoints[i] = checkpoints[i] + checkpoints[i - 1];
+    std::vector<TCardCounts> checkpoints(TCycleTable::CheckpointCount);
+    for (std::size_t x = 0; x < CardFields.size(); ++x) {
+        if (gaps[x].empty()) {
+            continue;
+        }
+        const auto field = CardFields[x];
+        std::uint32_t total = 0;
+        for (std::size_t i = 0; i < GapCount; ++i) {
+            total += gaps[x][i];
+            checkpoints[i + 1].*field = total;
+        }
     }
     return checkpoints;
 }

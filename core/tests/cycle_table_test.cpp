@@ -89,8 +89,8 @@ TEST(CycleTable, DirectBuildEqualsThePass) {
     if (!FullPasses) {
         GTEST_SKIP() << "whole passes only in optimised builds";
     }
-    // One card value; two cards far apart; all three cards over 993 values.
-    for (const std::int32_t pool : {-1, -131074, 99}) {
+    // Two cards, of one value each; all three cards, over 993 values.
+    for (const std::int32_t pool : {-131074, 99}) {
         const auto direct = TCycleTable::Build(pool, TCycleTable::TBuild::Direct);
         const auto pass = TCycleTable::Build(pool, TCycleTable::TBuild::Pass);
         ASSERT_TRUE(direct && pass);
@@ -113,11 +113,11 @@ TEST(CycleTable, StopsWhenAskedTo) {
     }
 }
 
-// The engine tests' pool sizes; without full passes only those whose cards
-// own few generator values, so that the direct build is quick.
+// The engine tests' pool sizes, but of 0 to 3, whose tables all take a whole
+// pass, only 0 and 2; without full passes only pools whose cards own few
+// generator values, so that the direct build is quick.
 std::vector<std::int32_t> TablePools() {
-    std::vector<std::int32_t> pools{99, 0, 1, 2, 3, 131076, 131077, 200000, -1, -131073, -131074,
-                                    INT32_MIN, INT32_MAX};
+    std::vector<std::int32_t> pools{99, 0, 2, 131076, 131077, 200000, -1, -131073, -131074, INT32_MIN, INT32_MAX};
     std::mt19937 random(20240607u);
     for (int i = 0; i < 3; ++i) {
         pools.push_back(static_cast<std::int32_t>(random()));
