@@ -92,7 +92,7 @@ void CyclePositionBench(benchmark::State& state) {
 }
 BENCHMARK(CyclePositionBench)->Name("CyclePosition");
 
-// Collects each benchmark's CPU time per iteration for the summary.
+// Collects each benchmark's CPU and wall time per iteration for the summary.
 class TSummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -100,9 +100,8 @@ public:
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
                 const std::string& name = run.run_name.function_name;
-                const bool wall = name.find("Batch/") == 0;
-                seconds_[name] =
-                    (wall ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) * Scale(run.time_unit);
+                seconds_[name] = run.GetAdjustedCPUTime() * Scale(run.time_unit);
+                wallSeconds_[name] = run.GetAdjustedRealTime() * Scale(run.time_unit);
             }
         }
     }
@@ -133,10 +132,10 @@ public:
         }
         std::printf("  first measured count where the table is faster: %d (RunTrial uses it from %d)\n",
                     breakEven, MinCycleTableDraws);
-        std::printf("\nBatches on one thread, wall seconds, build included:\n");
+        std::printf("\nBatches on one thread, build included (wall time is CPU time on an idle core):\n");
         for (const auto& [name, seconds] : seconds_) {
             if (name.find("Batch/") == 0) {
-                std::printf("  %-22s %8.3f s\n", name.c_str() + 6, seconds);
+                std::printf("  %-22s %8.3f s CPU, %8.3f s wall\n", name.c_str() + 6, seconds, wallSeconds_.at(name));
             }
         }
         std::printf("\nTable memory: %.2f MB each, cache of at most %zu\n",
@@ -170,6 +169,7 @@ private:
     }
 
     std::map<std::string, double> seconds_;
+    std::map<std::string, double> wallSeconds_;
 };
 
 } // namespace
