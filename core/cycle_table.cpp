@@ -26,14 +26,18 @@ TCardCounts operator-(TCardCounts left, const TCardCounts& right) {
     return {left.A - right.A, left.B - right.B, left.C - right.C};
 }
 
-// The cards among `draws` (0..Gap) draws from a generator in `state`.
+TCardCounts CountsOf(const TTrialTally& tally) {
+    return {static_cast<std::uint32_t>(tally.A), static_cast<std::uint32_t>(tally.B),
+            static_cast<std::uint32_t>(tally.C)};
+}
+
+// The cards among `draws` (0..Gap) draws from a generator in `state`, on the
+// path the engine picks for that many.
 TCardCounts CountDraws(std::int32_t poolSize, std::uint32_t state, std::uint32_t draws) {
     TDrawGenerator generator;
     generator.SetState(state);
-    const TTrialTally tally =
-        RunTrialOn(TrialEnginePath(static_cast<std::int32_t>(draws)), generator, {poolSize, static_cast<std::int32_t>(draws), 0, 0, 0});
-    return {static_cast<std::uint32_t>(tally.A), static_cast<std::uint32_t>(tally.B),
-            static_cast<std::uint32_t>(tally.C)};
+    const TTrialSettings settings{poolSize, static_cast<std::int32_t>(draws), 0, 0, 0};
+    return CountsOf(RunTrialOn(TrialEnginePath(settings.DrawsPerTrial), generator, settings));
 }
 
 std::optional<std::vector<TCardCounts>> CountByPass(std::int32_t poolSize, const std::stop_token& stop) {
@@ -47,9 +51,7 @@ std::optional<std::vector<TCardCounts>> CountByPass(std::int32_t poolSize, const
         if (i % 1024 == 0 && stop.stop_requested()) {
             return std::nullopt;
         }
-        const TTrialTally tally = RunTrialOn(path, generator, gap);
-        total = total + TCardCounts{static_cast<std::uint32_t>(tally.A), static_cast<std::uint32_t>(tally.B),
-                                    static_cast<std::uint32_t>(tally.C)};
+        total = total + CountsOf(RunTrialOn(path, generator, gap));
         checkpoints[i] = total;
     }
     return checkpoints;
