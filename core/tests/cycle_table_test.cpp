@@ -130,7 +130,8 @@ std::vector<std::int32_t> TablePools() {
 
 TEST(CycleTable, TrialsMatchTheReference) {
     // Starts from seeds and from chosen cycle positions: on and beside a
-    // checkpoint, half a gap on, and just before the cycle wraps to position 0.
+    // checkpoint, half a gap on, and just before the cycle wraps to position 0
+    // (from CycleMask - 9, 9 draws end on the cycle's last position).
     std::vector<std::uint32_t> starts;
     for (const std::uint32_t seed : {0u, 1u, 0xFFFFFFFFu, 1700000000u}) {
         starts.push_back(SeededState(seed));
@@ -138,7 +139,7 @@ TEST(CycleTable, TrialsMatchTheReference) {
     for (const std::uint32_t position : {5u * Gap - 1u, 5u * Gap, 7u * Gap + Gap / 2u - 1u, CycleMask - 9u, CycleMask}) {
         starts.push_back(CycleState(position) | 0x80000000u);
     }
-    const std::int32_t draws[] = {0, -7, 1, 2, 10, 11, Gap / 2 - 1, Gap / 2, Gap / 2 + 1, Gap - 1, Gap, Gap + 1,
+    const std::int32_t draws[] = {0, -7, 1, 2, 9, 10, 11, Gap / 2 - 1, Gap / 2, Gap / 2 + 1, Gap - 1, Gap, Gap + 1,
                                   3 * Gap + 17, 1'000'000};
     for (const std::int32_t pool : TablePools()) {
         const auto table = TCycleTable::Build(pool);
