@@ -12,11 +12,13 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,26 +59,58 @@ unsigned Cores() {
     return std::max(std::thread::hardware_concurrency(), 1u);
 }
 
-// Seconds per run, by case and runner, from the last repetition.
-std::map<std::string, std::map<std::string, double>> seconds;
+// On a shared machine the wall clock also counts other programs' turns; the
+// CPU time of this process (or of the program it ran) does not, so both are
+// kept. Seconds per run, by case and runner, the least of the repetitions.
+struct TSeconds {
+    double Wall = 0;
+    double Cpu = 0;
+};
+std::map<std::string, std::map<std::string, TSeconds>> measured;
 
-void Record(benchmark::State& state, const std::string& caseName, const std::string& runner, double elapsed,
-            std::int64_t trials) {
-    state.SetIterationTime(elapsed);
-    seconds[caseName][runner] = elapsed;
-    state.counters["trials/s"] = static_cast<double>(trials) / elapsed;
+double CpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto toSeconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
 }
 
-double Since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+class TStopwatch {
+public:
+    explicit TStopwatch(int who = RUSAGE_SELF) : who_(who), cpu_(CpuSeconds(who)) {}
+    TSeconds Elapsed() const {
+        return {std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_).count(),
+                CpuSeconds(who_) - cpu_};
+    }
+
+private:
+    int who_;
+    std::chrono::steady_clock::time_point wall_ = std::chrono::steady_clock::now();
+    double cpu_;
+};
+
+void Record(benchmark::State& state, const std::string& caseName, const std::string& runner, TSeconds elapsed,
+            std::int64_t trials) {
+    state.SetIterationTime(elapsed.Wall);
+    TSeconds& best = measured[caseName][runner];
+    if (best.Wall == 0 || elapsed.Wall < best.Wall) {
+        best.Wall = elapsed.Wall;
+    }
+    if (best.Cpu == 0 || elapsed.Cpu < best.Cpu) {
+        best.Cpu = elapsed.Cpu;
+    }
+    state.counters["trials/s"] = static_cast<double>(trials) / elapsed.Wall;
+    state.counters["cpu_s"] = elapsed.Cpu;
 }
 
 void RegisterReference(const TBenchCase& c) {
     benchmark::RegisterBenchmark(("Reference/" + c.Name).c_str(), [c](benchmark::State& state) {
         for (auto _ : state) {
-            const auto start = std::chrono::steady_clock::now();
+            const TStopwatch stopwatch;
             benchmark::DoNotOptimize(ReferenceHits(Seed, c.Settings, c.Trials));
-            Record(state, c.Name, "reference", Since(start), c.Trials);
+            Record(state, c.Name, "reference", stopwatch.Elapsed(), c.Trials);
         }
     })->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 }
@@ -88,20 +122,20 @@ void RegisterBatch(const TBenchCase& c, unsigned threads) {
             TRunTotals totals;
             TDrawGenerator generator;
             TRunLoop loop(totals, generator);
-            const auto start = std::chrono::steady_clock::now();
+            const TStopwatch stopwatch;
             loop.Start(Seed);
             TBatchOptions options;
             options.Trials = static_cast<std::int32_t>(c.Trials);
             options.Threads = threads;
             loop.RunBatch(c.Settings, options);
             benchmark::DoNotOptimize(totals);
-            Record(state, c.Name, runner, Since(start), c.Trials);
+            Record(state, c.Name, runner, stopwatch.Elapsed(), c.Trials);
         }
     })->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 }
 
 // Runs the program to its exit, standard output to /dev/null.
-double RunProgram(std::vector<std::string> args) {
+std::optional<TSeconds> RunProgram(std::vector<std::string> args) {
     args.insert(args.begin(), CORVANEL_CLI_PATH);
     std::vector<char*> argv;
     for (std::string& arg : args) {
@@ -111,55 +145,66 @@ double RunProgram(std::vector<std::string> args) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
+    const TStopwatch stopwatch(RUSAGE_CHILDREN);
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        return 0.0;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    return Since(start);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return std::nullopt;
+    }
+    return stopwatch.Elapsed();
 }
 
 void RegisterProgram(const std::string& name, std::vector<std::string> args, std::int64_t trials) {
     benchmark::RegisterBenchmark(("Program/" + name).c_str(), [name, args, trials](benchmark::State& state) {
         for (auto _ : state) {
-            const double elapsed = RunProgram(args);
-            if (elapsed <= 0.0) {
-                state.SkipWithError("corvanel-cli did not start");
+            const std::optional<TSeconds> elapsed = RunProgram(args);
+            if (!elapsed) {
+                state.SkipWithError("corvanel-cli did not run to a clean exit");
                 return;
             }
-            Record(state, "program", name, elapsed, trials);
+            Record(state, "program", name, *elapsed, trials);
         }
     })->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 }
 
+double Ratio(double reference, double seconds) {
+    return seconds > 0 ? reference / seconds : 0.0;
+}
+
 void PrintSummary() {
-    std::printf("\nTrials per second (wall clock, this run) and the ratio to the plain loop; %u cores, path %s\n\n",
+    std::printf("\nTrials per second and the ratio to the plain loop, best of this run's repetitions; %u cores, "
+                "path %s\n",
                 Cores(), std::string(EnginePathName(ChosenEnginePath())).c_str());
-    std::printf("%-16s %14s %22s %22s\n", "settings", "plain loop", "1 thread", "all cores");
+    std::printf("%-16s | %-34s | %-60s\n", "", "CPU time", "wall clock");
+    std::printf("%-16s | %12s %21s | %12s %21s %21s\n", "settings", "plain loop", "1 thread", "plain loop",
+                "1 thread", "all cores");
     for (const TBenchCase& c : Cases()) {
-        auto& runs = seconds[c.Name];
-        const double reference = runs["reference"];
+        auto& runs = measured[c.Name];
+        const TSeconds reference = runs["reference"];
         const auto rate = [&](double s) { return s > 0 ? static_cast<double>(c.Trials) / s : 0.0; };
-        std::printf("%-16s %14.4g", c.Name.c_str(), rate(reference));
+        std::printf("%-16s | %12.4g %12.4g (%5.1fx) | %12.4g", c.Name.c_str(), rate(reference.Cpu),
+                    rate(runs["1 thread"].Cpu), Ratio(reference.Cpu, runs["1 thread"].Cpu), rate(reference.Wall));
         for (const char* runner : {"1 thread", "all cores"}) {
-            const double s = runs[runner];
-            std::printf(" %13.4g (%5.1fx)", rate(s), s > 0 ? reference / s : 0.0);
+            const double s = runs[runner].Wall;
+            std::printf(" %12.4g (%5.1fx)", rate(s), Ratio(reference.Wall, s));
         }
         std::printf("\n");
     }
-    auto& program = seconds["program"];
-    const double reference = seconds["default"]["reference"];
-    std::printf("\ncorvanel-cli, default settings, 10^7 trials, whole process:\n");
+    auto& program = measured["program"];
+    const TSeconds reference = measured["default"]["reference"];
+    std::printf("\ncorvanel-cli, default settings, 10^7 trials, whole process (plain loop: %.3f s CPU, %.3f s "
+                "wall):\n",
+                reference.Cpu, reference.Wall);
     for (const char* runner : {"1 thread", "all cores"}) {
-        const double s = program[runner];
-        std::printf("  %-10s %8.3f s (%5.1fx the plain loop)\n", runner, s, s > 0 ? reference / s : 0.0);
+        const TSeconds s = program[runner];
+        std::printf("  %-10s %7.3f s CPU (%5.1fx), %7.3f s wall (%5.1fx)\n", runner, s.Cpu, Ratio(reference.Cpu, s.Cpu),
+                    s.Wall, Ratio(reference.Wall, s.Wall));
     }
-    const double log = program["log"];
-    std::printf("  --log to /dev/null: %8.3f s, %.3g lines per second\n", log, log > 0 ? 1e7 / log : 0.0);
+    const TSeconds log = program["log"];
+    std::printf("  --log to /dev/null: %.3f s wall, %.3g lines per second\n", log.Wall,
+                log.Wall > 0 ? 1e7 / log.Wall : 0.0);
 }
 
 } // namespace

@@ -149,6 +149,9 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
     CLI::Option* json = app.add_flag("--json", options.Json, "write one JSON object instead of the text");
     log->excludes(json);
     app.add_flag("--quiet", options.Quiet, "no progress line and no seed note on standard error");
+    app.add_flag("--exact", options.Exact,
+                 "also the exact hit probability, the one with every card equally likely, and the run's 95% "
+                 "interval");
     app.footer("Numbers take the window's field grammar: decimal with an optional sign, or hexadecimal after "
                "$ or 0x. Ctrl+C stops the run and writes the summary of the trials made so far (status 130).");
 

@@ -19,6 +19,7 @@ struct TCliOptions {
     bool Log = false;
     bool Json = false;
     bool Quiet = false;
+    bool Exact = false;
 };
 
 // The program ends here with this status, after writing Stdout and Stderr

@@ -2,6 +2,9 @@
 
 #include "core/cycle_table_cache.h"
 #include "core/seconds_clock.h"
+#include "stats/exact_probability.h"
+#include "stats/interval.h"
+#include "text/number_text.h"
 #include "text/run_loop.h"
 
 #include <unistd.h>
@@ -9,6 +12,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace corvanel {
@@ -24,10 +28,14 @@ public:
     TProgressLine(std::FILE* err, std::int64_t trials, bool enabled)
         : err_(err), trials_(trials), enabled_(enabled), start_(TClock::now()), last_(start_) {}
 
-    ~TProgressLine() {
+    ~TProgressLine() { Clear(); }
+
+    // Before anything else reaches the terminal.
+    void Clear() {
         if (shown_) {
             std::fputs("\r\033[K", err_);
             std::fflush(err_);
+            shown_ = false;
         }
     }
 
@@ -58,10 +66,32 @@ private:
     bool shown_ = false;
 };
 
+// What --exact adds: the answers the ratio is compared with, and how far off
+// the run may be.
+struct TExactFigures {
+    double Exact = 0;
+    std::optional<double> Ideal;
+    TInterval Interval;
+};
+
+constexpr double IntervalConfidence = 0.95;
+
+TExactFigures ExactFigures(const TCliOptions& options, const TRunTotals& totals) {
+    return {HitProbability(options.Settings), IdealHitProbability(options.Settings),
+            WilsonInterval(totals.HitCount, totals.TrialCount, IntervalConfidence)};
+}
+
+std::string ExactLines(const TExactFigures& figures) {
+    std::string lines = "exact: " + RatioText(figures.Exact) + "\n";
+    lines += "ideal: " + (figures.Ideal ? RatioText(*figures.Ideal) : std::string("none")) + "\n";
+    lines += "95% interval: " + RatioText(figures.Interval.Low) + " to " + RatioText(figures.Interval.High) + "\n";
+    return lines;
+}
+
 void AppendNumber(std::string& out, std::string_view name, auto value) {
     char digits[32];
     const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-    out += '"';
+    out += ",\"";
     out += name;
     out += "\":";
     out.append(digits, end);
@@ -73,24 +103,28 @@ std::string JsonObject(const TCliOptions& options, std::uint32_t seed, const TRu
     const double ratio = totals.TrialCount > 0
                              ? static_cast<double>(totals.HitCount) / static_cast<double>(totals.TrialCount)
                              : 0.0;
-    std::string json = "{";
+    std::string json;
     AppendNumber(json, "seed", seed);
-    json += ',';
     AppendNumber(json, "total", options.Settings.PoolSize);
-    json += ',';
     AppendNumber(json, "nums", options.Settings.DrawsPerTrial);
-    json += ',';
     AppendNumber(json, "count_a", options.Settings.NeedA);
-    json += ',';
     AppendNumber(json, "count_b", options.Settings.NeedB);
-    json += ',';
     AppendNumber(json, "count_c", options.Settings.NeedC);
-    json += ',';
     AppendNumber(json, "trials", totals.TrialCount);
-    json += ',';
     AppendNumber(json, "hits", totals.HitCount);
-    json += ',';
     AppendNumber(json, "ratio", ratio);
+    if (options.Exact) {
+        const TExactFigures figures = ExactFigures(options, totals);
+        AppendNumber(json, "exact", figures.Exact);
+        if (figures.Ideal) {
+            AppendNumber(json, "ideal", *figures.Ideal);
+        } else {
+            json += ",\"ideal\":null";
+        }
+        AppendNumber(json, "interval_low", figures.Interval.Low);
+        AppendNumber(json, "interval_high", figures.Interval.High);
+    }
+    json[0] = '{';
     json += "}\n";
     return json;
 }
@@ -121,8 +155,17 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const std
         batch.WriteLines = [out](std::string_view lines) { std::fwrite(lines.data(), 1, lines.size(), out); };
     }
     loop.RunBatch(options.Settings, batch);
+    progress.Clear();
 
-    const std::string text = options.Json ? JsonObject(options, seed, totals) : loop.Summary() + "\n";
+    std::string text;
+    if (options.Json) {
+        text = JsonObject(options, seed, totals);
+    } else {
+        text = loop.Summary() + "\n";
+        if (options.Exact) {
+            text += ExactLines(ExactFigures(options, totals));
+        }
+    }
     std::fwrite(text.data(), 1, text.size(), out);
     if (std::fflush(out) != 0 || std::ferror(out) != 0) {
         std::fputs("corvanel-cli: could not write the output\n", err);

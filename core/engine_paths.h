@@ -41,9 +41,11 @@ std::optional<TEnginePath> ForcedEnginePath();
 // about as much as 16 plain draws.
 inline constexpr std::int32_t MinLaneDraws = 32;
 
-// Below this many draws AVX2's lanes beat AVX-512's on the CPUs measured: the
-// wider lanes' longer set-up and tail are not yet paid back.
-inline constexpr std::int32_t MinAvx512Draws = 1024;
+// Below this many draws AVX2's lanes beat AVX-512's on the CPU measured (an
+// Intel Xeon: 0.28 against 0.41 ns a draw at 250 draws, about even near 500,
+// AVX-512 a fifth ahead from 1000): the wider lanes' set-up and tail are not
+// yet paid back.
+inline constexpr std::int32_t MinAvx512Draws = 512;
 
 // The path one trial of `draws` draws takes, given the supported paths (in
 // priority order, as SupportedEnginePaths gives them) and a forced one. Pure,

@@ -31,7 +31,10 @@ constexpr auto StopPoll = std::chrono::milliseconds(20);
 struct TBlock {
     std::int32_t Trials = 0;
     std::int32_t Hits = 0;
-    std::string Lines;
+    // Room for the block's lines, kept from block to block; the first
+    // LineBytes of it are this block's.
+    std::vector<char> Lines;
+    std::size_t LineBytes = 0;
     std::vector<TTrialTally> Tallies;
     bool Ready = false;
 };
@@ -114,7 +117,7 @@ private:
             }
             // The slot stays this thread's until it is marked consumed.
             if (lines_) {
-                options_.WriteLines(block.Lines);
+                options_.WriteLines(std::string_view(block.Lines.data(), block.LineBytes));
             }
             result_.Trials += block.Trials;
             result_.Hits += block.Hits;
@@ -161,38 +164,44 @@ private:
     void RunBlock(std::int64_t index, TBlock& block) {
         const std::int64_t first = index * blockTrials_;
         const auto trials = static_cast<std::int32_t>(std::min(blockTrials_, trials_ - first));
+        const auto trialCount = static_cast<std::size_t>(trials);
         block.Trials = trials;
-        block.Lines.clear();
+        if (lines_) {
+            // resize() fills only the part not yet there, so the room is filled once.
+            block.Lines.resize(std::max(block.Lines.size(), trialCount * (MaxTrialLineSize + 1)));
+        }
+        char* line = block.Lines.data();
         if (settings_.DrawsPerTrial <= 0) {
             const bool hit = IsHit(settings_, TTrialTally{});
             block.Hits = hit ? trials : 0;
             if (lines_) {
-                std::string line = TrialLine(hit, TTrialTally{}) + "\n";
-                block.Lines.reserve(line.size() * static_cast<std::size_t>(trials));
-                for (std::int32_t i = 0; i < trials; ++i) {
-                    block.Lines += line;
+                char* const firstLine = line;
+                line = WriteTrialLine(line, hit, TTrialTally{});
+                *line++ = '\n';
+                const auto size = static_cast<std::size_t>(line - firstLine);
+                for (std::size_t i = 1; i < trialCount; ++i) {
+                    line = std::copy_n(firstLine, size, line);
                 }
+                block.LineBytes = static_cast<std::size_t>(line - block.Lines.data());
             }
             return;
         }
         TDrawGenerator generator;
         generator.SetState(
             GeneratorJump(DrawsOfTrials(settings_, static_cast<std::uint64_t>(first))).Apply(startState_));
-        block.Tallies.resize(static_cast<std::size_t>(trials));
+        block.Tallies.resize(trialCount);
         RunTrials(generator, settings_, block.Tallies);
-        block.Hits = 0;
-        if (lines_) {
-            // The longest line is 64 bytes; most are about 30.
-            block.Lines.reserve(static_cast<std::size_t>(trials) * 32u);
-        }
+        std::int32_t hits = 0;
         for (const TTrialTally& tally : block.Tallies) {
             const bool hit = IsHit(settings_, tally);
-            block.Hits += hit ? 1 : 0;
+            hits += hit ? 1 : 0;
             if (lines_) {
-                AppendTrialLine(block.Lines, hit, tally);
-                block.Lines += '\n';
+                line = WriteTrialLine(line, hit, tally);
+                *line++ = '\n';
             }
         }
+        block.Hits = hits;
+        block.LineBytes = lines_ ? static_cast<std::size_t>(line - block.Lines.data()) : 0;
     }
 
     std::size_t Slot(std::int64_t index) const {

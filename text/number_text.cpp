@@ -180,16 +180,10 @@ std::int32_t FieldInt(std::string_view text, std::int32_t fallback) {
     return ParseField(text).value_or(fallback);
 }
 
-void AppendIntText(std::string& out, std::int32_t value) {
+std::string IntText(std::int32_t value) {
     std::array<char, 16> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    out.append(buffer.data(), result.ptr);
-}
-
-std::string IntText(std::int32_t value) {
-    std::string text;
-    AppendIntText(text, value);
-    return text;
+    return std::string(buffer.data(), result.ptr);
 }
 
 std::string RatioText(double value, std::string_view decimalSeparator) {

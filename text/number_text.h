@@ -15,7 +15,6 @@ std::int32_t FieldInt(std::string_view text, std::int32_t fallback);
 
 // Plain decimal: "-" for negatives, no grouping, no padding.
 std::string  IntText(std::int32_t value);
-void         AppendIntText(std::string& out, std::int32_t value);
 
 // The integer `text` spells in FieldInt's grammar, or nothing: for callers
 // that reject invalid text instead of falling back.

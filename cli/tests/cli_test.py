@@ -61,6 +61,33 @@ class SameAsTheWindow(unittest.TestCase):
         self.assertEqual(run("--trials", 30, "--quiet").stderr, "")
 
 
+class Exact(unittest.TestCase):
+    def test_exact_figures_as_lines_and_as_json(self):
+        cases = [
+            (["--nums", 0, "--count-a", 0, "--count-b", 0], 1.0, 1.0),
+            (["--total", 0], 0.0, None),
+            (["--count-c", 1], None, None),  # values from the stats library; checked for consistency only
+        ]
+        for args, exact, ideal in cases:
+            with self.subTest(args=args):
+                text = run("--seed", 8, "--trials", 5000, "--exact", *args)
+                values = json.loads(run("--seed", 8, "--trials", 5000, "--exact", "--json", *args).stdout)
+                self.assertEqual(text.returncode, 0, text.stderr)
+                lines = text.stdout.split("\n")
+                self.assertEqual(len(lines), 5)
+                self.assertTrue(lines[0].startswith("総カウント=5000, "))
+                self.assertEqual(lines[1], "exact: " + model.ratio_text(values["exact"]))
+                ideal_text = "none" if values["ideal"] is None else model.ratio_text(values["ideal"])
+                self.assertEqual(lines[2], "ideal: " + ideal_text)
+                self.assertEqual(lines[3], "95% interval: " + model.ratio_text(values["interval_low"]) + " to "
+                                 + model.ratio_text(values["interval_high"]))
+                self.assertLessEqual(values["interval_low"], values["ratio"])
+                self.assertLessEqual(values["ratio"], values["interval_high"])
+                if exact is not None:
+                    self.assertEqual(values["exact"], exact)
+                    self.assertEqual(values["ideal"], ideal)
+
+
 class SameOnEveryPath(unittest.TestCase):
     def test_every_thread_count_and_engine_path(self):
         # Several blocks of side-by-side trials, and trials that run one at a time.
