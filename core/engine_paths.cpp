@@ -1,9 +1,14 @@
 #include "core/engine_paths.h"
 
+#include "core/cycle_table_cache.h"
 #include "core/lane_kernel.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <string>
 
 namespace corvanel {
 
@@ -42,19 +47,36 @@ const TPathEntry* FindEntry(TEnginePath path) {
     return nullptr;
 }
 
-TEnginePath DetectPath() {
-    if (const char* forced = std::getenv("CORVANEL_ENGINE")) {
-        if (const auto path = EnginePathByName(forced)) {
-            if (const TPathEntry* entry = FindEntry(*path); entry && entry->CpuHasIt()) {
-                return *path;
-            }
-        }
+constexpr auto CompiledPaths = [] {
+    std::array<TEnginePath, PathTable.size()> paths{};
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        paths[i] = PathTable[i].Path;
     }
-    return SupportedEnginePaths().front();
-}
+    return paths;
+}();
 
-// Single-threaded, like the engine itself.
-TEnginePath lastTrialPath = TEnginePath::Reference;
+std::optional<TEnginePath> ReadForcedPath() {
+    const char* forced = std::getenv("CORVANEL_ENGINE");
+    if (forced == nullptr) {
+        return std::nullopt;
+    }
+    const auto path = EnginePathByName(forced);
+    if (!path) {
+        std::string known;
+        for (const TPathEntry& entry : PathTable) {
+            known += known.empty() ? "" : ", ";
+            known += entry.Name;
+        }
+        std::fprintf(stderr, "corvanel: CORVANEL_ENGINE=%s is not an engine path (known: %s); ignored\n", forced,
+                     known.c_str());
+        return std::nullopt;
+    }
+    if (!CpuHasEnginePath(*path)) {
+        std::fprintf(stderr, "corvanel: CORVANEL_ENGINE=%s: this CPU lacks that path; ignored\n", forced);
+        return std::nullopt;
+    }
+    return path;
+}
 
 TTrialTally RunLanes(lanes::TLaneKernel kernel, TDrawGenerator& generator, const TTrialSettings& settings) {
     const auto draws = static_cast<std::uint32_t>(settings.DrawsPerTrial);
@@ -93,13 +115,46 @@ std::vector<TEnginePath> SupportedEnginePaths() {
     return paths;
 }
 
+std::span<const TEnginePath> CompiledEnginePaths() {
+    return CompiledPaths;
+}
+
+bool CpuHasEnginePath(TEnginePath path) {
+    const TPathEntry* entry = FindEntry(path);
+    return entry != nullptr && entry->CpuHasIt();
+}
+
+std::optional<TEnginePath> ForcedEnginePath() {
+    static const std::optional<TEnginePath> forced = ReadForcedPath();
+    return forced;
+}
+
+TEnginePath ChooseEnginePath(std::int32_t draws, std::span<const TEnginePath> supported,
+                             std::optional<TEnginePath> forced) {
+    if (draws < MinLaneDraws || supported.empty()) {
+        return TEnginePath::Reference;
+    }
+    const auto has = [&](TEnginePath path) {
+        return std::find(supported.begin(), supported.end(), path) != supported.end();
+    };
+    if (forced && has(*forced)) {
+        return *forced;
+    }
+    const TEnginePath fastest = supported.front();
+    if (fastest == TEnginePath::Avx512 && draws < MinAvx512Draws && has(TEnginePath::Avx2)) {
+        return TEnginePath::Avx2;
+    }
+    return fastest;
+}
+
 TEnginePath ChosenEnginePath() {
-    static const TEnginePath chosen = DetectPath();
+    static const TEnginePath chosen = ChooseEnginePath(std::numeric_limits<std::int32_t>::max(), SupportedEnginePaths(), ForcedEnginePath());
     return chosen;
 }
 
-TEnginePath LastTrialPath() {
-    return lastTrialPath;
+TEnginePath TrialEnginePath(std::int32_t draws) {
+    static const std::vector<TEnginePath> supported = SupportedEnginePaths();
+    return ChooseEnginePath(draws, supported, ForcedEnginePath());
 }
 
 TTrialTally RunTrialOn(TEnginePath path, TDrawGenerator& generator, const TTrialSettings& settings) {
@@ -113,8 +168,10 @@ TTrialTally RunTrialOn(TEnginePath path, TDrawGenerator& generator, const TTrial
 }
 
 TTrialTally RunTrial(TDrawGenerator& generator, const TTrialSettings& settings) {
-    lastTrialPath = settings.DrawsPerTrial < MinLaneDraws ? TEnginePath::Reference : ChosenEnginePath();
-    return RunTrialOn(lastTrialPath, generator, settings);
+    if (auto tally = TryRunTrialFromCycleTable(generator, settings)) {
+        return *tally;
+    }
+    return RunTrialOn(TrialEnginePath(settings.DrawsPerTrial), generator, settings);
 }
 
 } // namespace corvanel

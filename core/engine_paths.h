@@ -4,6 +4,7 @@
 #include "core/trial_engine.h"
 
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -21,20 +22,43 @@ enum class TEnginePath {
 std::string_view EnginePathName(TEnginePath path);
 std::optional<TEnginePath> EnginePathByName(std::string_view name);
 
+// Every path built into this program, in priority order, whether or not this
+// CPU can run it; Reference is last.
+std::span<const TEnginePath> CompiledEnginePaths();
+
+bool CpuHasEnginePath(TEnginePath path);
+
 // Paths built into this program that this CPU can run, fastest first;
 // Reference is always last.
 std::vector<TEnginePath> SupportedEnginePaths();
 
-// The path RunTrial uses for long trials: the one named by the environment
-// variable CORVANEL_ENGINE if it is supported, else the fastest. Decided once.
-TEnginePath ChosenEnginePath();
-
-// The path the last RunTrial call took (short trials take Reference).
-TEnginePath LastTrialPath();
+// The path named by the environment variable CORVANEL_ENGINE, read once. A name
+// that is unknown, or a path this CPU lacks, is reported once on standard
+// error and ignored.
+std::optional<TEnginePath> ForcedEnginePath();
 
 // Trials shorter than this run the reference loop: setting up the lanes costs
 // about as much as 16 plain draws.
 inline constexpr std::int32_t MinLaneDraws = 32;
+
+// Below this many draws AVX2's lanes beat AVX-512's on the CPU measured (an
+// Intel Xeon: 0.28 against 0.41 ns a draw at 250 draws, about even near 500,
+// AVX-512 a fifth ahead from 1000): the wider lanes' set-up and tail are not
+// yet paid back.
+inline constexpr std::int32_t MinAvx512Draws = 512;
+
+// The path one trial of `draws` draws takes, given the supported paths (in
+// priority order, as SupportedEnginePaths gives them) and a forced one. Pure,
+// so that trials on several threads can each ask.
+TEnginePath ChooseEnginePath(std::int32_t draws, std::span<const TEnginePath> supported,
+                             std::optional<TEnginePath> forced);
+
+// The path for long trials on this CPU: ChooseEnginePath for the largest
+// draw count, with the supported and forced paths. Decided once.
+TEnginePath ChosenEnginePath();
+
+// The path RunTrial takes for a trial of `draws` draws on this CPU.
+TEnginePath TrialEnginePath(std::int32_t draws);
 
 // One trial on the given path; the reference loop stands in for a path this
 // CPU lacks.

@@ -1,5 +1,7 @@
 #include "core/lane_kernel.h"
 
+#include "core/batch_kernel.h"
+
 #include <algorithm>
 
 namespace corvanel::lanes {
@@ -48,6 +50,19 @@ struct TVectors16 {
 
 } // namespace
 
+// Trials side by side need three counters per key vector, so the registers
+// bound their unroll: value keys pack two state vectors into one key vector
+// and afford twice the state vectors of product keys.
+template <typename TValueIsa, typename TProductIsa>
+[[gnu::always_inline]] inline void CountTrialsWith(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan,
+                                                   TTrialTally* tallies, std::size_t count) {
+    if (plan.KeyIsValue) {
+        CountTrials<TValueIsa, true>(state, draws, plan, tallies, count);
+    } else {
+        CountTrials<TProductIsa, false>(state, draws, plan, tallies, count);
+    }
+}
+
 #ifdef CORVANEL_X86_LANES
 namespace {
 
@@ -77,15 +92,35 @@ TLaneCounts CountDrawsAvx512(std::uint32_t state, std::uint32_t draws, const TLa
     return CountDraws<TLaneIsa<TVectors64, 8, 4, true>>(state, draws, plan);
 }
 
+[[gnu::target("avx512f,avx512bw")]]
+void CountTrialsAvx512(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan, TTrialTally* tallies,
+                       std::size_t count) {
+    CountTrialsWith<TLaneIsa<TVectors64, 8, 8, true>, TLaneIsa<TVectors64, 4, 4, true>>(state, draws, plan,
+                                                                                         tallies, count);
+}
+
 // Sixteen registers: four state vectors share two counter sets.
 [[gnu::target("avx2")]]
 TLaneCounts CountDrawsAvx2(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan) {
     return CountDraws<TLaneIsa<TVectors32, 4, 2, false>>(state, draws, plan);
 }
+
+[[gnu::target("avx2")]]
+void CountTrialsAvx2(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan, TTrialTally* tallies,
+                     std::size_t count) {
+    CountTrialsWith<TLaneIsa<TVectors32, 4, 4, false>, TLaneIsa<TVectors32, 2, 2, false>>(state, draws, plan,
+                                                                                           tallies, count);
+}
 #endif
 
 TLaneCounts CountDrawsBaseline(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan) {
     return CountDraws<TLaneIsa<TVectors16, 4, 1, false>>(state, draws, plan);
+}
+
+void CountTrialsBaseline(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan, TTrialTally* tallies,
+                         std::size_t count) {
+    CountTrialsWith<TLaneIsa<TVectors16, 4, 4, false>, TLaneIsa<TVectors16, 2, 2, false>>(state, draws, plan,
+                                                                                           tallies, count);
 }
 
 } // namespace corvanel::lanes

@@ -20,10 +20,6 @@ TTrialTally RunTrialReference(TDrawGenerator& generator, const TTrialSettings& s
     return tally;
 }
 
-bool IsHit(const TTrialSettings& settings, const TTrialTally& tally) {
-    return settings.NeedA <= tally.A && settings.NeedB <= tally.B && settings.NeedC <= tally.C;
-}
-
 void StartRun(TRunTotals& totals, TDrawGenerator& generator, std::uint32_t seed) {
     totals = TRunTotals{};
     generator.Seed(seed);

@@ -32,7 +32,10 @@ TTrialTally   RunTrial(TDrawGenerator& generator, const TTrialSettings& settings
 TTrialTally   RunTrialReference(TDrawGenerator& generator, const TTrialSettings& settings);
 
 // A hit meets all three thresholds; a threshold of 0 or less is always met.
-bool          IsHit(const TTrialSettings& settings, const TTrialTally& tally);
+// Inline: a batch tests millions of trials.
+inline bool   IsHit(const TTrialSettings& settings, const TTrialTally& tally) {
+    return settings.NeedA <= tally.A && settings.NeedB <= tally.B && settings.NeedC <= tally.C;
+}
 
 void          StartRun(TRunTotals& totals, TDrawGenerator& generator, std::uint32_t seed);
 

@@ -172,6 +172,10 @@ std::string FixedText(const TDecimalDigits& value, std::string_view separator) {
 
 } // namespace
 
+std::optional<std::int32_t> ParseFieldInt(std::string_view text) {
+    return ParseField(text);
+}
+
 std::int32_t FieldInt(std::string_view text, std::int32_t fallback) {
     return ParseField(text).value_or(fallback);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ std::int32_t FieldInt(std::string_view text, std::int32_t fallback);
 
 // Plain decimal: "-" for negatives, no grouping, no padding.
 std::string  IntText(std::int32_t value);
+
+// The integer `text` spells in FieldInt's grammar, or nothing: for callers
+// that reject invalid text instead of falling back.
+std::optional<std::int32_t> ParseFieldInt(std::string_view text);
 
 // General format with 15 significant digits: the value is first rounded to 18
 // significant digits, then to 15 (a double rounding, kept on purpose), trailing

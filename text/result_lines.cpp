@@ -2,17 +2,36 @@
 
 #include "text/number_text.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace corvanel {
 
+namespace {
+
+char* WriteText(char* out, std::string_view text) {
+    return std::copy(text.begin(), text.end(), out);
+}
+
+char* WriteInt(char* out, std::int32_t value) {
+    // 11 bytes hold any 32-bit value with its sign.
+    return std::to_chars(out, out + 11, value).ptr;
+}
+
+} // namespace
+
+char* WriteTrialLine(char* out, bool hit, const TTrialTally& tally) {
+    out = WriteText(out, hit ? "当たり:A=" : "はずれ:A=");
+    out = WriteInt(out, tally.A);
+    out = WriteText(out, ", B=");
+    out = WriteInt(out, tally.B);
+    out = WriteText(out, ",C=");
+    return WriteInt(out, tally.C);
+}
+
 std::string TrialLine(bool hit, const TTrialTally& tally) {
-    std::string line = hit ? "当たり:" : "はずれ:";
-    line += "A=";
-    line += IntText(tally.A);
-    line += ", B=";
-    line += IntText(tally.B);
-    line += ",C=";
-    line += IntText(tally.C);
-    return line;
+    char line[MaxTrialLineSize];
+    return std::string(line, WriteTrialLine(line, hit, tally));
 }
 
 std::string SummaryLine(std::int32_t trialCount, std::int32_t hitCount,

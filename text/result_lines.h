@@ -2,6 +2,7 @@
 
 #include "core/trial_engine.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,6 +11,14 @@ namespace corvanel {
 
 // One log line per trial, e.g. "当たり:A=3, B=2,C=0" (note ", B=" but ",C=").
 std::string TrialLine(bool hit, const TTrialTally& tally);
+
+// The most bytes a trial line takes: the verdict, three labels and three
+// 32-bit numbers with their signs.
+inline constexpr std::size_t MaxTrialLineSize = 64;
+
+// The same line written at `out`, which has room for MaxTrialLineSize bytes;
+// returns its end. For writing many lines without a string each.
+char* WriteTrialLine(char* out, bool hit, const TTrialTally& tally);
 
 // The run summary, e.g. "総カウント=4, 当たり=1, 割合=0.25".
 std::string SummaryLine(std::int32_t trialCount, std::int32_t hitCount,

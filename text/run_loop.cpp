@@ -1,6 +1,10 @@
 #include "text/run_loop.h"
 
+#include "core/trial_batch.h"
+#include "text/batch_runner.h"
 #include "text/result_lines.h"
+
+#include <algorithm>
 
 namespace corvanel {
 
@@ -22,6 +26,20 @@ std::optional<TTickOutput> TRunLoop::Tick(const TTrialSettings& settings) {
     output.Line = TrialLine(result->Hit, result->Tally);
     output.Summary = Summary();
     return output;
+}
+
+std::int32_t TRunLoop::RunBatch(const TTrialSettings& settings, const TBatchOptions& options) {
+    // As many as Tick would still make before the run is full.
+    const std::int64_t room = std::int64_t{MaxTrialCount} - totals_.TrialCount;
+    TBatchOptions capped = options;
+    capped.Trials = static_cast<std::int32_t>(std::clamp<std::int64_t>(options.Trials, 0, room));
+    const TBatchResult result = RunTrialBlocks(generator_.State(), settings, capped);
+    generator_.Advance(DrawsOfTrials(settings, static_cast<std::uint64_t>(result.Trials)));
+    totals_.TrialCount += result.Trials;
+    // Tick stops counting hits at the largest count; so does a batch.
+    totals_.HitCount = static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{totals_.HitCount} + result.Hits, MaxTrialCount));
+    return result.Trials;
 }
 
 std::string TRunLoop::Summary() const {

@@ -3,7 +3,9 @@
 #include "core/draw_generator.h"
 #include "core/trial_engine.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,21 @@ struct TTickOutput {
     TTrialTally Tally;
     std::string Line;
     std::string Summary;
+};
+
+// A batch of trials with fixed settings, as a headless run makes it.
+struct TBatchOptions {
+    std::int32_t Trials = 0;
+    // Worker threads; 0 is taken as 1.
+    unsigned Threads = 1;
+    // Called with the log lines of consecutive trials, each ending in "\n", in
+    // trial order; no lines are made without it.
+    std::function<void(std::string_view)> WriteLines;
+    // Called now and then with the trials of the batch done so far.
+    std::function<void(std::int64_t)> Progress;
+    // Set (from a signal handler, say) to end the batch early, after the
+    // trials already counted.
+    const std::atomic<bool>* Stop = nullptr;
 };
 
 // A run as the window performs it: Start seeds it, then each Tick makes one
@@ -31,6 +48,12 @@ public:
 
     // Nothing once the run is full: the caller ends the run as if stopped.
     std::optional<TTickOutput> Tick(const TTrialSettings& settings);
+
+    // Options.Trials ticks with these settings, or fewer if the run fills up
+    // or is stopped: the same lines, totals and generator state as that many
+    // calls of Tick, made side by side on the given threads. Every callback
+    // runs on the calling thread. Returns the trials made.
+    std::int32_t RunBatch(const TTrialSettings& settings, const TBatchOptions& options);
 
     // The summary for the totals as they stand (a run shows it after a tick).
     std::string Summary() const;

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "core/seconds_clock.h"
+
 #include <cstdint>
 #include <functional>
 
 namespace corvanel {
 
-// Whole seconds since 1970-01-01 00:00:00 UTC, reduced to 32 bits: a run's seed.
+// The clock a run's seed is read from: SystemSeconds, or a test's own.
 using TSecondsClock = std::function<std::uint32_t()>;
-
-std::uint32_t SystemSeconds();
 
 } // namespace corvanel

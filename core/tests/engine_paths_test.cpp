@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace corvanel {
@@ -50,45 +51,53 @@ std::vector<std::int32_t> DrawCounts() {
     return draws;
 }
 
-std::vector<TEnginePath> LanePaths() {
-    std::vector<TEnginePath> paths = SupportedEnginePaths();
-    std::erase(paths, TEnginePath::Reference);
-    return paths;
-}
-
-void ExpectSameAsReference(std::uint32_t seed, std::int32_t pool, std::int32_t draws) {
+void ExpectSameAsReference(TEnginePath path, std::uint32_t seed, std::int32_t pool, std::int32_t draws) {
     const TOutcome expected = Trial(TEnginePath::Reference, seed, pool, draws);
-    for (const TEnginePath path : LanePaths()) {
-        const TOutcome actual = Trial(path, seed, pool, draws);
-        SCOPED_TRACE(testing::Message() << EnginePathName(path) << " seed " << seed << " pool " << pool
-                                        << " draws " << draws);
-        EXPECT_EQ(actual.Tally.A, expected.Tally.A);
-        EXPECT_EQ(actual.Tally.B, expected.Tally.B);
-        EXPECT_EQ(actual.Tally.C, expected.Tally.C);
-        EXPECT_EQ(actual.State, expected.State);
-    }
+    const TOutcome actual = Trial(path, seed, pool, draws);
+    SCOPED_TRACE(testing::Message() << EnginePathName(path) << " seed " << seed << " pool " << pool << " draws "
+                                    << draws);
+    EXPECT_EQ(actual.Tally.A, expected.Tally.A);
+    EXPECT_EQ(actual.Tally.B, expected.Tally.B);
+    EXPECT_EQ(actual.Tally.C, expected.Tally.C);
+    EXPECT_EQ(actual.State, expected.State);
 }
 
-TEST(EnginePaths, EveryPathMatchesTheReference) {
+// One case per path built into the program; a path this CPU lacks shows as
+// skipped, so a smaller machine says what it did not test.
+class EnginePath : public testing::TestWithParam<TEnginePath> {
+protected:
+    void SetUp() override {
+        if (!CpuHasEnginePath(GetParam())) {
+            GTEST_SKIP() << "this CPU lacks " << EnginePathName(GetParam());
+        }
+    }
+};
+
+TEST_P(EnginePath, MatchesTheReference) {
     const std::uint32_t seeds[] = {0u, 1u, 0x80000000u, 0xFFFFFFFFu, 1700000000u};
     for (const std::int32_t pool : PoolSizes()) {
         for (const std::int32_t draws : DrawCounts()) {
             for (const std::uint32_t seed : seeds) {
-                ExpectSameAsReference(seed, pool, draws);
+                ExpectSameAsReference(GetParam(), seed, pool, draws);
             }
         }
         // One long trial per pool, a prime count, so every lane runs many blocks.
-        ExpectSameAsReference(123456789u, pool, 1000003);
+        ExpectSameAsReference(GetParam(), 123456789u, pool, 1000003);
     }
 }
 
 // Long enough for every path's narrow counters to be widened more than once;
 // these pools put nearly every draw past card C, so the counters climb fastest.
-TEST(EnginePaths, VeryLongTrialsMatchTheReference) {
+TEST_P(EnginePath, VeryLongTrialsMatchTheReference) {
     for (const std::int32_t pool : {131076, -1, 2147483647}) {
-        ExpectSameAsReference(987654321u, pool, 17000023);
+        ExpectSameAsReference(GetParam(), 987654321u, pool, 17000023);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Compiled, EnginePath, testing::ValuesIn(CompiledEnginePaths()),
+                         [](const testing::TestParamInfo<TEnginePath>& path) {
+                             return std::string(EnginePathName(path.param));
+                         });
 
 TEST(EnginePaths, SupportedPathsInPriorityOrder) {
     const std::vector<TEnginePath> paths = SupportedEnginePaths();
@@ -101,25 +110,67 @@ TEST(EnginePaths, SupportedPathsInPriorityOrder) {
     EXPECT_EQ(EnginePathByName("sse9"), std::nullopt);
 }
 
+TEST(EnginePaths, ChoiceByDrawCountAndForcedPath) {
+    using enum TEnginePath;
+    const std::vector<TEnginePath> all{Avx512, Avx2, Baseline, Reference};
+    const std::vector<TEnginePath> noAvx2{Avx512, Baseline, Reference};
+    const std::vector<TEnginePath> plain{Baseline, Reference};
+    const std::vector<TEnginePath> none{};
+    struct TCase {
+        std::int32_t Draws;
+        const std::vector<TEnginePath>& Supported;
+        std::optional<TEnginePath> Forced;
+        TEnginePath Expected;
+    };
+    const TCase cases[] = {
+        {INT32_MAX, all, std::nullopt, Avx512},
+        {MinAvx512Draws, all, std::nullopt, Avx512},
+        {MinAvx512Draws - 1, all, std::nullopt, Avx2},
+        {250, all, std::nullopt, Avx2},
+        {MinLaneDraws, all, std::nullopt, Avx2},
+        {MinLaneDraws - 1, all, std::nullopt, Reference},
+        {0, all, std::nullopt, Reference},
+        {INT32_MIN, all, std::nullopt, Reference},
+        {250, noAvx2, std::nullopt, Avx512},
+        {250, plain, std::nullopt, Baseline},
+        {250, none, std::nullopt, Reference},
+        // A forced path wins over the draw count, but not over a short trial
+        // or a CPU that lacks it.
+        {250, all, Avx512, Avx512},
+        {INT32_MAX, all, Baseline, Baseline},
+        {INT32_MAX, all, Reference, Reference},
+        {INT32_MAX, plain, Avx2, Baseline},
+        {MinLaneDraws - 1, all, Avx512, Reference},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "draws " << c.Draws << " supported " << c.Supported.size() << " forced "
+                                        << (c.Forced ? EnginePathName(*c.Forced) : "none"));
+        EXPECT_EQ(ChooseEnginePath(c.Draws, c.Supported, c.Forced), c.Expected);
+    }
+}
+
 // Run by CTest once per path with CORVANEL_ENGINE set, and once without.
-TEST(EnginePaths, ChosenPathIsTheOneThatRuns) {
+TEST(EnginePaths, ForcedPathIsTheOneChosen) {
     const std::vector<TEnginePath> supported = SupportedEnginePaths();
-    TEnginePath expected = supported.front();
-    // A name this build or CPU does not have is ignored.
+    std::optional<TEnginePath> expectedForced;
+    bool expectWarning = false;
+    // A name this build or CPU does not have is reported once and ignored.
     if (const char* forced = std::getenv("CORVANEL_ENGINE")) {
         const auto named = EnginePathByName(forced);
         if (named && std::find(supported.begin(), supported.end(), *named) != supported.end()) {
-            expected = *named;
+            expectedForced = *named;
+        } else {
+            expectWarning = true;
         }
     }
-    EXPECT_EQ(ChosenEnginePath(), expected);
-
-    TDrawGenerator generator;
-    generator.Seed(7u);
-    RunTrial(generator, {99, 100000, 0, 0, 0});
-    EXPECT_EQ(LastTrialPath(), expected);
-    RunTrial(generator, {99, MinLaneDraws - 1, 0, 0, 0});
-    EXPECT_EQ(LastTrialPath(), TEnginePath::Reference);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ForcedEnginePath(), expectedForced);
+    EXPECT_EQ(ForcedEnginePath(), expectedForced);
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), expectWarning ? 1 : 0) << warnings;
+    EXPECT_EQ(ChosenEnginePath(), expectedForced.value_or(supported.front()));
+    EXPECT_EQ(TrialEnginePath(250), ChooseEnginePath(250, supported, expectedForced));
+    EXPECT_EQ(TrialEnginePath(MinLaneDraws - 1), TEnginePath::Reference);
 }
 
 } // namespace

@@ -23,6 +23,7 @@ class FieldIntCases : public testing::TestWithParam<FieldCase> {};
 TEST_P(FieldIntCases, ReadsTextOrFallsBack) {
     const FieldCase& c = GetParam();
     EXPECT_EQ(FieldInt(c.text, c.fallback), c.expected) << '"' << c.text << '"';
+    EXPECT_EQ(ParseFieldInt(c.text).value_or(c.fallback), c.expected) << '"' << c.text << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(Grammar, FieldIntCases, testing::Values(

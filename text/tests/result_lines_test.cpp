@@ -10,6 +10,9 @@ TEST(TrialLine, VerdictAndCountsWithTheirOwnSpacing) {
     EXPECT_EQ(TrialLine(false, {1, 4, 2}), "はずれ:A=1, B=4,C=2");
     EXPECT_EQ(TrialLine(true, {}), "当たり:A=0, B=0,C=0");
     EXPECT_EQ(TrialLine(false, {INT32_MAX, 0, 12}), "はずれ:A=2147483647, B=0,C=12");
+    // The longest line there can be still fits the room a writer gives it.
+    EXPECT_EQ(TrialLine(false, {INT32_MIN, INT32_MIN, INT32_MIN}),
+              "はずれ:A=-2147483648, B=-2147483648,C=-2147483648");
 }
 
 TEST(SummaryLine, CountsAndRatio) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+
 namespace corvanel {
 namespace {
 
@@ -47,6 +50,128 @@ TEST(RunLoop, SummaryUsesTheSeparatorAndAFullRunEnds) {
     const std::uint32_t state = generator.State();
     EXPECT_FALSE(loop.Tick({99, 250, 0, 0, 0}));
     EXPECT_EQ(generator.State(), state);
+}
+
+struct TRunText {
+    std::string Lines;
+    std::string Summary;
+    TRunTotals Totals;
+    std::uint32_t State = 0;
+};
+
+TRunText TickedRun(std::uint32_t seed, const TTrialSettings& settings, std::int32_t trials) {
+    TRunTotals totals;
+    TDrawGenerator generator;
+    TRunLoop loop(totals, generator);
+    loop.Start(seed);
+    TRunText run;
+    for (std::int32_t i = 0; i < trials; ++i) {
+        const std::optional<TTickOutput> output = loop.Tick(settings);
+        run.Lines += output->Line + "\n";
+    }
+    run.Summary = loop.Summary();
+    run.Totals = totals;
+    run.State = generator.State();
+    return run;
+}
+
+TRunText BatchRun(std::uint32_t seed, const TTrialSettings& settings, std::int32_t trials, unsigned threads) {
+    TRunTotals totals;
+    TDrawGenerator generator;
+    TRunLoop loop(totals, generator);
+    loop.Start(seed);
+    TRunText run;
+    TBatchOptions options;
+    options.Trials = trials;
+    options.Threads = threads;
+    options.WriteLines = [&](std::string_view lines) { run.Lines += lines; };
+    EXPECT_EQ(loop.RunBatch(settings, options), trials);
+    run.Summary = loop.Summary();
+    run.Totals = totals;
+    run.State = generator.State();
+    return run;
+}
+
+void ExpectSameRun(const TRunText& actual, const TRunText& expected) {
+    EXPECT_EQ(actual.Lines, expected.Lines);
+    EXPECT_EQ(actual.Summary, expected.Summary);
+    EXPECT_EQ(actual.Totals.TrialCount, expected.Totals.TrialCount);
+    EXPECT_EQ(actual.Totals.HitCount, expected.Totals.HitCount);
+    EXPECT_EQ(actual.State, expected.State);
+}
+
+TEST(RunBatch, SameAsTicksOnEveryThreadCount) {
+    struct TCase {
+        TTrialSettings Settings;
+        std::int32_t Trials;
+    };
+    const TCase cases[] = {
+        {Initial, 3000},              // several blocks of side-by-side trials
+        {{99, 1, 0, 0, 0}, 70000},    // more than one block of one-draw trials
+        {{2, 5000, 2400, 0, 0}, 900}, // trials that run one at a time
+        {{-1, 37, 0, 0, 1}, 500},     // only value 0 is card A
+        {{99, 0, 0, 0, 0}, 70000},    // no draws: every trial a hit
+        {{99, -5, 1, 0, 0}, 10},      // no draws: every trial a miss
+        {Initial, 1},
+    };
+    for (const TCase& c : cases) {
+        const TRunText expected = TickedRun(1700000000u, c.Settings, c.Trials);
+        for (const unsigned threads : {1u, 2u, 3u, 8u}) {
+            SCOPED_TRACE(testing::Message() << "nums " << c.Settings.DrawsPerTrial << " trials " << c.Trials
+                                            << " threads " << threads);
+            ExpectSameRun(BatchRun(1700000000u, c.Settings, c.Trials, threads), expected);
+        }
+    }
+}
+
+TEST(RunBatch, CountsWithoutLinesAndStopsWhenTheRunIsFull) {
+    TRunTotals totals;
+    TDrawGenerator generator;
+    TRunLoop loop(totals, generator);
+    loop.Start(9u);
+    TBatchOptions options;
+    options.Trials = 1000;
+    EXPECT_EQ(loop.RunBatch(Initial, options), 1000);
+    EXPECT_EQ(loop.Summary(), TickedRun(9u, Initial, 1000).Summary);
+
+    // A run of trials up to the count limit, then no more.
+    loop.Start(9u);
+    options.Trials = MaxTrialCount;
+    options.Threads = 2;
+    EXPECT_EQ(loop.RunBatch({99, 0, 0, 0, 0}, options), MaxTrialCount);
+    EXPECT_EQ(loop.Summary(), "総カウント=2147483647, 当たり=2147483647, 割合=1");
+    EXPECT_EQ(loop.RunBatch({99, 0, 0, 0, 0}, options), 0);
+
+    totals = {MaxTrialCount - 5, 2};
+    EXPECT_EQ(loop.RunBatch(Initial, options), 5);
+    EXPECT_EQ(totals.TrialCount, MaxTrialCount);
+}
+
+TEST(RunBatch, AStopKeepsTheTrialsWrittenSoFar) {
+    TRunTotals totals;
+    TDrawGenerator generator;
+    TRunLoop loop(totals, generator);
+    loop.Start(77u);
+    std::atomic<bool> stop = false;
+    std::string lines;
+    TBatchOptions options;
+    options.Trials = 100000;
+    options.Threads = 2;
+    options.Stop = &stop;
+    options.WriteLines = [&](std::string_view block) { lines += block; };
+    options.Progress = [&](std::int64_t done) {
+        if (done >= 20000) {
+            stop = true;
+        }
+    };
+    const std::int32_t made = loop.RunBatch(Initial, options);
+    EXPECT_GE(made, 20000);
+    EXPECT_LT(made, 100000);
+    ExpectSameRun({lines, loop.Summary(), totals, generator.State()}, TickedRun(77u, Initial, made));
+
+    options.Progress = nullptr;
+    EXPECT_EQ(loop.RunBatch(Initial, options), 0); // still stopped: nothing drawn, nothing counted
+    EXPECT_EQ(totals.TrialCount, made);
 }
 
 } // namespace

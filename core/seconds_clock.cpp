@@ -1,4 +1,4 @@
-#include "ui/seconds_clock.h"
+#include "core/seconds_clock.h"
 
 #include <chrono>
 

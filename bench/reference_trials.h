@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/trial_engine.h"
+
+#include <cstdint>
+
+namespace corvanel {
+
+// Hits of `trials` trials from a run seeded with `seed`, made the plain way:
+// one draw at a time, a generator step, the card index and a branch on it.
+// Built at -O2 in its own library: the yardstick of the batch benchmark.
+std::int64_t ReferenceHits(std::uint32_t seed, const TTrialSettings& settings, std::int64_t trials);
+
+} // namespace corvanel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/trial_engine.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace corvanel {
+
+// What one corvanel-cli invocation asks for, all values checked.
+struct TCliOptions {
+    TTrialSettings Settings{99, 250, 2, 2, 0}; // the window's initial field texts
+    std::optional<std::uint32_t> Seed;         // none: the clock's, as START takes it
+    std::int32_t Trials = 1000;
+    unsigned Threads = 1;
+    bool Log = false;
+    bool Json = false;
+    bool Quiet = false;
+    bool Exact = false;
+};
+
+// The program ends here with this status, after writing Stdout and Stderr
+// (help and version go to standard output; errors are one line, status 2).
+struct TCliExit {
+    int Status = 0;
+    std::string Stdout;
+    std::string Stderr;
+};
+
+inline constexpr int UsageErrorStatus = 2;
+
+// A seed in the fields' number grammar, 0..4294967295: decimal up to the
+// unsigned limit, or hexadecimal (its 32-bit pattern).
+std::optional<std::uint32_t> ParseSeed(std::string_view text);
+
+// `defaultThreads` is the default of --threads (every core).
+std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const* argv, unsigned defaultThreads);
+
+} // namespace corvanel

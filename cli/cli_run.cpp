@@ -1,0 +1,177 @@
+#include "cli/cli_run.h"
+
+#include "core/cycle_table_cache.h"
+#include "core/seconds_clock.h"
+#include "stats/exact_probability.h"
+#include "stats/interval.h"
+#include "text/number_text.h"
+#include "text/run_loop.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <string>
+
+namespace corvanel {
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// A line on a terminal's standard error, rewritten in place, once a run has
+// taken more than a second.
+class TProgressLine {
+public:
+    TProgressLine(std::FILE* err, std::int64_t trials, bool enabled)
+        : err_(err), trials_(trials), enabled_(enabled), start_(TClock::now()), last_(start_) {}
+
+    ~TProgressLine() { Clear(); }
+
+    // Before anything else reaches the terminal.
+    void Clear() {
+        if (shown_) {
+            std::fputs("\r\033[K", err_);
+            std::fflush(err_);
+            shown_ = false;
+        }
+    }
+
+    void Update(std::int64_t done) {
+        if (!enabled_) {
+            return;
+        }
+        const TClock::time_point now = TClock::now();
+        if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(250)) {
+            return;
+        }
+        last_ = now;
+        const double seconds = std::chrono::duration<double>(now - start_).count();
+        const double rate = static_cast<double>(done) / seconds;
+        const double left = rate > 0 ? static_cast<double>(trials_ - done) / rate : 0.0;
+        std::fprintf(err_, "\r\033[K%lld of %lld trials, %.3g trials/s, %.0f s left", static_cast<long long>(done),
+                     static_cast<long long>(trials_), rate, std::ceil(left));
+        std::fflush(err_);
+        shown_ = true;
+    }
+
+private:
+    std::FILE* err_;
+    std::int64_t trials_;
+    bool enabled_;
+    TClock::time_point start_;
+    TClock::time_point last_;
+    bool shown_ = false;
+};
+
+// What --exact adds: the answers the ratio is compared with, and how far off
+// the run may be.
+struct TExactFigures {
+    double Exact = 0;
+    std::optional<double> Ideal;
+    TInterval Interval;
+};
+
+constexpr double IntervalConfidence = 0.95;
+
+TExactFigures ExactFigures(const TCliOptions& options, const TRunTotals& totals) {
+    return {HitProbability(options.Settings), IdealHitProbability(options.Settings),
+            WilsonInterval(totals.HitCount, totals.TrialCount, IntervalConfidence)};
+}
+
+std::string ExactLines(const TExactFigures& figures) {
+    std::string lines = "exact: " + RatioText(figures.Exact) + "\n";
+    lines += "ideal: " + (figures.Ideal ? RatioText(*figures.Ideal) : std::string("none")) + "\n";
+    lines += "95% interval: " + RatioText(figures.Interval.Low) + " to " + RatioText(figures.Interval.High) + "\n";
+    return lines;
+}
+
+void AppendNumber(std::string& out, std::string_view name, auto value) {
+    char digits[32];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    out += ",\"";
+    out += name;
+    out += "\":";
+    out.append(digits, end);
+}
+
+std::string JsonObject(const TCliOptions& options, std::uint32_t seed, const TRunTotals& totals) {
+    // The shortest text that reads back as the same double; an interrupted
+    // run with no trials has the ratio 0.
+    const double ratio = totals.TrialCount > 0
+                             ? static_cast<double>(totals.HitCount) / static_cast<double>(totals.TrialCount)
+                             : 0.0;
+    std::string json;
+    AppendNumber(json, "seed", seed);
+    AppendNumber(json, "total", options.Settings.PoolSize);
+    AppendNumber(json, "nums", options.Settings.DrawsPerTrial);
+    AppendNumber(json, "count_a", options.Settings.NeedA);
+    AppendNumber(json, "count_b", options.Settings.NeedB);
+    AppendNumber(json, "count_c", options.Settings.NeedC);
+    AppendNumber(json, "trials", totals.TrialCount);
+    AppendNumber(json, "hits", totals.HitCount);
+    AppendNumber(json, "ratio", ratio);
+    if (options.Exact) {
+        const TExactFigures figures = ExactFigures(options, totals);
+        AppendNumber(json, "exact", figures.Exact);
+        if (figures.Ideal) {
+            AppendNumber(json, "ideal", *figures.Ideal);
+        } else {
+            json += ",\"ideal\":null";
+        }
+        AppendNumber(json, "interval_low", figures.Interval.Low);
+        AppendNumber(json, "interval_high", figures.Interval.High);
+    }
+    json[0] = '{';
+    json += "}\n";
+    return json;
+}
+
+} // namespace
+
+int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const std::atomic<bool>& stop) {
+    const std::uint32_t seed = options.Seed.value_or(SystemSeconds());
+    if (!options.Seed && !options.Quiet) {
+        std::fprintf(err, "corvanel-cli: seed %u\n", static_cast<unsigned>(seed));
+    }
+
+    TRunTotals totals;
+    TDrawGenerator generator;
+    TRunLoop loop(totals, generator);
+    loop.Start(seed);
+    if (WantsCycleTableForRun(options.Settings, options.Trials)) {
+        EnsureCycleTable(options.Settings.PoolSize); // long trials then take microseconds
+    }
+
+    TProgressLine progress(err, options.Trials, !options.Quiet && isatty(fileno(err)) == 1);
+    TBatchOptions batch;
+    batch.Trials = options.Trials;
+    batch.Threads = options.Threads;
+    batch.Stop = &stop;
+    batch.Progress = [&progress](std::int64_t done) { progress.Update(done); };
+    if (options.Log && !options.Json) {
+        batch.WriteLines = [out](std::string_view lines) { std::fwrite(lines.data(), 1, lines.size(), out); };
+    }
+    loop.RunBatch(options.Settings, batch);
+    progress.Clear();
+
+    std::string text;
+    if (options.Json) {
+        text = JsonObject(options, seed, totals);
+    } else {
+        text = loop.Summary() + "\n";
+        if (options.Exact) {
+            text += ExactLines(ExactFigures(options, totals));
+        }
+    }
+    std::fwrite(text.data(), 1, text.size(), out);
+    if (std::fflush(out) != 0 || std::ferror(out) != 0) {
+        std::fputs("corvanel-cli: could not write the output\n", err);
+        return 1;
+    }
+    return stop.load() ? InterruptedStatus : 0;
+}
+
+} // namespace corvanel

@@ -1,0 +1,240 @@
+#include "text/batch_runner.h"
+
+#include "core/cycle_table_cache.h"
+#include "core/trial_batch.h"
+#include "text/result_lines.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace corvanel {
+
+namespace {
+
+// A block is a few milliseconds of work: coarse enough that handing blocks
+// out costs nothing, fine enough that a stop lands soon.
+constexpr std::uint64_t BlockDraws = std::uint64_t{1} << 22;
+constexpr std::int64_t MaxBlockTrials = std::int64_t{1} << 16;
+// Trials without draws and without lines cost nothing each.
+constexpr std::int64_t MaxEmptyBlockTrials = std::int64_t{1} << 26;
+// Blocks in flight per worker, so the workers never wait on a slow writer's
+// one block, yet memory stays bounded.
+constexpr std::size_t SlotsPerWorker = 4;
+constexpr auto StopPoll = std::chrono::milliseconds(20);
+
+struct TBlock {
+    std::int32_t Trials = 0;
+    std::int32_t Hits = 0;
+    // Room for the block's lines, kept from block to block; the first
+    // LineBytes of it are this block's.
+    std::vector<char> Lines;
+    std::size_t LineBytes = 0;
+    std::vector<TTrialTally> Tallies;
+    bool Ready = false;
+};
+
+class TBlockRunner {
+public:
+    TBlockRunner(std::uint32_t startState, const TTrialSettings& settings, const TBatchOptions& options)
+        : startState_(startState), settings_(settings), options_(options), lines_(bool(options.WriteLines)) {
+        const std::int64_t trials = std::max(options.Trials, 0);
+        if (settings.DrawsPerTrial > 0) {
+            // A trial from a cycle table costs little however many draws it makes.
+            const std::uint64_t perBlock = BlockDraws / static_cast<std::uint64_t>(TrialCostInDraws(settings));
+            blockTrials_ = std::clamp(static_cast<std::int64_t>(perBlock), std::int64_t{1}, MaxBlockTrials);
+        } else {
+            blockTrials_ = lines_ ? MaxBlockTrials : MaxEmptyBlockTrials;
+        }
+        blockCount_ = (trials + blockTrials_ - 1) / blockTrials_;
+        trials_ = trials;
+        const unsigned threads = std::max(options.Threads, 1u);
+        workers_ = static_cast<std::size_t>(std::min<std::int64_t>(threads, std::max<std::int64_t>(blockCount_, 1)));
+        slots_.resize(workers_ * SlotsPerWorker);
+    }
+
+    TBatchResult Run() {
+        std::vector<std::thread> threads;
+        try {
+            for (std::size_t i = 0; i < workers_; ++i) {
+                threads.emplace_back([this] { Work(); });
+            }
+            Collect();
+        } catch (...) {
+            Fail(std::current_exception());
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        space_.notify_all();
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+        return result_;
+    }
+
+private:
+    bool StopAsked() const {
+        return options_.Stop != nullptr && options_.Stop->load(std::memory_order_relaxed);
+    }
+
+    void Fail(std::exception_ptr failure) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!failure_) {
+                failure_ = failure;
+            }
+            stopping_ = true;
+        }
+        space_.notify_all();
+        ready_.notify_all();
+    }
+
+    // The calling thread takes the blocks in trial order and hands them on.
+    void Collect() {
+        for (std::int64_t index = 0; index < blockCount_; ++index) {
+            if (StopAsked()) {
+                return;
+            }
+            TBlock& block = slots_[Slot(index)];
+            {
+                std::unique_lock lock(mutex_);
+                while (!block.Ready && !failure_ && !StopAsked()) {
+                    ready_.wait_for(lock, StopPoll);
+                }
+                if (!block.Ready) {
+                    return;
+                }
+            }
+            // The slot stays this thread's until it is marked consumed.
+            if (lines_) {
+                options_.WriteLines(std::string_view(block.Lines.data(), block.LineBytes));
+            }
+            result_.Trials += block.Trials;
+            result_.Hits += block.Hits;
+            if (options_.Progress) {
+                options_.Progress(result_.Trials);
+            }
+            {
+                const std::lock_guard lock(mutex_);
+                block.Ready = false;
+                ++consumed_;
+            }
+            space_.notify_all();
+        }
+    }
+
+    void Work() {
+        try {
+            for (;;) {
+                std::int64_t index = 0;
+                {
+                    std::unique_lock lock(mutex_);
+                    space_.wait(lock, [this] {
+                        return stopping_ || next_ >= blockCount_ ||
+                               next_ < consumed_ + static_cast<std::int64_t>(slots_.size());
+                    });
+                    if (stopping_ || next_ >= blockCount_) {
+                        return;
+                    }
+                    index = next_++;
+                }
+                TBlock& block = slots_[Slot(index)];
+                RunBlock(index, block);
+                {
+                    const std::lock_guard lock(mutex_);
+                    block.Ready = true;
+                }
+                ready_.notify_all();
+            }
+        } catch (...) {
+            Fail(std::current_exception());
+        }
+    }
+
+    void RunBlock(std::int64_t index, TBlock& block) {
+        const std::int64_t first = index * blockTrials_;
+        const auto trials = static_cast<std::int32_t>(std::min(blockTrials_, trials_ - first));
+        const auto trialCount = static_cast<std::size_t>(trials);
+        block.Trials = trials;
+        if (lines_) {
+            // resize() fills only the part not yet there, so the room is filled once.
+            block.Lines.resize(std::max(block.Lines.size(), trialCount * (MaxTrialLineSize + 1)));
+        }
+        char* line = block.Lines.data();
+        if (settings_.DrawsPerTrial <= 0) {
+            const bool hit = IsHit(settings_, TTrialTally{});
+            block.Hits = hit ? trials : 0;
+            if (lines_) {
+                char* const firstLine = line;
+                line = WriteTrialLine(line, hit, TTrialTally{});
+                *line++ = '\n';
+                const auto size = static_cast<std::size_t>(line - firstLine);
+                for (std::size_t i = 1; i < trialCount; ++i) {
+                    line = std::copy_n(firstLine, size, line);
+                }
+                block.LineBytes = static_cast<std::size_t>(line - block.Lines.data());
+            }
+            return;
+        }
+        TDrawGenerator generator;
+        generator.SetState(
+            GeneratorJump(DrawsOfTrials(settings_, static_cast<std::uint64_t>(first))).Apply(startState_));
+        block.Tallies.resize(trialCount);
+        RunTrials(generator, settings_, block.Tallies);
+        std::int32_t hits = 0;
+        for (const TTrialTally& tally : block.Tallies) {
+            const bool hit = IsHit(settings_, tally);
+            hits += hit ? 1 : 0;
+            if (lines_) {
+                line = WriteTrialLine(line, hit, tally);
+                *line++ = '\n';
+            }
+        }
+        block.Hits = hits;
+        block.LineBytes = lines_ ? static_cast<std::size_t>(line - block.Lines.data()) : 0;
+    }
+
+    std::size_t Slot(std::int64_t index) const {
+        return static_cast<std::size_t>(index) % slots_.size();
+    }
+
+    const std::uint32_t startState_;
+    const TTrialSettings settings_;
+    const TBatchOptions& options_;
+    const bool lines_;
+    std::int64_t trials_ = 0;
+    std::int64_t blockTrials_ = 1;
+    std::int64_t blockCount_ = 0;
+    std::size_t workers_ = 1;
+
+    std::mutex mutex_;
+    std::condition_variable ready_; // a block is done
+    std::condition_variable space_; // a slot is free, or the run ends
+    std::vector<TBlock> slots_;
+    std::int64_t next_ = 0;
+    std::int64_t consumed_ = 0;
+    bool stopping_ = false;
+    std::exception_ptr failure_;
+
+    TBatchResult result_; // the calling thread's alone
+};
+
+} // namespace
+
+TBatchResult RunTrialBlocks(std::uint32_t startState, const TTrialSettings& settings,
+                            const TBatchOptions& options) {
+    TBlockRunner runner(startState, settings, options);
+    return runner.Run();
+}
+
+} // namespace corvanel
