@@ -1,5 +1,6 @@
 #include "cli/cli_run.h"
 
+#include "core/cycle_table_cache.h"
 #include "core/seconds_clock.h"
 #include "stats/exact_probability.h"
 #include "stats/interval.h"
@@ -140,6 +141,9 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const std
     TDrawGenerator generator;
     TRunLoop loop(totals, generator);
     loop.Start(seed);
+    if (WantsCycleTableForRun(options.Settings, options.Trials)) {
+        EnsureCycleTable(options.Settings.PoolSize); // long trials then take microseconds
+    }
 
     TProgressLine progress(err, options.Trials, !options.Quiet && isatty(fileno(err)) == 1);
     TBatchOptions batch;

@@ -1,5 +1,6 @@
 #include "core/engine_paths.h"
 
+#include "core/cycle_table_cache.h"
 #include "core/lane_kernel.h"
 
 #include <algorithm>
@@ -167,6 +168,9 @@ TTrialTally RunTrialOn(TEnginePath path, TDrawGenerator& generator, const TTrial
 }
 
 TTrialTally RunTrial(TDrawGenerator& generator, const TTrialSettings& settings) {
+    if (auto tally = TryRunTrialFromCycleTable(generator, settings)) {
+        return *tally;
+    }
     return RunTrialOn(TrialEnginePath(settings.DrawsPerTrial), generator, settings);
 }
 

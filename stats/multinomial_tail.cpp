@@ -12,21 +12,28 @@
 // The sum therefore runs i downward from the top of its window: G is
 // computed once there, then each term costs O(1) by adding these positive
 // increments. Binomial terms follow their ratio recurrences and are
-// recomputed by Boost every 1024 steps (and whenever a growing term has
-// underflowed), so even 2^31 - 1 draws cost a few hundred thousand terms.
+// recomputed by Boost every 1024 steps; a growing term under the normal
+// double range is asked for again only once an lgamma estimate says it may
+// be back. So even 2^31 - 1 draws cost a few hundred thousand terms.
 //
 // Window: it is centred on the most likely count given the needs (x_j =
 // max(t_j, c * p_j) with the x summing to n). It is cut only under a bound:
-// the terms left above the top U add up to at most P(X > U) * G(n - U), those
-// left below L at most P(X < L) * G(n - lowest), and each cut is taken only
-// when its bound is at most 1e-15 of the sum so far; else the window widens.
+// the terms left below L or above the top U add up to at most the sum over
+// blocks [l, h] of the smaller of P(X >= l) and P(X <= h), times a bound on
+// G(n - l): G itself, or for a pair the product of its cards' own chances
+// (multinomial counts are negatively associated). A cut is taken only when
+// its bound is at most 1e-15 of the sum so far (or under 1e-305); else the
+// window widens.
 //
 // Error bound: each cut costs at most 1e-15 relative, per level; Boost's
 // pdf, cdf and incomplete beta are good to a few dozen ulp; a recurrence
 // adds at most 3 ulp per step over at most 1024 steps (< 7e-13); every sum
 // is of positive terms and compensated, so its rounding stays within a few
 // ulp. All told below 1e-11 relative in the figures we could check and well
-// inside 1e-9, apart from results under the smallest normal double.
+// inside 1e-9. Near the bottom of the double range add the cuts under the
+// floor (a few 1e-305) and the terms under the normal range, each below
+// 2.3e-308: well under 1e-300 absolute. An answer whose cards' own chances
+// multiply to under 1e-305 is 0.
 
 #include "stats/multinomial_tail.h"
 
@@ -35,6 +42,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -44,6 +52,9 @@ namespace {
 namespace bm = boost::math;
 
 constexpr double CutShare = 1e-15;
+// Far below what the answer must resolve (1e-300): what lies under it may be
+// cut whatever the sum, so sums that underflow do not widen without end.
+constexpr double CutFloor = 1e-305;
 constexpr int AnchorSteps = 1024;
 constexpr std::int64_t BoundCheckSteps = 256;
 
@@ -122,6 +133,32 @@ double BinomialAtLeast(std::int64_t trials, std::int64_t need, TShare share) {
     return BinomialAbove(trials, need - 1, share);
 }
 
+// A subnormal term has lost most of its digits: a recurrence must not grow
+// from it, and it counts as 0 until Boost gives a normal value again.
+bool IsUnderflowed(double value) {
+    return value < std::numeric_limits<double>::min();
+}
+
+// Roughly the log of Bin(trials, share)(k): used only to tell how long an
+// underflowed term stays under the smallest double, with a margin far wider
+// than its error (a few 1e-6 at 2^31 trials).
+double LogPmfEstimate(std::int64_t trials, std::int64_t k, TShare share) {
+    const double t = static_cast<double>(trials), c = static_cast<double>(k);
+    return std::lgamma(t + 1) - std::lgamma(c + 1) - std::lgamma(t - c + 1) +
+           c * std::log(share.P) + (t - c) * std::log(share.Q);
+}
+
+// Steps a term under the smallest normal double can take, its log rising by
+// at most logRatio a step, and still be under it: Boost would give 0 for it
+// anyway, so it need not be asked again until then.
+std::int64_t StepsStillUnderflowed(double logValue, double logRatio) {
+    constexpr double LogUnder = -710.5;  // log of the smallest normal double, less 2
+    if (logRatio <= 0 || !(logValue < LogUnder)) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(std::min(1e9, std::floor((LogUnder - logValue) / logRatio)));
+}
+
 // Bin(trials, share)(k) for a fixed k while the trials grow one at a time.
 class TPmfOverTrials {
 public:
@@ -134,8 +171,12 @@ public:
 
     void Step() {
         ++trials_;
+        if (underflowSteps_ > 0) {
+            --underflowSteps_;
+            return;
+        }
         const bool growing = static_cast<double>(k_) > static_cast<double>(trials_) * share_.P;
-        if (trials_ <= k_ || ++sinceAnchor_ >= AnchorSteps || (value_ == 0 && growing)) {
+        if (trials_ <= k_ || ++sinceAnchor_ >= AnchorSteps || (IsUnderflowed(value_) && growing)) {
             Anchor();
             return;
         }
@@ -146,12 +187,21 @@ private:
     void Anchor() {
         value_ = BinomialPmf(trials_, k_, share_);
         sinceAnchor_ = 0;
+        if (IsUnderflowed(value_) && k_ >= 0 && trials_ >= k_ && share_.P > 0 && share_.Q > 0) {
+            const double logRatio = std::log(static_cast<double>(trials_ + 1) /
+                                              static_cast<double>(trials_ + 1 - k_)) +
+                                     std::log(share_.Q);
+            underflowSteps_ =
+                StepsStillUnderflowed(LogPmfEstimate(trials_, k_, share_), logRatio);
+            value_ = 0;
+        }
     }
 
     std::int64_t trials_, k_;
     TShare share_;
     double value_ = 0;
     int sinceAnchor_ = 0;
+    std::int64_t underflowSteps_ = 0;
 };
 
 // Bin(trials, share)(k) for fixed trials while k falls one at a time.
@@ -168,7 +218,11 @@ public:
         const double ratio = static_cast<double>(k_) / static_cast<double>(trials_ - k_ + 1) *
                              (share_.Q / share_.P);
         --k_;
-        if (++sinceAnchor_ >= AnchorSteps || (value_ == 0 && ratio > 1)) {
+        if (underflowSteps_ > 0) {
+            --underflowSteps_;
+            return;
+        }
+        if (++sinceAnchor_ >= AnchorSteps || (IsUnderflowed(value_) && ratio > 1)) {
             Anchor();
             return;
         }
@@ -179,12 +233,21 @@ private:
     void Anchor() {
         value_ = BinomialPmf(trials_, k_, share_);
         sinceAnchor_ = 0;
+        if (IsUnderflowed(value_) && k_ > 0 && k_ <= trials_ && share_.Q > 0) {
+            const double logRatio = std::log(static_cast<double>(k_) /
+                                             static_cast<double>(trials_ - k_ + 1)) +
+                                    std::log(share_.Q / share_.P);
+            underflowSteps_ =
+                StepsStillUnderflowed(LogPmfEstimate(trials_, k_, share_), logRatio);
+            value_ = 0;
+        }
     }
 
     std::int64_t trials_, k_;
     TShare share_;
     double value_ = 0;
     int sinceAnchor_ = 0;
+    std::int64_t underflowSteps_ = 0;
 };
 
 // P(Bin(trials, share) >= need) while the trials grow one at a time.
@@ -284,38 +347,87 @@ double LikelyFirstCount(std::int64_t draws, std::span<const TCardNeed> cards,
     return std::max(static_cast<double>(cards[0].Need), high * p1);
 }
 
+// A bound on the terms at counts lowest..edge. All of them at once are at
+// most P(X <= edge) times G's bound at the largest m; when that is too loose
+// (G growing steeply with m), blocks that double in width going down are
+// bounded one by one: the smaller of their two tails times G's bound at
+// their own largest m.
+template <class TGUpper>
+double BelowBound(std::int64_t draws, TShare share, std::int64_t lowest, std::int64_t edge,
+                  std::int64_t width, TGUpper gUpper, double enough) {
+    const double gAll = gUpper(draws - lowest);
+    double bound = 0;
+    for (std::int64_t high = edge; high >= lowest && bound <= enough; width *= 2) {
+        const double atMost = BinomialAtMost(draws, high, share);
+        if (bound + atMost * gAll <= enough) {
+            return bound + atMost * gAll;
+        }
+        const std::int64_t low = std::max(lowest, high - width + 1);
+        bound += std::min(atMost, BinomialAbove(draws, low - 1, share)) * gUpper(draws - low);
+        high = low - 1;
+    }
+    return bound;
+}
+
+// The same above: counts edge..highest, where G's bound is largest at the
+// smallest count.
+template <class TGUpper>
+double AboveBound(std::int64_t draws, TShare share, std::int64_t edge, std::int64_t highest,
+                  std::int64_t width, TGUpper gUpper, double enough) {
+    double bound = 0;
+    for (std::int64_t low = edge; low <= highest && bound <= enough; width *= 2) {
+        const double atLeast = BinomialAbove(draws, low - 1, share);
+        const double g = gUpper(draws - low);
+        if (bound + atLeast * g <= enough) {
+            return bound + atLeast * g;
+        }
+        const std::int64_t high = std::min(highest, low + width - 1);
+        bound += std::min(atLeast, BinomialAtMost(draws, high, share)) * g;
+        low = high + 1;
+    }
+    return bound;
+}
+
 // sum over i in [lowest, highest] of Bin(draws, share)(i) * G(draws - i),
 // where makeG(m) gives a walker that starts at G(m) and steps to G(m + 1),
-// G grows with m, and gBound is at least G(draws - lowest).
-template <class TMakeG>
+// G grows with m, and gUpper(m) >= G(m) grows with m too.
+template <class TMakeG, class TGUpper>
 double SumOverFirstCount(std::int64_t draws, TShare share, std::int64_t lowest,
-                         std::int64_t highest, double likely, double gBound, TMakeG makeG) {
+                         std::int64_t highest, double likely, TGUpper gUpper, TMakeG makeG) {
     if (lowest > highest) {
         return 0;
     }
     const double sigma = std::sqrt(static_cast<double>(draws) * share.P * share.Q);
     const std::int64_t peak =
         std::clamp(static_cast<std::int64_t>(std::llround(likely)), lowest, highest);
+    const std::int64_t blockWidth = static_cast<std::int64_t>(sigma / 4) + 16;
     std::int64_t reach = static_cast<std::int64_t>(std::ceil(8 * sigma)) + 16;
     for (;;) {
         const std::int64_t top = std::min(highest, peak + reach);
         auto g = makeG(draws - top);
-        const double gTop = g.Value();
         TPmfOverCount pmf(draws, top, share);
         TSum sum;
+        std::int64_t nextCheck = std::min(peak, top - BoundCheckSteps);
         for (std::int64_t i = top;; --i) {
             sum.Add(pmf.Value() * g.Value());
             if (i == lowest) {
                 break;
             }
-            if (i <= peak && (top - i) % BoundCheckSteps == 0 &&
-                BinomialAtMost(draws, i - 1, share) * gBound <= CutShare * sum.Value()) {
-                break;
+            if (i == nextCheck) {
+                const double enough = std::max(CutShare * sum.Value(), CutFloor);
+                if (BelowBound(draws, share, lowest, i - 1, blockWidth, gUpper, enough) <= enough) {
+                    break;
+                }
+                // Checks cost a few dozen Boost calls: space them out with the
+                // distance from the peak, overshooting by at most an eighth.
+                nextCheck = i - std::max(BoundCheckSteps, (peak - i) / 8);
             }
             pmf.Step();
             g.Step();
         }
-        if (top == highest || BinomialAbove(draws, top, share) * gTop <= CutShare * sum.Value()) {
+        const double enough = std::max(CutShare * sum.Value(), CutFloor);
+        if (top == highest ||
+            AboveBound(draws, share, top + 1, highest, blockWidth, gUpper, enough) <= enough) {
             return sum.Value();
         }
         reach *= 4;
@@ -329,7 +441,7 @@ double PairProbability(std::int64_t draws, const TCardNeed& card1, const TCardNe
     return SumOverFirstCount(
         draws, pair.Share1, pair.Need1, draws - pair.Need2,
         LikelyFirstCount(draws, cards, totalWeight),
-        BinomialAtLeast(draws - pair.Need1, pair.Need2, pair.Share2Without1),
+        [&](std::int64_t rest) { return BinomialAtLeast(rest, pair.Need2, pair.Share2Without1); },
         [&](std::int64_t rest) { return TTailOverTrials(rest, pair.Need2, pair.Share2Without1); });
 }
 
@@ -338,12 +450,15 @@ double TripleProbability(std::int64_t draws, std::span<const TCardNeed, 3> cards
     const TShare share1 = ShareOf(cards[0].Weight, totalWeight);
     const std::uint64_t restWeight = totalWeight - cards[0].Weight;
     const TPair pair = MakePair(cards[1], cards[2], restWeight);
-    const std::int64_t lowest = cards[0].Need;
-    const double gBound = std::min(BinomialAtLeast(draws - lowest, pair.Need1, pair.Share1),
-                                   BinomialAtLeast(draws - lowest, pair.Need2, pair.Share2));
+    // The pair's counts are negatively associated too: its chance is at most
+    // the product of the two cards' own.
+    auto pairUpper = [&](std::int64_t rest) {
+        return BinomialAtLeast(rest, pair.Need1, pair.Share1) *
+               BinomialAtLeast(rest, pair.Need2, pair.Share2);
+    };
     return SumOverFirstCount(
-        draws, share1, lowest, draws - pair.Need1 - pair.Need2,
-        LikelyFirstCount(draws, cards, totalWeight), gBound, [&](std::int64_t rest) {
+        draws, share1, cards[0].Need, draws - pair.Need1 - pair.Need2,
+        LikelyFirstCount(draws, cards, totalWeight), pairUpper, [&](std::int64_t rest) {
             return TPairOverTrials(rest, pair,
                                    PairProbability(rest, cards[1], cards[2], restWeight));
         });
@@ -380,12 +495,14 @@ double MultinomialTail(std::int64_t draws, std::span<const TCardNeed> cards,
     if (draws <= 0 || needSum > draws) {
         return 0;
     }
-    // The answer is at most each card's own chance; when one of those is
-    // below what a double holds, so is the answer, and no window need run.
+    // Multinomial counts are negatively associated, so the answer is at most
+    // the product of the cards' own chances; under the floor it rounds to 0.
+    double productBound = 1;
     for (const TCardNeed& card : needed) {
-        if (BinomialAtLeast(draws, card.Need, ShareOf(card.Weight, totalWeight)) == 0) {
-            return 0;
-        }
+        productBound *= BinomialAtLeast(draws, card.Need, ShareOf(card.Weight, totalWeight));
+    }
+    if (productBound <= CutFloor) {
+        return 0;
     }
     double result = 0;
     switch (needed.size()) {

@@ -1,5 +1,6 @@
 #include "text/batch_runner.h"
 
+#include "core/cycle_table_cache.h"
 #include "core/trial_batch.h"
 #include "text/result_lines.h"
 
@@ -46,7 +47,8 @@ public:
         : startState_(startState), settings_(settings), options_(options), lines_(bool(options.WriteLines)) {
         const std::int64_t trials = std::max(options.Trials, 0);
         if (settings.DrawsPerTrial > 0) {
-            const std::uint64_t perBlock = BlockDraws / static_cast<std::uint64_t>(settings.DrawsPerTrial);
+            // A trial from a cycle table costs little however many draws it makes.
+            const std::uint64_t perBlock = BlockDraws / static_cast<std::uint64_t>(TrialCostInDraws(settings));
             blockTrials_ = std::clamp(static_cast<std::int64_t>(perBlock), std::int64_t{1}, MaxBlockTrials);
         } else {
             blockTrials_ = lines_ ? MaxBlockTrials : MaxEmptyBlockTrials;

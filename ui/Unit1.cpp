@@ -1,5 +1,6 @@
 #include "ui/Unit1.h"
 
+#include "core/cycle_table_cache.h"
 #include "text/number_text.h"
 #include "ui/application.h"
 #include "ui/log_view.h"
@@ -152,7 +153,10 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Timer1Timer() {
-    const std::optional<TTickOutput> output = run_.Tick(ReadSettings());
+    const TTrialSettings settings = ReadSettings();
+    // A long trial would hold up the window: have its table built off this thread.
+    RequestCycleTableForLongTrial(settings);
+    const std::optional<TTickOutput> output = run_.Tick(settings);
     if (!output) {
         // The trial count cannot go higher: the run ends as if stopped.
         StopRun();

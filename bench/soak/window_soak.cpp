@@ -1,5 +1,6 @@
 // Soak of the window: the real TForm1, shown offscreen, runs a day of ticks
-// (8,640,000 at 10 ms each) as fast as it can, with the initial field values.
+// (8,640,000 at 10 ms each) as fast as it can, with the initial field values
+// or a chosen draw count.
 // At checkpoints it prints the process's memory, the log's size and what a
 // tick costs, so a heap that keeps growing or a tick that slows down as the
 // log fills shows up here. It is a benchmark, not a test: it prints figures
@@ -19,6 +20,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
@@ -50,6 +52,7 @@ constexpr std::uint32_t FixedSeconds = 1700000000u;
 struct TOptions {
     std::int64_t Ticks = DayOfTicks;
     std::int64_t PaintEvery = 2;
+    std::optional<std::int64_t> Draws; // the Nums field, if not its initial text
 };
 
 std::optional<std::int64_t> PositiveNumber(std::string_view text) {
@@ -73,6 +76,8 @@ std::optional<TOptions> ParseOptions(int argc, char** argv) {
             options.Ticks = *ticks;
         } else if (const auto every = value("--paint-every=")) {
             options.PaintEvery = *every;
+        } else if (const auto draws = value("--draws="); draws && *draws <= INT32_MAX) {
+            options.Draws = *draws;
         } else {
             return std::nullopt;
         }
@@ -199,6 +204,9 @@ std::vector<std::int64_t> CheckpointsFor(std::int64_t ticks) {
 void PrintHeader(const TOptions& options, const TMemory& before) {
     std::printf("window soak: %lld ticks, events and paint every %lld ticks, platform offscreen\n",
                 static_cast<long long>(options.Ticks), static_cast<long long>(options.PaintEvery));
+    if (options.Draws) {
+        std::printf("draws per trial: %lld\n", static_cast<long long>(*options.Draws));
+    }
     std::printf("shown, before START: RSS %.1f MiB (peak %.1f MiB)\n", before.ResidentMiB,
                 before.PeakMiB);
     std::printf("tick = (ticks + events + paint) / ticks per batch; handler = Timer1Timer() "
@@ -219,6 +227,9 @@ int RunSoak(const TOptions& options, int& argc, char** argv) {
     form.Timer1->SetStarter([](QObject& owner, std::chrono::milliseconds) {
         return TRunTimer::StartPlatformTimer(owner, std::chrono::hours(24 * 365));
     });
+    if (options.Draws) {
+        form.Nums->setText(QString::number(*options.Draws));
+    }
     auto& logPaints = *new TPaintCounter(*form.Memo1->viewport());
     auto& summaryPaints = *new TPaintCounter(*form.Label7);
     form.show();
@@ -283,9 +294,10 @@ int RunSoak(const TOptions& options, int& argc, char** argv) {
 int main(int argc, char** argv) {
     const auto options = corvanel::ParseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: %s [--ticks=N] [--paint-every=N]\n"
+        std::fprintf(stderr, "usage: %s [--ticks=N] [--paint-every=N] [--draws=N]\n"
                              "  --ticks        ticks to run, at most 2147483647 (default 8640000, a day at 10 ms)\n"
-                             "  --paint-every  ticks between event processing and paint (default 2)\n",
+                             "  --paint-every  ticks between event processing and paint (default 2)\n"
+                             "  --draws        draws per trial, typed into Nums (default its initial 250)\n",
                      argv[0]);
         return 2;
     }

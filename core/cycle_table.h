@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/draw_generator.h"
+#include "core/generator_cycle.h"
+#include "core/trial_engine.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+namespace corvanel {
+
+// Draws of card A, B and C among a stretch of cycle positions.
+struct TCardCounts {
+    std::uint32_t A = 0, B = 0, C = 0;
+};
+
+// The cards' counts at checkpoints around the generator's cycle, for one pool
+// size. A trial of any length is then two checkpoint look-ups and at most half
+// a checkpoint gap of simulated draws at each end of its window.
+class TCycleTable {
+public:
+    static constexpr std::uint32_t GapBits = 13;
+    static constexpr std::uint32_t Gap = 1u << GapBits;
+    static constexpr std::uint32_t CheckpointCount = CycleLength / Gap + 1u;
+
+    enum class TBuild {
+        Pass,   // simulate all 2^31 draws in vector lanes, one gap at a time
+        Direct, // place each of the cards' values on the cycle in closed form
+    };
+
+    // The build that is faster for this pool: Direct when the cards own few
+    // generator values.
+    static TBuild FasterBuild(std::int32_t poolSize);
+
+    // Nothing when `stop` is requested before the build ends.
+    static std::optional<TCycleTable> Build(std::int32_t poolSize, TBuild how, std::stop_token stop = {});
+    static std::optional<TCycleTable> Build(std::int32_t poolSize, std::stop_token stop = {}) {
+        return Build(poolSize, FasterBuild(poolSize), std::move(stop));
+    }
+
+    std::int32_t PoolSize() const { return poolSize_; }
+
+    // Checkpoint i holds the counts of positions 0 to i * Gap - 1.
+    const std::vector<TCardCounts>& Checkpoints() const { return checkpoints_; }
+    std::size_t MemoryBytes() const { return sizeof(*this) + checkpoints_.capacity() * sizeof(TCardCounts); }
+
+    // The trial RunTrialReference would make with this pool: the same tally
+    // and the same final generator state.
+    TTrialTally RunTrial(TDrawGenerator& generator, std::int32_t draws) const;
+
+private:
+    TCycleTable(std::int32_t poolSize, std::vector<TCardCounts> checkpoints);
+
+    // Counts of positions 0 to position - 1 (position <= CycleLength), where
+    // `before` is the state at position - 1.
+    TCardCounts CountBefore(std::uint32_t position, std::uint32_t before) const;
+
+    std::int32_t poolSize_;
+    std::vector<TCardCounts> checkpoints_;
+};
+
+// Generator values that give card A, B or C for a pool size.
+std::uint32_t CardValueCount(std::int32_t poolSize);
+
+} // namespace corvanel

@@ -1,0 +1,201 @@
+#include "core/cycle_table_cache.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace corvanel {
+
+namespace {
+
+class TCycleTableCache {
+public:
+    std::shared_ptr<const TCycleTable> Ready(std::int32_t poolSize) {
+        const std::lock_guard lock(mutex_);
+        return FindLocked(poolSize);
+    }
+
+    std::shared_ptr<const TCycleTable> Ensure(std::int32_t poolSize) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            if (auto table = FindLocked(poolSize)) {
+                return table;
+            }
+            if (!IsBuildingLocked(poolSize)) {
+                break;
+            }
+            changed_.wait(lock);
+        }
+        return BuildLocked(lock, poolSize, {});
+    }
+
+    void Request(std::int32_t poolSize) {
+        const std::lock_guard lock(mutex_);
+        if (FindLocked(poolSize) || IsBuildingLocked(poolSize)) {
+            return;
+        }
+        requested_ = poolSize;
+        if (!worker_.joinable()) {
+            worker_ = std::jthread([this](std::stop_token stop) { Work(stop); });
+        }
+        changed_.notify_all();
+    }
+
+    void Forget() {
+        const std::lock_guard lock(mutex_);
+        entries_.clear();
+        requested_.reset();
+        ++generation_;
+    }
+
+private:
+    struct TEntry {
+        std::int32_t PoolSize;
+        std::shared_ptr<const TCycleTable> Table;
+        std::uint64_t LastUse;
+    };
+
+    std::shared_ptr<const TCycleTable> FindLocked(std::int32_t poolSize) {
+        for (TEntry& entry : entries_) {
+            if (entry.PoolSize == poolSize) {
+                entry.LastUse = ++useCount_;
+                return entry.Table;
+            }
+        }
+        return nullptr;
+    }
+
+    bool IsBuildingLocked(std::int32_t poolSize) const {
+        return std::find(building_.begin(), building_.end(), poolSize) != building_.end();
+    }
+
+    // Builds with the lock released, so other pools' trials go on meanwhile.
+    // A Forget meanwhile keeps the result out of the cache.
+    std::shared_ptr<const TCycleTable> BuildLocked(std::unique_lock<std::mutex>& lock, std::int32_t poolSize,
+                                                   std::stop_token stop) {
+        building_.push_back(poolSize);
+        const std::uint64_t generation = generation_;
+        lock.unlock();
+        std::shared_ptr<const TCycleTable> table;
+        try {
+            if (std::optional<TCycleTable> built = TCycleTable::Build(poolSize, std::move(stop))) {
+                table = std::make_shared<const TCycleTable>(std::move(*built));
+            }
+        } catch (...) {
+            lock.lock();
+            FinishBuildLocked(poolSize);
+            throw;
+        }
+        lock.lock();
+        FinishBuildLocked(poolSize);
+        if (table && generation == generation_) {
+            InsertLocked(poolSize, table);
+        }
+        return table;
+    }
+
+    void FinishBuildLocked(std::int32_t poolSize) {
+        building_.erase(std::find(building_.begin(), building_.end(), poolSize));
+        changed_.notify_all();
+    }
+
+    void InsertLocked(std::int32_t poolSize, std::shared_ptr<const TCycleTable> table) {
+        if (entries_.size() >= CycleTableCacheCapacity) {
+            const auto oldest = std::min_element(entries_.begin(), entries_.end(),
+                [](const TEntry& left, const TEntry& right) { return left.LastUse < right.LastUse; });
+            entries_.erase(oldest);
+        }
+        entries_.push_back({poolSize, std::move(table), ++useCount_});
+    }
+
+    void Work(const std::stop_token& stop) {
+        std::unique_lock lock(mutex_);
+        while (changed_.wait(lock, stop, [this] { return requested_.has_value(); })) {
+            const std::int32_t poolSize = *std::exchange(requested_, std::nullopt);
+            if (!FindLocked(poolSize) && !IsBuildingLocked(poolSize)) {
+                try {
+                    BuildLocked(lock, poolSize, stop);
+                } catch (const std::exception&) {
+                    // Out of memory, say: the trials go on being simulated.
+                }
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::vector<TEntry> entries_;
+    std::vector<std::int32_t> building_;
+    std::optional<std::int32_t> requested_;
+    std::uint64_t useCount_ = 0;
+    std::uint64_t generation_ = 0; // of Forget calls
+    // Last, so that at exit the worker is stopped and joined before the rest
+    // goes; a build in progress gives up within a millisecond.
+    std::jthread worker_;
+};
+
+TCycleTableCache& Cache() {
+    static TCycleTableCache cache;
+    return cache;
+}
+
+} // namespace
+
+std::shared_ptr<const TCycleTable> ReadyCycleTable(std::int32_t poolSize) {
+    return Cache().Ready(poolSize);
+}
+
+std::shared_ptr<const TCycleTable> EnsureCycleTable(std::int32_t poolSize) {
+    return Cache().Ensure(poolSize);
+}
+
+void RequestCycleTable(std::int32_t poolSize) {
+    Cache().Request(poolSize);
+}
+
+void ForgetCycleTables() {
+    Cache().Forget();
+}
+
+std::optional<TTrialTally> TryRunTrialFromCycleTable(TDrawGenerator& generator, const TTrialSettings& settings) {
+    if (settings.DrawsPerTrial < MinCycleTableDraws) {
+        return std::nullopt;
+    }
+    const std::shared_ptr<const TCycleTable> table = ReadyCycleTable(settings.PoolSize);
+    if (!table) {
+        return std::nullopt;
+    }
+    return table->RunTrial(generator, settings.DrawsPerTrial);
+}
+
+std::int32_t TrialCostInDraws(const TTrialSettings& settings) {
+    if (settings.DrawsPerTrial > MinCycleTableDraws && ReadyCycleTable(settings.PoolSize)) {
+        return MinCycleTableDraws;
+    }
+    return settings.DrawsPerTrial;
+}
+
+bool WantsCycleTableForRun(const TTrialSettings& settings, std::int64_t trials) {
+    if (settings.DrawsPerTrial < MinCycleTableDraws || trials <= 0) {
+        return false;
+    }
+    const std::int64_t draws = settings.DrawsPerTrial;
+    return trials >= (std::int64_t{CycleLength} + draws - 1) / draws; // draws * trials >= CycleLength
+}
+
+bool WantsBackgroundTable(const TTrialSettings& settings) {
+    return settings.DrawsPerTrial >= BackgroundTableDraws;
+}
+
+void RequestCycleTableForLongTrial(const TTrialSettings& settings) {
+    if (WantsBackgroundTable(settings)) {
+        RequestCycleTable(settings.PoolSize);
+    }
+}
+
+} // namespace corvanel
