@@ -148,7 +148,7 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
     CLI::Option* log = app.add_flag("--log", options.Log, "write every trial's line before the summary");
     CLI::Option* json = app.add_flag("--json", options.Json, "write one JSON object instead of the text");
     log->excludes(json);
-    app.add_flag("--quiet", options.Quiet, "no progress line and no seed note on standard error");
+    app.add_flag("--quiet", options.Quiet, "no progress line on standard error");
     app.add_flag("--exact", options.Exact,
                  "also the exact hit probability, the one with every card equally likely, and the run's 95% "
                  "interval");

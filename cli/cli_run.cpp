@@ -133,7 +133,8 @@ std::string JsonObject(const TCliOptions& options, std::uint32_t seed, const TRu
 
 int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const std::atomic<bool>& stop) {
     const std::uint32_t seed = options.Seed.value_or(SystemSeconds());
-    if (!options.Seed && !options.Quiet) {
+    // Even when quiet: without it a clock-seeded run could not be repeated.
+    if (!options.Seed) {
         std::fprintf(err, "corvanel-cli: seed %u\n", static_cast<unsigned>(seed));
     }
 

@@ -58,7 +58,9 @@ class SameAsTheWindow(unittest.TestCase):
         self.assertRegex(note, r"^corvanel-cli: seed \d+$")
         seed = int(note.rsplit(" ", 1)[1])
         self.assertEqual(first.stdout, expected_text(seed, 30, True))
-        self.assertEqual(run("--trials", 30, "--quiet").stderr, "")
+        # Quiet drops only the progress line: the seed stays, so the run can be repeated.
+        self.assertRegex(run("--trials", 30, "--quiet").stderr, r"^corvanel-cli: seed \d+\n$")
+        self.assertEqual(run("--trials", 30, "--quiet", "--seed", 5).stderr, "")
 
 
 class Exact(unittest.TestCase):
