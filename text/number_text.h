@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,10 @@ namespace corvanel {
 // digits, or one of the prefixes $ x X 0x 0X and a run of hex digits, running
 // to the end of the text. Anything else, trailing spaces included, is invalid.
 std::int32_t FieldInt(std::string_view text, std::int32_t fallback);
+
+// The same grammar, saying whether the text spells a number at all: nothing
+// means FieldInt gives its fallback.
+std::optional<std::int32_t> ParseFieldInt(std::string_view text);
 
 // Plain decimal: "-" for negatives, no grouping, no padding.
 std::string  IntText(std::int32_t value);

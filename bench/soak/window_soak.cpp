@@ -11,14 +11,22 @@
 // ticks made dirty: the log, its scroll bar and the summary. A tick's cost is
 // the time of such a batch (ticks, events, paint) divided by its ticks; the
 // handler's own time, Timer1Timer() alone, is timed per tick as well.
+//
+// With --paste-bytes=N, a third of the way in each of the five fields gets N
+// bytes of digits pasted over its text (select all, then paste, as a user
+// would), and two thirds in they are all cleared (select all, then Delete):
+// the rows around those points show what such a paste costs per tick and how
+// much memory comes back once the text is gone.
 
 #include "core/draw_generator.h"
 #include "core/trial_engine.h"
 #include "ui/Unit1.h"
 #include "ui/application.h"
 
+#include <malloc.h>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
@@ -50,6 +58,7 @@ constexpr std::uint32_t FixedSeconds = 1700000000u;
 struct TOptions {
     std::int64_t Ticks = DayOfTicks;
     std::int64_t PaintEvery = 2;
+    std::int64_t PasteBytes = 0;
 };
 
 std::optional<std::int64_t> PositiveNumber(std::string_view text) {
@@ -73,6 +82,8 @@ std::optional<TOptions> ParseOptions(int argc, char** argv) {
             options.Ticks = *ticks;
         } else if (const auto every = value("--paint-every=")) {
             options.PaintEvery = *every;
+        } else if (const auto bytes = value("--paste-bytes="); bytes && *bytes <= (1 << 30)) {
+            options.PasteBytes = *bytes;
         } else {
             return std::nullopt;
         }
@@ -185,15 +196,52 @@ double Microseconds(TNanoseconds duration) {
     return static_cast<double>(duration.count()) / 1000.0;
 }
 
-std::vector<std::int64_t> CheckpointsFor(std::int64_t ticks) {
+// Where the fields are pasted over and cleared; none without --paste-bytes.
+struct TPastePoints {
+    std::int64_t Paste = -1;
+    std::int64_t Clear = -1;
+};
+
+TPastePoints PastePointsFor(const TOptions& options) {
+    if (options.PasteBytes == 0 || options.Ticks < 3) {
+        return {};
+    }
+    return {options.Ticks / 3, options.Ticks / 3 * 2};
+}
+
+std::vector<std::int64_t> CheckpointsFor(std::int64_t ticks, const TPastePoints& paste) {
     std::vector<std::int64_t> points;
     for (const std::int64_t point : Checkpoints) {
         if (point < ticks) {
             points.push_back(point);
         }
     }
+    for (const std::int64_t point : {paste.Paste, paste.Clear}) {
+        if (point > 0) {
+            points.push_back(point);
+        }
+    }
     points.push_back(ticks);
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
     return points;
+}
+
+QList<QLineEdit*> Fields(TForm1& form) {
+    return {form.Total, form.Nums, form.CountA, form.CountB, form.CountC};
+}
+
+// What a user's select-all and paste, or select-all and Delete, do to a field.
+void ReplaceFieldTexts(TForm1& form, const QString& text) {
+    for (QLineEdit* field : Fields(form)) {
+        if (qEnvironmentVariableIsSet("SETTEXT")) { field->setText(text); continue; }
+        field->selectAll();
+        if (text.isEmpty()) {
+            field->del();
+        } else {
+            field->insert(text);
+        }
+    }
 }
 
 void PrintHeader(const TOptions& options, const TMemory& before) {
@@ -236,7 +284,8 @@ int RunSoak(const TOptions& options, int& argc, char** argv) {
     form.Button1Click();
     const TClock::time_point started = TClock::now();
     std::int64_t done = 0;
-    for (const std::int64_t checkpoint : CheckpointsFor(options.Ticks)) {
+    const TPastePoints paste = PastePointsFor(options);
+    for (const std::int64_t checkpoint : CheckpointsFor(options.Ticks, paste)) {
         while (done < checkpoint) {
             const std::int64_t batch = std::min(options.PaintEvery, checkpoint - done);
             const TClock::time_point batchStart = TClock::now();
@@ -267,6 +316,19 @@ int RunSoak(const TOptions& options, int& argc, char** argv) {
         std::fflush(stdout);
         tickCosts->Clear();
         handlerCosts->Clear();
+        if (done == paste.Paste || done == paste.Clear) {
+            const bool pasting = done == paste.Paste;
+            ReplaceFieldTexts(form, pasting ? QString(static_cast<qsizetype>(options.PasteBytes),
+                                                      QLatin1Char('1'))
+                                            : QString());
+            QCoreApplication::processEvents();
+            if (!pasting && qEnvironmentVariableIsSet("TRIM")) { const TMemory m = ProcessMemory(); std::printf("pre-trim %.1f\n", m.ResidentMiB); malloc_trim(0); }
+            const TMemory afterEdit = ProcessMemory();
+            std::printf("%s: RSS %.1f MiB (peak %.1f MiB)\n",
+                        pasting ? "pasted into the five fields" : "the five fields cleared",
+                        afterEdit.ResidentMiB, afterEdit.PeakMiB);
+            std::fflush(stdout);
+        }
     }
 
     if (!form.Timer1->Enabled() || totals.TrialCount != options.Ticks) {
@@ -283,9 +345,11 @@ int RunSoak(const TOptions& options, int& argc, char** argv) {
 int main(int argc, char** argv) {
     const auto options = corvanel::ParseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: %s [--ticks=N] [--paint-every=N]\n"
+        std::fprintf(stderr, "usage: %s [--ticks=N] [--paint-every=N] [--paste-bytes=N]\n"
                              "  --ticks        ticks to run, at most 2147483647 (default 8640000, a day at 10 ms)\n"
-                             "  --paint-every  ticks between event processing and paint (default 2)\n",
+                             "  --paint-every  ticks between event processing and paint (default 2)\n"
+                             "  --paste-bytes  paste N digits into every field a third of the way in,\n"
+                             "                 clear the fields at two thirds (at most 2^30)\n",
                      argv[0]);
         return 2;
     }

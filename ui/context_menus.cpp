@@ -1,0 +1,75 @@
+#include "ui/context_menus.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+
+namespace corvanel {
+
+namespace {
+
+// Shows a menu made for one request and deletes it once it closes.
+template <typename TCreate>
+void ShowMenu(QWidget& control, const QPoint& position, TCreate create) {
+    QMenu* menu = create();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(control.mapToGlobal(position));
+}
+
+} // namespace
+
+void AddWindowActions(QMenu& menu, const QWidget& control) {
+    const QList<QAction*> actions = control.window()->actions();
+    if (actions.isEmpty()) {
+        return;
+    }
+    menu.addSeparator();
+    menu.addActions(actions);
+}
+
+QMenu* CreateSummaryMenu(QLabel& summary) {
+    auto* menu = new QMenu(&summary);
+    QAction* copy = menu->addAction(QStringLiteral("コピー(&C)"), &summary, [&summary] {
+        QApplication::clipboard()->setText(summary.hasSelectedText() ? summary.selectedText()
+                                                                     : summary.text());
+    });
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(!summary.text().isEmpty());
+    QAction* selectAll = menu->addAction(QStringLiteral("すべて選択(&A)"), &summary, [&summary] {
+        summary.setSelection(0, static_cast<int>(summary.text().size()));
+    });
+    selectAll->setEnabled(!summary.text().isEmpty());
+    AddWindowActions(*menu, summary);
+    return menu;
+}
+
+QMenu* CreateLogMenu(QPlainTextEdit& log, const QPoint& position) {
+    QMenu* menu = log.createStandardContextMenu(position);
+    AddWindowActions(*menu, log);
+    return menu;
+}
+
+void MakeSummaryCopyable(QLabel& summary) {
+    // Mouse selection alone gives the label click focus, not tab focus.
+    summary.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    summary.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(&summary, &QWidget::customContextMenuRequested, &summary,
+                     [&summary](const QPoint& position) {
+                         ShowMenu(summary, position, [&summary] { return CreateSummaryMenu(summary); });
+                     });
+}
+
+void UseLogMenu(QPlainTextEdit& log) {
+    log.setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(&log, &QWidget::customContextMenuRequested, &log,
+                     [&log](const QPoint& position) {
+                         ShowMenu(*log.viewport(), position,
+                                  [&log, position] { return CreateLogMenu(log, position); });
+                     });
+}
+
+} // namespace corvanel

@@ -1,0 +1,29 @@
+#pragma once
+
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPoint;
+class QWidget;
+
+namespace corvanel {
+
+// Appends the window's own actions to a control's menu, after a separator,
+// when the window has any: every context menu in it leads to the same places.
+void AddWindowActions(QMenu& menu, const QWidget& control);
+
+// The summary's menu: copy (the selection, or the whole line when nothing is
+// selected) and select all, then the window's actions.
+QMenu* CreateSummaryMenu(QLabel& summary);
+
+// Qt's own menu for the log, then the window's actions.
+QMenu* CreateLogMenu(QPlainTextEdit& log, const QPoint& position);
+
+// Lets the mouse select and copy the label's text and gives it the menu
+// above, without putting it in the tab order.
+void MakeSummaryCopyable(QLabel& summary);
+
+// Shows the log menu above on a right click.
+void UseLogMenu(QPlainTextEdit& log);
+
+} // namespace corvanel
