@@ -4,6 +4,8 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QLocale>
+#include <QSignalSpy>
+#include <QTextDocument>
 
 #include <functional>
 
@@ -76,6 +78,16 @@ void CheckRunAcrossEdit(const TFormFixture& fixture, const TTrialSettings& setti
     QCOMPARE(fixture.Generator.State(), expected.GeneratorState);
 }
 
+bool SameSettings(const TTrialSettings& a, const TTrialSettings& b) {
+    return a.PoolSize == b.PoolSize && a.DrawsPerTrial == b.DrawsPerTrial && a.NeedA == b.NeedA &&
+           a.NeedB == b.NeedB && a.NeedC == b.NeedC;
+}
+
+// The cue a field shows: tinted, and a note of the value used instead.
+bool ShowsFallbackCue(const TForm1& form, const QLineEdit& field) {
+    return field.palette().color(QPalette::Base) != form.palette().color(QPalette::Base);
+}
+
 } // namespace
 } // namespace corvanel::testing
 
@@ -91,11 +103,16 @@ private slots:
     void init();
     void MegabytePasteDuringARun_data();
     void MegabytePasteDuringARun();
+    void MegabyteEditKeepsNoUndoHistory();
     void LookalikeTextFallsBack_data();
     void LookalikeTextFallsBack();
     void PastedLineBreaksStayInTheField_data();
     void PastedLineBreaksStayInTheField();
     void FieldsEditedBetweenEveryTick();
+    void FallbackIsShownOnTheField_data();
+    void FallbackIsShownOnTheField();
+    void TooltipShowsTextWiderThanTheField_data();
+    void TooltipShowsTextWiderThanTheField();
     void UserWritesInTheLogDuringARun_data();
     void UserWritesInTheLogDuringARun();
 };
@@ -150,6 +167,35 @@ void THostileInputTest::MegabytePasteDuringARun() {
 
     CheckRunAcrossEdit(fixture, settings);
     QVERIFY(fixture.Form.Timer1->Enabled());
+}
+
+// Qt's line edit records tens of bytes per character of an edit; a megabyte
+// edit is not kept for undo, so its memory goes once the text is gone. The
+// text, the caret and the selection stay as they were; ordinary edits keep
+// their history.
+void THostileInputTest::MegabyteEditKeepsNoUndoHistory() {
+    TFormFixture fixture;
+    QLineEdit* edit = fixture.Form.CountB;
+    const QString pasted = Repeated('0', Megabyte) + QStringLiteral("4");
+    PasteOver(edit, pasted);
+    edit->setSelection(10, -5);
+    QCoreApplication::processEvents();
+    QVERIFY(edit->text() == pasted);
+    QCOMPARE(edit->selectionStart(), 5);
+    QCOMPARE(edit->selectedText().size(), 5);
+    QCOMPARE(edit->cursorPosition(), 5);
+    QVERIFY(!edit->isUndoAvailable());
+
+    QTest::keySequence(edit, QKeySequence::SelectAll);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    QVERIFY(edit->text().isEmpty());
+    QVERIFY(!edit->isUndoAvailable());
+
+    TypeText(edit, QStringLiteral("3"));
+    QCoreApplication::processEvents();
+    QVERIFY(edit->isUndoAvailable());
+    QCOMPARE(fixture.Form.CurrentSettings().NeedB, 3);
 }
 
 void THostileInputTest::LookalikeTextFallsBack_data() {
@@ -271,9 +317,17 @@ void THostileInputTest::FieldsEditedBetweenEveryTick() {
     fixture.Press();
     fixture.Ticks(1);
     std::vector<TRunStep> steps{{1, BeforeEdit}};
+    QSignalSpy edited(&form, &TForm1::SettingsEdited);
     for (const TEdit& edit : edits) {
+        edited.clear();
+        const QString before = edit.Field->text();
         edit.Keys(edit.Field);
         QCOMPARE(edit.Field->text(), edit.Holds);
+        // What another window reads is what the next tick reads, and it hears of each change.
+        QVERIFY(SameSettings(form.CurrentSettings(), edit.Settings));
+        if (before != edit.Holds) {
+            QVERIFY(!edited.isEmpty());
+        }
         fixture.Ticks(1);
         steps.push_back({1, edit.Settings});
     }
@@ -281,6 +335,86 @@ void THostileInputTest::FieldsEditedBetweenEveryTick() {
     QCOMPARE(fixture.LogLines(), expected.Lines);
     QCOMPARE(fixture.Summary(), expected.Summary);
     QCOMPARE(fixture.Generator.State(), expected.GeneratorState);
+}
+
+void THostileInputTest::FallbackIsShownOnTheField_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("notice"); // empty: the text is read as typed
+    QTest::addColumn<TTrialSettings>("settings");
+    const QString asOne = QStringLiteral("数として読めないため 1 として扱います");
+    const QString asZero = QStringLiteral("数として読めないため 0 として扱います");
+    const QString as99 = QStringLiteral("数として読めないため 99 として扱います");
+    // What a Japanese input method types.
+    QTest::newRow("full-width digits in Nums") << "Nums" << "２５０" << asOne << TTrialSettings{50, 1, 1, 1, 1};
+    QTest::newRow("digit grouping in Nums") << "Nums" << "1,000" << asOne << TTrialSettings{50, 1, 1, 1, 1};
+    QTest::newRow("a trailing blank in Total") << "Total" << "12 " << as99 << TTrialSettings{99, 30, 1, 1, 1};
+    QTest::newRow("emptied CountB") << "CountB" << "" << asZero << TTrialSettings{50, 30, 1, 0, 1};
+    QTest::newRow("letters in CountC") << "CountC" << "two" << asZero << TTrialSettings{50, 30, 1, 1, 0};
+    QTest::newRow("leading blanks in Total") << "Total" << "  12" << "" << TTrialSettings{12, 30, 1, 1, 1};
+    QTest::newRow("hex in Total") << "Total" << "$A" << "" << TTrialSettings{10, 30, 1, 1, 1};
+}
+
+// A field whose text falls back says so, and which value is used, until its
+// text is a number again; what is read does not change.
+void THostileInputTest::FallbackIsShownOnTheField() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, notice);
+    QFETCH(TTrialSettings, settings);
+    TFormFixture fixture;
+    TForm1& form = fixture.Form;
+    QLineEdit* edit = RunUpToEdit(fixture, field);
+    QVERIFY(edit != nullptr);
+    QVERIFY(!ShowsFallbackCue(form, *edit));
+    QTest::keySequence(edit, QKeySequence::SelectAll);
+    if (text.isEmpty()) {
+        QTest::keyClick(edit, Qt::Key_Delete);
+    } else {
+        TypeText(edit, text);
+    }
+    QCOMPARE(edit->text(), text);
+    QCOMPARE(ShowsFallbackCue(form, *edit), !notice.isEmpty());
+    QCOMPARE(edit->accessibleDescription(), notice);
+    QVERIFY2(edit->toolTip().contains(notice), qPrintable(edit->toolTip()));
+    QCOMPARE(edit->toolTip().isEmpty(), notice.isEmpty());
+    fixture.Ticks(TicksAroundEdit);
+    CheckRunAcrossEdit(fixture, settings);
+
+    // A number again: the cue goes.
+    QTest::keySequence(edit, QKeySequence::SelectAll);
+    TypeText(edit, QStringLiteral("7"));
+    QVERIFY(!ShowsFallbackCue(form, *edit));
+    QVERIFY(edit->accessibleDescription().isEmpty());
+    QVERIFY(edit->toolTip().isEmpty());
+}
+
+void THostileInputTest::TooltipShowsTextWiderThanTheField_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("the largest pool") << "Total" << "2147483647" << true;
+    QTest::newRow("a pool that fits") << "Total" << "99" << false;
+    QTest::newRow("a long threshold") << "CountA" << "12345" << true;
+    QTest::newRow("markup is shown as typed") << "Nums" << "<b>1</b>&amp;" << true;
+}
+
+void THostileInputTest::TooltipShowsTextWiderThanTheField() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(bool, shown);
+    TFormFixture fixture;
+    QLineEdit* edit = Field(fixture.Form, field);
+    QVERIFY(edit != nullptr);
+    PasteOver(edit, text);
+    const QString tooltip = edit->toolTip();
+    QCOMPARE(tooltip.contains(text.toHtmlEscaped()), shown);
+    if (shown) {
+        // The tooltip shows the text itself, not what it would mean as markup.
+        QTextDocument shownText;
+        shownText.setHtml(tooltip);
+        QVERIFY2(shownText.toPlainText().contains(text), qPrintable(shownText.toPlainText()));
+    }
 }
 
 void THostileInputTest::UserWritesInTheLogDuringARun_data() {

@@ -1,0 +1,154 @@
+#include "ui/tests/form_fixture.h"
+
+#include "ui/context_menus.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace corvanel::testing {
+
+namespace {
+
+QAction* ActionNamed(const QMenu& menu, const QString& objectName) {
+    for (QAction* action : menu.actions()) {
+        if (action->objectName() == objectName) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+// The menu's entries after its last separator; empty when it has none.
+QList<QAction*> AfterLastSeparator(const QMenu& menu) {
+    const QList<QAction*> actions = menu.actions();
+    for (qsizetype i = actions.size(); i > 0; --i) {
+        if (actions[i - 1]->isSeparator()) {
+            return actions.mid(i);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+class TContextMenuTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void SummaryIsSelectableButNotTabbedTo();
+    void SummaryMenuCopies_data();
+    void SummaryMenuCopies();
+    void MenusListTheWindowsActions();
+    void LogMenuCopiesDuringARun();
+    void QtTranslationsReadJapanese();
+};
+
+void TContextMenuTest::SummaryIsSelectableButNotTabbedTo() {
+    TFormFixture fixture;
+    QLabel& summary = *fixture.Form.Label7;
+    QVERIFY(summary.textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    QCOMPARE(summary.focusPolicy() & Qt::TabFocus, 0);
+    QCOMPARE(summary.contextMenuPolicy(), Qt::CustomContextMenu);
+}
+
+void TContextMenuTest::SummaryMenuCopies_data() {
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionLength");
+    QTest::addColumn<QString>("copied");
+    QTest::newRow("nothing selected: the whole line") << -1 << 0 << QString();
+    QTest::newRow("the selection") << 0 << 5 << QStringLiteral("総カウント");
+}
+
+void TContextMenuTest::SummaryMenuCopies() {
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionLength);
+    QFETCH(QString, copied);
+    TFormFixture fixture;
+    fixture.Form.show();
+    fixture.Press();
+    fixture.Ticks(3);
+    QLabel& summary = *fixture.Form.Label7;
+    if (selectionStart >= 0) {
+        summary.setSelection(selectionStart, selectionLength);
+    }
+    const std::unique_ptr<QMenu> menu(CreateSummaryMenu(summary));
+    QApplication::clipboard()->clear();
+    QAction* copy = menu->actions().value(0);
+    QVERIFY(copy != nullptr && copy->isEnabled());
+    copy->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), copied.isEmpty() ? fixture.Summary() : copied);
+}
+
+// Another window's actions (added by addAction) show in every context menu
+// of the main window, after a separator; without any, nothing is added.
+void TContextMenuTest::MenusListTheWindowsActions() {
+    TFormFixture fixture;
+    TForm1& form = fixture.Form;
+    const auto menus = [&form] {
+        std::vector<std::unique_ptr<QMenu>> created;
+        created.emplace_back(CreateSummaryMenu(*form.Label7));
+        created.emplace_back(CreateLogMenu(*form.Memo1, {}));
+        return created;
+    };
+    std::vector<qsizetype> plainCounts;
+    for (const auto& menu : menus()) {
+        plainCounts.push_back(menu->actions().size());
+    }
+    auto* first = new QAction(QStringLiteral("一つ目"), &form);
+    auto* second = new QAction(QStringLiteral("二つ目"), &form);
+    form.addAction(first);
+    form.addAction(second);
+    const auto withActions = menus();
+    for (std::size_t i = 0; i < withActions.size(); ++i) {
+        const QMenu& menu = *withActions[i];
+        QCOMPARE(menu.actions().size(), plainCounts[i] + 3);
+        QCOMPARE(AfterLastSeparator(menu), (QList<QAction*>{first, second}));
+    }
+}
+
+void TContextMenuTest::LogMenuCopiesDuringARun() {
+    TFormFixture fixture;
+    TForm1& form = fixture.Form;
+    form.show();
+    fixture.Press();
+    fixture.Ticks(3);
+    form.Memo1->setFocus();
+    QTest::keySequence(form.Memo1, QKeySequence::SelectAll);
+    const QString selected = form.Memo1->toPlainText();
+    fixture.Ticks(3);
+    const std::unique_ptr<QMenu> menu(CreateLogMenu(*form.Memo1, {}));
+    QAction* copy = ActionNamed(*menu, QStringLiteral("edit-copy"));
+    QVERIFY(copy != nullptr);
+    QVERIFY(copy->isEnabled());
+    QApplication::clipboard()->clear();
+    copy->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), selected);
+}
+
+void TContextMenuTest::QtTranslationsReadJapanese() {
+    TFormFixture fixture;
+    const auto copyText = [&fixture] {
+        const std::unique_ptr<QMenu> menu(CreateLogMenu(*fixture.Form.Memo1, {}));
+        QAction* copy = ActionNamed(*menu, QStringLiteral("edit-copy"));
+        return copy != nullptr ? copy->text() : QString();
+    };
+    // Missing translations change nothing.
+    const QString untranslated = copyText();
+    QVERIFY(!untranslated.isEmpty());
+    QTemporaryDir empty;
+    QVERIFY(!InstallQtTranslations(*QCoreApplication::instance(), empty.path()));
+    QCOMPARE(copyText(), untranslated);
+
+    QVERIFY(InstallQtTranslations(*QCoreApplication::instance()));
+    const QString translated = copyText();
+    QVERIFY2(translated.contains(QStringLiteral("コピー")), qPrintable(translated));
+}
+
+} // namespace corvanel::testing
+
+CORVANEL_TEST_MAIN(corvanel::testing::TContextMenuTest)
+#include "context_menu_test.moc"
