@@ -2,7 +2,11 @@
 
 #include "text/number_text.h"
 
+#include <QClipboard>
 #include <QColor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPalette>
@@ -19,8 +23,9 @@ namespace corvanel {
 
 namespace {
 
-// Beyond this many characters Qt's line edit keeps tens of bytes of undo
-// record per character, so an edit of such a text keeps no undo history.
+// Qt's line edit keeps an undo record of 20 bytes for every character an edit
+// inserts or removes, and never gives that room back. Keyboard edits that
+// insert or remove more characters than this are made without undo.
 constexpr qsizetype LongText = qsizetype{1} << 16;
 
 // A tooltip stays readable: longer texts are cut with an ellipsis.
@@ -72,6 +77,7 @@ QString FallbackNotice(std::int32_t fallback) {
 TNumberField::TNumberField(QLineEdit& field, std::int32_t fallback)
     : QObject(&field), field_(field), fallback_(fallback), value_(fallback) {
     connect(&field_, &QLineEdit::textChanged, this, &TNumberField::Read);
+    field_.installEventFilter(this);
     Read();
 }
 
@@ -117,37 +123,59 @@ void TNumberField::ShowWhatIsRead() {
 }
 
 void TNumberField::AfterLongEdit(qsizetype length) {
-    const bool longEdit = std::max(length, length_) > LongText;
     const bool shrank = length_ > LongText && length <= LongText;
     length_ = length;
-    if (longEdit && !forgetQueued_) {
-        // Qt is still finishing the edit; the history goes once it has.
-        forgetQueued_ = true;
-        QMetaObject::invokeMethod(this, &TNumberField::ForgetEditHistory, Qt::QueuedConnection);
-    }
     if (shrank) {
         ReturnFreedMemory();
     }
 }
 
-void TNumberField::ForgetEditHistory() {
-    forgetQueued_ = false;
-    if (!field_.isUndoAvailable() && !field_.isRedoAvailable()) {
-        return;
+bool TNumberField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &field_ && event->type() == QEvent::KeyPress && !field_.isReadOnly() &&
+        EditLongTextFor(static_cast<QKeyEvent&>(*event))) {
+        return true;
     }
-    const int position = field_.cursorPosition();
-    const int selectionStart = field_.selectionStart();
-    const int selectionEnd = field_.selectionEnd();
-    // Setting the same text drops the history and changes nothing else the
-    // tick reads.
-    field_.setText(field_.text());
-    if (selectionStart >= 0 && selectionEnd > selectionStart) {
-        const int anchor = position == selectionStart ? selectionEnd : selectionStart;
-        field_.setSelection(anchor, position - anchor);
-    } else {
-        field_.setCursorPosition(position);
+    return QObject::eventFilter(watched, event);
+}
+
+bool TNumberField::EditLongTextFor(const QKeyEvent& key) {
+    const qsizetype selected = field_.selectedText().size();
+    if (key.matches(QKeySequence::Paste)) {
+        const QString pasted = QGuiApplication::clipboard()->text();
+        if (pasted.size() <= LongText && selected <= LongText) {
+            return false;
+        }
+        ReplaceSelection(pasted);
+        return true;
     }
-    ReturnFreedMemory();
+    if (selected <= LongText) {
+        return false;
+    }
+    if (key.matches(QKeySequence::Cut)) {
+        QGuiApplication::clipboard()->setText(field_.selectedText());
+        ReplaceSelection(QString());
+        return true;
+    }
+    if (key.key() == Qt::Key_Delete || key.key() == Qt::Key_Backspace) {
+        ReplaceSelection(QString());
+        return true;
+    }
+    const QString typed = key.text();
+    const bool command = (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) != 0;
+    if (!command && !typed.isEmpty() && typed.front().isPrint()) {
+        ReplaceSelection(typed);
+        return true;
+    }
+    return false;
+}
+
+void TNumberField::ReplaceSelection(const QString& with) {
+    const int start = field_.hasSelectedText() ? field_.selectionStart() : field_.cursorPosition();
+    const qsizetype end = start + field_.selectedText().size();
+    const QString text = field_.text();
+    // setText keeps no undo record, where Qt's own edit keeps one per character.
+    field_.setText(text.left(start) + with + text.mid(end));
+    field_.setCursorPosition(static_cast<int>(start + with.size()));
 }
 
 } // namespace corvanel

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+class QKeyEvent;
 class QLineEdit;
 
 namespace corvanel {
@@ -15,6 +16,8 @@ namespace corvanel {
 // spell a number still reads as the fallback, and the field says so: a tinted
 // background, and a tooltip and accessible description naming the value used.
 // The tooltip also shows the whole text when it is wider than the field.
+// Pasting, cutting or deleting a very long text by keyboard keeps no undo
+// record, so its memory goes with the text.
 class TNumberField : public QObject {
     Q_OBJECT
 
@@ -28,11 +31,15 @@ public:
 signals:
     void ValueMayHaveChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Read();
     void ShowWhatIsRead();
     void AfterLongEdit(qsizetype length);
-    void ForgetEditHistory();
+    bool EditLongTextFor(const QKeyEvent& key);
+    void ReplaceSelection(const QString& with);
 
     QLineEdit& field_;
     std::int32_t fallback_;
@@ -40,7 +47,6 @@ private:
     bool readsAsTyped_ = true;
     bool cueShown_ = false;
     qsizetype length_ = 0;
-    bool forgetQueued_ = false;
 };
 
 // What a field that falls back says about it.

@@ -13,8 +13,8 @@
 // handler's own time, Timer1Timer() alone, is timed per tick as well.
 //
 // With --paste-bytes=N, a third of the way in each of the five fields gets N
-// bytes of digits pasted over its text (select all, then paste, as a user
-// would), and two thirds in they are all cleared (select all, then Delete):
+// bytes of digits pasted over its text (Ctrl+A, then Ctrl+V, as a user would),
+// and two thirds in they are all cleared (Ctrl+A, then Delete):
 // the rows around those points show what such a paste costs per tick and how
 // much memory comes back once the text is gone.
 
@@ -24,7 +24,10 @@
 #include "ui/application.h"
 
 #include <malloc.h>
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -231,16 +234,30 @@ QList<QLineEdit*> Fields(TForm1& form) {
     return {form.Total, form.Nums, form.CountA, form.CountB, form.CountC};
 }
 
-// What a user's select-all and paste, or select-all and Delete, do to a field.
+void SendKey(QWidget& widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(&widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(&widget, &release);
+}
+
+// A user's select-all and paste of `text`, or select-all and Delete when it
+// is empty, in each field, by keyboard.
 void ReplaceFieldTexts(TForm1& form, const QString& text) {
+    if (!text.isEmpty()) {
+        QGuiApplication::clipboard()->setText(text);
+    }
     for (QLineEdit* field : Fields(form)) {
-        if (qEnvironmentVariableIsSet("SETTEXT")) { field->setText(text); continue; }
-        field->selectAll();
+        field->setFocus();
+        SendKey(*field, Qt::Key_A, Qt::ControlModifier);
         if (text.isEmpty()) {
-            field->del();
+            SendKey(*field, Qt::Key_Delete);
         } else {
-            field->insert(text);
+            SendKey(*field, Qt::Key_V, Qt::ControlModifier);
         }
+    }
+    if (!text.isEmpty()) {
+        QGuiApplication::clipboard()->clear();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ui/tests/form_fixture.h"
 
+#include "text/number_text.h"
+
 #include <QClipboard>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -103,6 +105,7 @@ private slots:
     void init();
     void MegabytePasteDuringARun_data();
     void MegabytePasteDuringARun();
+    void MegabyteEditKeepsNoUndoHistory_data();
     void MegabyteEditKeepsNoUndoHistory();
     void LookalikeTextFallsBack_data();
     void LookalikeTextFallsBack();
@@ -169,33 +172,63 @@ void THostileInputTest::MegabytePasteDuringARun() {
     QVERIFY(fixture.Form.Timer1->Enabled());
 }
 
-// Qt's line edit records tens of bytes per character of an edit; a megabyte
-// edit is not kept for undo, so its memory goes once the text is gone. The
-// text, the caret and the selection stay as they were; ordinary edits keep
-// their history.
+void THostileInputTest::MegabyteEditKeepsNoUndoHistory_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionLength"); // 0: a caret at selectionStart
+    QTest::addColumn<QString>("keys");         // "paste", "cut", "delete", "backspace" or text to type
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("caret");
+    const QString zeros = Repeated('0', Megabyte);
+    const int all = static_cast<int>(Megabyte) + 1;
+    QTest::newRow("pasted over all") << "5" << 0 << 1 << "paste" << zeros + "4" << all;
+    QTest::newRow("pasted at a caret") << "12" << 1 << 0 << "paste" << "1" + zeros + "42" << all + 1;
+    QTest::newRow("all deleted") << zeros + "4" << 0 << all << "delete" << "" << 0;
+    QTest::newRow("the zeros erased") << zeros + "4" << 0 << all - 1 << "backspace" << "4" << 0;
+    QTest::newRow("all cut") << zeros + "4" << 0 << all << "cut" << "" << 0;
+    QTest::newRow("typed over all") << zeros + "4" << all << -all << "7" << "7" << 1;
+}
+
+// Qt's line edit keeps an undo record for every character an edit inserts or
+// removes, and never frees it; megabyte edits are made without one, so their
+// memory goes with the text. The text, the caret and the clipboard end up as
+// Qt's own edit would leave them.
 void THostileInputTest::MegabyteEditKeepsNoUndoHistory() {
+    QFETCH(QString, before);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionLength);
+    QFETCH(QString, keys);
+    QFETCH(QString, after);
+    QFETCH(int, caret);
     TFormFixture fixture;
     QLineEdit* edit = fixture.Form.CountB;
-    const QString pasted = Repeated('0', Megabyte) + QStringLiteral("4");
-    PasteOver(edit, pasted);
-    edit->setSelection(10, -5);
-    QCoreApplication::processEvents();
-    QVERIFY(edit->text() == pasted);
-    QCOMPARE(edit->selectionStart(), 5);
-    QCOMPARE(edit->selectedText().size(), 5);
-    QCOMPARE(edit->cursorPosition(), 5);
+    edit->setText(before);
+    edit->setSelection(selectionStart, selectionLength);
+    const QString selected = edit->selectedText();
+    QApplication::clipboard()->setText(Repeated('0', Megabyte) + QStringLiteral("4"));
+    if (keys == QStringLiteral("paste")) {
+        QTest::keySequence(edit, QKeySequence::Paste);
+    } else if (keys == QStringLiteral("cut")) {
+        QTest::keySequence(edit, QKeySequence::Cut);
+        QVERIFY(QApplication::clipboard()->text() == selected);
+    } else if (keys == QStringLiteral("delete")) {
+        QTest::keyClick(edit, Qt::Key_Delete);
+    } else if (keys == QStringLiteral("backspace")) {
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    } else {
+        TypeText(edit, keys);
+    }
+    QVERIFY(edit->text() == after);
     QVERIFY(!edit->isUndoAvailable());
+    QCOMPARE(edit->cursorPosition(), caret);
+    QCOMPARE(fixture.Form.CurrentSettings().NeedB, FieldInt(after.toStdString(), 0));
 
-    QTest::keySequence(edit, QKeySequence::SelectAll);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QCoreApplication::processEvents();
-    QVERIFY(edit->text().isEmpty());
-    QVERIFY(!edit->isUndoAvailable());
-
+    // Ordinary edits keep their history.
+    edit->clear();
     TypeText(edit, QStringLiteral("3"));
-    QCoreApplication::processEvents();
     QVERIFY(edit->isUndoAvailable());
-    QCOMPARE(fixture.Form.CurrentSettings().NeedB, 3);
+    QTest::keySequence(edit, QKeySequence::Undo);
+    QVERIFY(edit->text().isEmpty());
 }
 
 void THostileInputTest::LookalikeTextFallsBack_data() {
