@@ -1,7 +1,7 @@
 #include "ui/Unit1.h"
 
 #include "ui/application.h"
-#include "ui/context_menus.h"
+#include "ui/copyable_text.h"
 #include "ui/log_view.h"
 #include "ui/number_field.h"
 #include "ui/window_placement.h"
@@ -172,7 +172,7 @@ void TForm1::Timer1Timer() {
         return;
     }
     AppendLogLine(*Memo1, QString::fromStdString(output->Line));
-    Label7->setText(QString::fromStdString(output->Summary));
+    ShowSummary(*Label7, QString::fromStdString(output->Summary));
 }
 
 TTrialSettings TForm1::CurrentSettings() const {

@@ -1,6 +1,6 @@
 #include "ui/tests/form_fixture.h"
 
-#include "ui/context_menus.h"
+#include "ui/copyable_text.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -35,11 +35,12 @@ QList<QAction*> AfterLastSeparator(const QMenu& menu) {
 
 } // namespace
 
-class TContextMenuTest : public QObject {
+class TCopyableTextTest : public QObject {
     Q_OBJECT
 
 private slots:
     void SummaryIsSelectableButNotTabbedTo();
+    void SummarySelectionOutlivesTicks();
     void SummaryMenuCopies_data();
     void SummaryMenuCopies();
     void MenusListTheWindowsActions();
@@ -47,7 +48,7 @@ private slots:
     void QtTranslationsReadJapanese();
 };
 
-void TContextMenuTest::SummaryIsSelectableButNotTabbedTo() {
+void TCopyableTextTest::SummaryIsSelectableButNotTabbedTo() {
     TFormFixture fixture;
     QLabel& summary = *fixture.Form.Label7;
     QVERIFY(summary.textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
@@ -55,7 +56,29 @@ void TContextMenuTest::SummaryIsSelectableButNotTabbedTo() {
     QCOMPARE(summary.contextMenuPolicy(), Qt::CustomContextMenu);
 }
 
-void TContextMenuTest::SummaryMenuCopies_data() {
+// The summary is replaced on every tick; a selection made in it stays on
+// the same places, so Ctrl+C copies them from the newest summary.
+void TCopyableTextTest::SummarySelectionOutlivesTicks() {
+    TFormFixture fixture;
+    QLabel& summary = *fixture.Form.Label7;
+    fixture.Form.show();
+    fixture.Press();
+    fixture.Ticks(1);
+    summary.setSelection(0, 7);
+    QCOMPARE(summary.selectedText(), QStringLiteral("総カウント=1"));
+    fixture.Ticks(1);
+    QCOMPARE(summary.selectedText(), QStringLiteral("総カウント=2"));
+    summary.setFocus();
+    QApplication::clipboard()->clear();
+    QTest::keySequence(&summary, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("総カウント=2"));
+    // Past the end of a shorter text the selection is cut, not lost.
+    summary.setSelection(3, 5);
+    ShowSummary(summary, QStringLiteral("総カウント"));
+    QCOMPARE(summary.selectedText(), QStringLiteral("ント"));
+}
+
+void TCopyableTextTest::SummaryMenuCopies_data() {
     QTest::addColumn<int>("selectionStart");
     QTest::addColumn<int>("selectionLength");
     QTest::addColumn<QString>("copied");
@@ -63,7 +86,7 @@ void TContextMenuTest::SummaryMenuCopies_data() {
     QTest::newRow("the selection") << 0 << 5 << QStringLiteral("総カウント");
 }
 
-void TContextMenuTest::SummaryMenuCopies() {
+void TCopyableTextTest::SummaryMenuCopies() {
     QFETCH(int, selectionStart);
     QFETCH(int, selectionLength);
     QFETCH(QString, copied);
@@ -85,7 +108,7 @@ void TContextMenuTest::SummaryMenuCopies() {
 
 // Another window's actions (added by addAction) show in every context menu
 // of the main window, after a separator; without any, nothing is added.
-void TContextMenuTest::MenusListTheWindowsActions() {
+void TCopyableTextTest::MenusListTheWindowsActions() {
     TFormFixture fixture;
     TForm1& form = fixture.Form;
     const auto menus = [&form] {
@@ -110,7 +133,7 @@ void TContextMenuTest::MenusListTheWindowsActions() {
     }
 }
 
-void TContextMenuTest::LogMenuCopiesDuringARun() {
+void TCopyableTextTest::LogMenuCopiesDuringARun() {
     TFormFixture fixture;
     TForm1& form = fixture.Form;
     form.show();
@@ -129,7 +152,7 @@ void TContextMenuTest::LogMenuCopiesDuringARun() {
     QCOMPARE(QApplication::clipboard()->text(), selected);
 }
 
-void TContextMenuTest::QtTranslationsReadJapanese() {
+void TCopyableTextTest::QtTranslationsReadJapanese() {
     TFormFixture fixture;
     const auto copyText = [&fixture] {
         const std::unique_ptr<QMenu> menu(CreateLogMenu(*fixture.Form.Memo1, {}));
@@ -150,5 +173,5 @@ void TContextMenuTest::QtTranslationsReadJapanese() {
 
 } // namespace corvanel::testing
 
-CORVANEL_TEST_MAIN(corvanel::testing::TContextMenuTest)
-#include "context_menu_test.moc"
+CORVANEL_TEST_MAIN(corvanel::testing::TCopyableTextTest)
+#include "copyable_text_test.moc"

@@ -1,4 +1,4 @@
-#include "ui/context_menus.h"
+#include "ui/copyable_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+
+#include <algorithm>
 
 namespace corvanel {
 
@@ -61,6 +63,19 @@ void MakeSummaryCopyable(QLabel& summary) {
                      [&summary](const QPoint& position) {
                          ShowMenu(summary, position, [&summary] { return CreateSummaryMenu(summary); });
                      });
+}
+
+void ShowSummary(QLabel& summary, const QString& text) {
+    if (!summary.hasSelectedText()) {
+        summary.setText(text);
+        return;
+    }
+    const int start = summary.selectionStart();
+    const qsizetype length = summary.selectedText().size();
+    summary.setText(text);
+    if (start < text.size()) {
+        summary.setSelection(start, static_cast<int>(std::min(length, text.size() - start)));
+    }
 }
 
 void UseLogMenu(QPlainTextEdit& log) {

@@ -1,9 +1,13 @@
 #pragma once
 
+// Copying from the log and the summary during a run: their context menus,
+// and a summary whose selection outlives its updates.
+
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QPoint;
+class QString;
 class QWidget;
 
 namespace corvanel {
@@ -22,6 +26,10 @@ QMenu* CreateLogMenu(QPlainTextEdit& log, const QPoint& position);
 // Lets the mouse select and copy the label's text and gives it the menu
 // above, without putting it in the tab order.
 void MakeSummaryCopyable(QLabel& summary);
+
+// Replaces the summary's text, keeping a selection the user made on the same
+// characters' places (cut to the new text's length).
+void ShowSummary(QLabel& summary, const QString& text);
 
 // Shows the log menu above on a right click.
 void UseLogMenu(QPlainTextEdit& log);
