@@ -22,7 +22,7 @@ void TWindowPlacementTest::PlaceInside_data() {
     QTest::addColumn<QRect>("available");
     QTest::addColumn<QRect>("placed");
     const QRect screen(0, 0, 1280, 800);
-    const int big = std::numeric_limits<int>::max() - 10;
+    const int big = std::numeric_limits<int>::max() - 200; // QRect itself holds its right edge
     QTest::newRow("inside: stays") << QRect(192, 133, 537, 217) << screen << QRect(192, 133, 537, 217);
     QTest::newRow("touching the edges: stays") << QRect(743, 583, 537, 217) << screen << QRect(743, 583, 537, 217);
     // The layout's place at a 2x scale factor on 1280x800: a 640x400 screen.
@@ -38,7 +38,7 @@ void TWindowPlacementTest::PlaceInside_data() {
     QTest::newRow("taller than the screen: title bar on it")
         << QRect(10, 300, 100, 500) << QRect(0, 0, 640, 400) << QRect(10, 0, 100, 500);
     QTest::newRow("no screen area: stays") << QRect(5, 5, 10, 10) << QRect() << QRect(5, 5, 10, 10);
-    QTest::newRow("far past the end of int")
+    QTest::newRow("near the end of int")
         << QRect(big, big, 100, 100) << screen << QRect(1180, 700, 100, 100);
 }
 
