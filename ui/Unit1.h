@@ -6,12 +6,15 @@
 // (CurrentSettings), performs one tick of the run loop (text/run_loop.h) and
 // shows its log line and summary. Each field is parsed by the FieldInt grammar
 // when its text changes (TNumberField, number_field.h), which also marks a
-// field whose text falls back. The model, TRunTotals and TDrawGenerator, lives outside the window
-// and is handed in with the seconds clock, so a test or benchmark can run the
-// window from a seed of its choosing and call the handlers directly. The window
-// keeps no counts of its own and never reads a number back from the display.
-// TRunTimer (run_timer.h), AppendLogLine (log_view.h) and TApplication
-// (application.h) are the small pieces where Qt differs from what the window needs.
+// field whose text falls back; SettingsEdited tells other windows. The model,
+// TRunTotals and TDrawGenerator, lives outside the window and is handed in
+// with the seconds clock, so a test or benchmark can run the window from a
+// seed of its choosing and call the handlers directly. The window keeps no
+// counts of its own and never reads a number back from the display.
+// TRunTimer (run_timer.h), AppendLogLine (log_view.h), the copy menus
+// (copyable_text.h), KeepOnScreen (window_placement.h) and TApplication
+// (application.h) are the small pieces where Qt differs from what the window
+// needs.
 
 #include "core/draw_generator.h"
 #include "core/trial_engine.h"
