@@ -1,7 +1,9 @@
 #include "ui/number_field.h"
 
 #include "text/number_text.h"
+#include "ui/copyable_text.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QColor>
 #include <QGuiApplication>
@@ -9,6 +11,7 @@
 #include <QKeySequence>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPalette>
 #include <QStringList>
 #include <QStyle>
@@ -78,7 +81,47 @@ TNumberField::TNumberField(QLineEdit& field, std::int32_t fallback)
     : QObject(&field), field_(field), fallback_(fallback), value_(fallback) {
     connect(&field_, &QLineEdit::textChanged, this, &TNumberField::Read);
     field_.installEventFilter(this);
+    field_.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&field_, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        QMenu* menu = CreateMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(field_.mapToGlobal(position));
+    });
     Read();
+}
+
+QMenu* TNumberField::CreateMenu() {
+    QMenu* menu = field_.createStandardContextMenu();
+    // Qt's own entries for these; newer Qt names them, older Qt only labels them.
+    struct TReroutedAction {
+        QString Name;
+        const char* QtLabel;
+        void (TNumberField::*Edit)();
+    };
+    const TReroutedAction rerouted[] = {
+        {QStringLiteral("edit-paste"), "&Paste", &TNumberField::Paste},
+        {QStringLiteral("edit-cut"), "Cu&t", &TNumberField::Cut},
+        {QStringLiteral("edit-delete"), "Delete", &TNumberField::Delete},
+    };
+    // Each of Qt's actions gives way to one that looks the same.
+    for (QAction* original : menu->actions()) {
+        const QString label = original->text().section(QLatin1Char('\t'), 0, 0);
+        for (const TReroutedAction& action : rerouted) {
+            if (original->objectName() != action.Name &&
+                label != QCoreApplication::translate("QLineEdit", action.QtLabel)) {
+                continue;
+            }
+            auto* replacement = new QAction(original->icon(), original->text(), menu);
+            replacement->setObjectName(action.Name);
+            replacement->setEnabled(original->isEnabled());
+            connect(replacement, &QAction::triggered, this, action.Edit);
+            menu->insertAction(original, replacement);
+            menu->removeAction(original);
+            break;
+        }
+    }
+    AddWindowActions(*menu, field_);
+    return menu;
 }
 
 void TNumberField::Read() {
@@ -139,25 +182,21 @@ bool TNumberField::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TNumberField::EditLongTextFor(const QKeyEvent& key) {
-    const qsizetype selected = field_.selectedText().size();
     if (key.matches(QKeySequence::Paste)) {
-        const QString pasted = QGuiApplication::clipboard()->text();
-        if (pasted.size() <= LongText && selected <= LongText) {
-            return false;
-        }
-        ReplaceSelection(pasted);
-        return true;
+        // Ctrl+Shift+Insert pastes the X11 selection, as in Qt's own handling.
+        const bool selection = key.key() == Qt::Key_Insert &&
+                               key.modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+        return PasteLongText(selection ? QClipboard::Selection : QClipboard::Clipboard);
     }
-    if (selected <= LongText) {
+    if (field_.selectedText().size() <= LongText) {
         return false;
     }
     if (key.matches(QKeySequence::Cut)) {
-        QGuiApplication::clipboard()->setText(field_.selectedText());
-        ReplaceSelection(QString());
+        Cut();
         return true;
     }
     if (key.key() == Qt::Key_Delete || key.key() == Qt::Key_Backspace) {
-        ReplaceSelection(QString());
+        Delete();
         return true;
     }
     const QString typed = key.text();
@@ -167,6 +206,38 @@ bool TNumberField::EditLongTextFor(const QKeyEvent& key) {
         return true;
     }
     return false;
+}
+
+bool TNumberField::PasteLongText(QClipboard::Mode mode) {
+    const QString pasted = QGuiApplication::clipboard()->text(mode);
+    if (pasted.size() <= LongText && field_.selectedText().size() <= LongText) {
+        return false;
+    }
+    ReplaceSelection(pasted);
+    return true;
+}
+
+void TNumberField::Paste() {
+    if (!PasteLongText(QClipboard::Clipboard)) {
+        field_.paste();
+    }
+}
+
+void TNumberField::Cut() {
+    if (field_.selectedText().size() > LongText) {
+        QGuiApplication::clipboard()->setText(field_.selectedText());
+        ReplaceSelection(QString());
+    } else {
+        field_.cut();
+    }
+}
+
+void TNumberField::Delete() {
+    if (field_.selectedText().size() > LongText) {
+        ReplaceSelection(QString());
+    } else if (field_.hasSelectedText()) {
+        field_.del();
+    }
 }
 
 void TNumberField::ReplaceSelection(const QString& with) {

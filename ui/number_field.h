@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QClipboard>
 #include <QObject>
 #include <QString>
 
@@ -7,6 +8,7 @@
 
 class QKeyEvent;
 class QLineEdit;
+class QMenu;
 
 namespace corvanel {
 
@@ -16,8 +18,8 @@ namespace corvanel {
 // spell a number still reads as the fallback, and the field says so: a tinted
 // background, and a tooltip and accessible description naming the value used.
 // The tooltip also shows the whole text when it is wider than the field.
-// Pasting, cutting or deleting a very long text by keyboard keeps no undo
-// record, so its memory goes with the text.
+// Pasting, cutting or deleting a very long text (by keyboard or the context
+// menu) keeps no undo record, so its memory goes with the text.
 class TNumberField : public QObject {
     Q_OBJECT
 
@@ -27,6 +29,11 @@ public:
     std::int32_t Value() const { return value_; }
     // False while the text falls back.
     bool ReadsAsTyped() const { return readsAsTyped_; }
+
+    // The field's context menu: Qt's own, its paste, cut and delete taking
+    // the same care of very long texts as the keys do, then the window's
+    // actions.
+    QMenu* CreateMenu();
 
 signals:
     void ValueMayHaveChanged();
@@ -39,6 +46,10 @@ private:
     void ShowWhatIsRead();
     void AfterLongEdit(qsizetype length);
     bool EditLongTextFor(const QKeyEvent& key);
+    bool PasteLongText(QClipboard::Mode mode);
+    void Paste();
+    void Cut();
+    void Delete();
     void ReplaceSelection(const QString& with);
 
     QLineEdit& field_;

@@ -1,9 +1,11 @@
 #include "ui/tests/form_fixture.h"
 
 #include "ui/copyable_text.h"
+#include "ui/number_field.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -107,7 +109,8 @@ void TCopyableTextTest::SummaryMenuCopies() {
 }
 
 // Another window's actions (added by addAction) show in every context menu
-// of the main window, after a separator; without any, nothing is added.
+// of the main window (the summary's, the log's, the fields'), after a
+// separator; without any, nothing is added.
 void TCopyableTextTest::MenusListTheWindowsActions() {
     TFormFixture fixture;
     TForm1& form = fixture.Form;
@@ -115,6 +118,7 @@ void TCopyableTextTest::MenusListTheWindowsActions() {
         std::vector<std::unique_ptr<QMenu>> created;
         created.emplace_back(CreateSummaryMenu(*form.Label7));
         created.emplace_back(CreateLogMenu(*form.Memo1, {}));
+        created.emplace_back(form.Total->findChild<TNumberField*>()->CreateMenu());
         return created;
     };
     std::vector<qsizetype> plainCounts;

@@ -1,15 +1,18 @@
 #include "ui/tests/form_fixture.h"
 
 #include "text/number_text.h"
+#include "ui/number_field.h"
 
 #include <QClipboard>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTextDocument>
 
 #include <functional>
+#include <memory>
 
 namespace corvanel::testing {
 
@@ -176,7 +179,8 @@ void THostileInputTest::MegabyteEditKeepsNoUndoHistory_data() {
     QTest::addColumn<QString>("before");
     QTest::addColumn<int>("selectionStart");
     QTest::addColumn<int>("selectionLength"); // 0: a caret at selectionStart
-    QTest::addColumn<QString>("keys");         // "paste", "cut", "delete", "backspace" or text to type
+    // "paste", "cut", "delete", "backspace", a field menu action's name, or text to type
+    QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("caret");
     const QString zeros = Repeated('0', Megabyte);
@@ -187,6 +191,10 @@ void THostileInputTest::MegabyteEditKeepsNoUndoHistory_data() {
     QTest::newRow("the zeros erased") << zeros + "4" << 0 << all - 1 << "backspace" << "4" << 0;
     QTest::newRow("all cut") << zeros + "4" << 0 << all << "cut" << "" << 0;
     QTest::newRow("typed over all") << zeros + "4" << all << -all << "7" << "7" << 1;
+    // The same through the field's context menu.
+    QTest::newRow("menu: pasted over all") << "5" << 0 << 1 << "edit-paste" << zeros + "4" << all;
+    QTest::newRow("menu: all cut") << zeros + "4" << 0 << all << "edit-cut" << "" << 0;
+    QTest::newRow("menu: the zeros deleted") << zeros + "4" << 0 << all - 1 << "edit-delete" << "4" << 0;
 }
 
 // Qt's line edit keeps an undo record for every character an edit inserts or
@@ -215,6 +223,17 @@ void THostileInputTest::MegabyteEditKeepsNoUndoHistory() {
         QTest::keyClick(edit, Qt::Key_Delete);
     } else if (keys == QStringLiteral("backspace")) {
         QTest::keyClick(edit, Qt::Key_Backspace);
+    } else if (keys.startsWith(QStringLiteral("edit-"))) {
+        auto* number = edit->findChild<TNumberField*>();
+        QVERIFY(number != nullptr);
+        const std::unique_ptr<QMenu> menu(number->CreateMenu());
+        QAction* action = menu->findChild<QAction*>(keys);
+        QVERIFY(action != nullptr);
+        QVERIFY(action->isEnabled());
+        action->trigger();
+        if (keys == QStringLiteral("edit-cut")) {
+            QVERIFY(QApplication::clipboard()->text() == selected);
+        }
     } else {
         TypeText(edit, keys);
     }
