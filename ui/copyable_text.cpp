@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -22,7 +23,43 @@ void ShowMenu(QWidget& control, const QPoint& position, TCreate create) {
     menu->popup(control.mapToGlobal(position));
 }
 
+// A label that can be selected lays its text out as a rich text document,
+// which costs every tick of a run while the summary changes. So the summary
+// stays a plain label until the mouse reaches for it, and turns plain again
+// once it loses focus with nothing selected.
+class TSummarySelection : public QObject {
+public:
+    explicit TSummarySelection(QLabel& summary)
+        : QObject(&summary), summary_(summary), plainFlags_(summary.textInteractionFlags()) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &summary_) {
+            if (event->type() == QEvent::MouseButtonPress ||
+                event->type() == QEvent::MouseButtonDblClick) {
+                // Too late for Qt to give it focus for this click: Ctrl+C needs it.
+                EnableSelection(summary_);
+                summary_.setFocus(Qt::MouseFocusReason);
+            } else if (event->type() == QEvent::FocusOut && !summary_.hasSelectedText()) {
+                summary_.setTextInteractionFlags(plainFlags_);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QLabel& summary_;
+    Qt::TextInteractionFlags plainFlags_;
+};
+
 } // namespace
+
+void EnableSelection(QLabel& summary) {
+    // Mouse selection alone gives the label click focus, not tab focus.
+    if (!summary.textInteractionFlags().testFlag(Qt::TextSelectableByMouse)) {
+        summary.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+}
 
 void AddWindowActions(QMenu& menu, const QWidget& control) {
     const QList<QAction*> actions = control.window()->actions();
@@ -42,6 +79,7 @@ QMenu* CreateSummaryMenu(QLabel& summary) {
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(!summary.text().isEmpty());
     QAction* selectAll = menu->addAction(QStringLiteral("すべて選択(&A)"), &summary, [&summary] {
+        EnableSelection(summary);
         summary.setSelection(0, static_cast<int>(summary.text().size()));
     });
     selectAll->setEnabled(!summary.text().isEmpty());
@@ -56,8 +94,7 @@ QMenu* CreateLogMenu(QPlainTextEdit& log, const QPoint& position) {
 }
 
 void MakeSummaryCopyable(QLabel& summary) {
-    // Mouse selection alone gives the label click focus, not tab focus.
-    summary.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    summary.installEventFilter(new TSummarySelection(summary));
     summary.setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(&summary, &QWidget::customContextMenuRequested, &summary,
                      [&summary](const QPoint& position) {

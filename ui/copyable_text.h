@@ -24,8 +24,12 @@ QMenu* CreateSummaryMenu(QLabel& summary);
 QMenu* CreateLogMenu(QPlainTextEdit& log, const QPoint& position);
 
 // Lets the mouse select and copy the label's text and gives it the menu
-// above, without putting it in the tab order.
+// above, without putting it in the tab order. The label turns selectable when
+// the mouse presses on it.
 void MakeSummaryCopyable(QLabel& summary);
+
+// Makes the label's text selectable with the mouse (and by setSelection).
+void EnableSelection(QLabel& summary);
 
 // Replaces the summary's text, keeping a selection the user made on the same
 // characters' places (cut to the new text's length).

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -50,12 +51,38 @@ private slots:
     void QtTranslationsReadJapanese();
 };
 
+// A drag with the mouse selects part of the summary; it never joins the tab
+// order, and it stays a plain label until the mouse reaches for it.
 void TCopyableTextTest::SummaryIsSelectableButNotTabbedTo() {
     TFormFixture fixture;
-    QLabel& summary = *fixture.Form.Label7;
-    QVERIFY(summary.textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
-    QCOMPARE(summary.focusPolicy() & Qt::TabFocus, 0);
+    TForm1& form = fixture.Form;
+    form.show();
+    QApplication::setActiveWindow(&form);
+    fixture.Press();
+    fixture.Ticks(1);
+    QLabel& summary = *form.Label7;
+    QVERIFY(!summary.textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
     QCOMPARE(summary.contextMenuPolicy(), Qt::CustomContextMenu);
+
+    const int lineMiddle = summary.height() / 2;
+    const int fiveCharacters = QFontMetrics(summary.font()).horizontalAdvance(summary.text().left(5));
+    QTest::mousePress(&summary, Qt::LeftButton, {}, QPoint(0, lineMiddle));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(fiveCharacters, lineMiddle),
+                     summary.mapToGlobal(QPointF(fiveCharacters, lineMiddle)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&summary, &drag);
+    QTest::mouseRelease(&summary, Qt::LeftButton, {}, QPoint(fiveCharacters, lineMiddle));
+    QCOMPARE(summary.selectedText(), QStringLiteral("総カウント"));
+    QCOMPARE(summary.focusPolicy() & Qt::TabFocus, 0);
+    QCOMPARE(QApplication::focusWidget(), &summary); // where Ctrl+C goes
+    QApplication::clipboard()->clear();
+    QTest::keySequence(&summary, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("総カウント"));
+
+    // Focus elsewhere with nothing selected: plain again.
+    summary.setSelection(0, 0);
+    form.Total->setFocus();
+    QVERIFY(!summary.textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
 }
 
 // The summary is replaced on every tick; a selection made in it stays on
@@ -66,6 +93,7 @@ void TCopyableTextTest::SummarySelectionOutlivesTicks() {
     fixture.Form.show();
     fixture.Press();
     fixture.Ticks(1);
+    QTest::mouseClick(&summary, Qt::LeftButton);
     summary.setSelection(0, 7);
     QCOMPARE(summary.selectedText(), QStringLiteral("総カウント=1"));
     fixture.Ticks(1);
@@ -98,6 +126,7 @@ void TCopyableTextTest::SummaryMenuCopies() {
     fixture.Ticks(3);
     QLabel& summary = *fixture.Form.Label7;
     if (selectionStart >= 0) {
+        EnableSelection(summary);
         summary.setSelection(selectionStart, selectionLength);
     }
     const std::unique_ptr<QMenu> menu(CreateSummaryMenu(summary));
