@@ -7,13 +7,13 @@
 #include "ui/window_placement.h"
 
 #include <QEvent>
-#include <QShowEvent>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include <chrono>
 #include <limits>
