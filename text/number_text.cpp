@@ -74,7 +74,9 @@ std::optional<std::int32_t> ParseDecimal(std::string_view text) {
     return static_cast<std::int32_t>(*magnitude);
 }
 
-std::optional<std::int32_t> ParseField(std::string_view text) {
+} // namespace
+
+std::optional<std::int32_t> ParseFieldInt(std::string_view text) {
     const auto start = text.find_first_not_of(' ');
     if (start == std::string_view::npos) {
         return std::nullopt; // empty, or blanks only
@@ -88,6 +90,8 @@ std::optional<std::int32_t> ParseField(std::string_view text) {
     }
     return ParseDecimal(text);
 }
+
+namespace {
 
 // The significant digits of a positive finite value (no trailing zeros) and
 // the exponent E with value = 0.d1d2d3... * 10^E.
@@ -172,12 +176,8 @@ std::string FixedText(const TDecimalDigits& value, std::string_view separator) {
 
 } // namespace
 
-std::optional<std::int32_t> ParseFieldInt(std::string_view text) {
-    return ParseField(text);
-}
-
 std::int32_t FieldInt(std::string_view text, std::int32_t fallback) {
-    return ParseField(text).value_or(fallback);
+    return ParseFieldInt(text).value_or(fallback);
 }
 
 std::string IntText(std::int32_t value) {

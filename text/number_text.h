@@ -13,12 +13,12 @@ namespace corvanel {
 // to the end of the text. Anything else, trailing spaces included, is invalid.
 std::int32_t FieldInt(std::string_view text, std::int32_t fallback);
 
+// The same grammar, saying whether the text spells a number at all: nothing
+// means FieldInt gives its fallback (and corvanel-cli rejects the text).
+std::optional<std::int32_t> ParseFieldInt(std::string_view text);
+
 // Plain decimal: "-" for negatives, no grouping, no padding.
 std::string  IntText(std::int32_t value);
-
-// The integer `text` spells in FieldInt's grammar, or nothing: for callers
-// that reject invalid text instead of falling back.
-std::optional<std::int32_t> ParseFieldInt(std::string_view text);
 
 // General format with 15 significant digits: the value is first rounded to 18
 // significant digits, then to 15 (a double rounding, kept on purpose), trailing

@@ -3,7 +3,10 @@
 #include "core/cycle_table_cache.h"
 #include "text/number_text.h"
 #include "ui/application.h"
+#include "ui/copyable_text.h"
 #include "ui/log_view.h"
+#include "ui/number_field.h"
+#include "ui/window_placement.h"
 
 #include <QEvent>
 #include <QFont>
@@ -12,6 +15,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include <chrono>
 #include <limits>
@@ -62,11 +66,11 @@ QLineEdit* MakeField(QWidget* parent, const QString& name, const QString& text,
     field->setAccessibleName(accessibleName);
     // Qt cuts entries at 32767 characters by default; these take any text.
     field->setMaxLength(std::numeric_limits<int>::max());
+    // Input methods that heed hints type half-width digits, which the fields
+    // read; full-width ones fall back.
+    field->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin |
+                               Qt::ImhNoPredictiveText);
     return field;
-}
-
-std::int32_t FieldValue(const QLineEdit& field, std::int32_t fallback) {
-    return FieldInt(field.text().toStdString(), fallback);
 }
 
 } // namespace
@@ -106,6 +110,7 @@ TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock cloc
     // Also turns off the undo history, which would otherwise grow with every line.
     SetLogCapacity(*Memo1, LogCapacity);
     Memo1->setAccessibleName(QStringLiteral("試行の記録"));
+    UseLogMenu(*Memo1);
 
     // Fixed box: a summary longer than it is cut off at the right.
     Label7 = new QLabel(this);
@@ -114,11 +119,14 @@ TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock cloc
     Label7->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label7->setGeometry(8, 152, 417, 12);
     Label7->setAccessibleDescription(QStringLiteral("集計: 総カウント、当たりの数と割合"));
+    MakeSummaryCopyable(*Label7);
 
     Button1 = new QPushButton(FirstStartCaption, this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(440, 152, 75, 25);
     Button1->setAccessibleDescription(QStringLiteral("シミュレーションの開始と停止"));
+    // Return and Enter press the button when it has focus, as Space does.
+    Button1->setAutoDefault(true);
 
     // Labels lie beneath the fields they touch.
     for (QLabel* label : {Label1, Label6, Label2, Label3, Label4, Label5, Label7}) {
@@ -131,6 +139,12 @@ TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock cloc
     setTabOrder(CountC, Button1);
     setTabOrder(Button1, Memo1);
     setTabOrder(Memo1, Nums);
+
+    totalNumber_ = ReadAsNumber(*Total, PoolSizeFallback);
+    numsNumber_ = ReadAsNumber(*Nums, DrawsFallback);
+    countANumber_ = ReadAsNumber(*CountA, NeedFallback);
+    countBNumber_ = ReadAsNumber(*CountB, NeedFallback);
+    countCNumber_ = ReadAsNumber(*CountC, NeedFallback);
 
     Timer1 = new TRunTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -153,7 +167,7 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Timer1Timer() {
-    const TTrialSettings settings = ReadSettings();
+    const TTrialSettings settings = CurrentSettings();
     // A long trial would hold up the window: have its table built off this thread.
     RequestCycleTableForLongTrial(settings);
     const std::optional<TTickOutput> output = run_.Tick(settings);
@@ -163,17 +177,23 @@ void TForm1::Timer1Timer() {
         return;
     }
     AppendLogLine(*Memo1, QString::fromStdString(output->Line));
-    Label7->setText(QString::fromStdString(output->Summary));
+    ShowSummary(*Label7, QString::fromStdString(output->Summary));
 }
 
-TTrialSettings TForm1::ReadSettings() const {
+TTrialSettings TForm1::CurrentSettings() const {
     TTrialSettings settings{};
-    settings.DrawsPerTrial = FieldValue(*Nums, DrawsFallback);
-    settings.PoolSize = FieldValue(*Total, PoolSizeFallback);
-    settings.NeedA = FieldValue(*CountA, NeedFallback);
-    settings.NeedB = FieldValue(*CountB, NeedFallback);
-    settings.NeedC = FieldValue(*CountC, NeedFallback);
+    settings.PoolSize = totalNumber_->Value();
+    settings.DrawsPerTrial = numsNumber_->Value();
+    settings.NeedA = countANumber_->Value();
+    settings.NeedB = countBNumber_->Value();
+    settings.NeedC = countCNumber_->Value();
     return settings;
+}
+
+TNumberField* TForm1::ReadAsNumber(QLineEdit& field, std::int32_t fallback) {
+    auto* number = new TNumberField(field, fallback);
+    connect(number, &TNumberField::ValueMayHaveChanged, this, &TForm1::SettingsEdited);
+    return number;
 }
 
 void TForm1::StopRun() {
@@ -186,6 +206,16 @@ void TForm1::changeEvent(QEvent* event) {
         ReadDecimalSeparator();
     }
     QWidget::changeEvent(event);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Once, when first shown: at a high scale factor or on a small screen the
+    // layout's position may put part of the window off screen.
+    if (!placedOnScreen_) {
+        placedOnScreen_ = true;
+        KeepOnScreen(*this);
+    }
 }
 
 void TForm1::ReadDecimalSeparator() {

@@ -2,14 +2,19 @@
 
 // The main window. TForm1 owns the controls and the run timer, and its two
 // handlers drive a run: Button1Click starts (StartRun seeded from the clock)
-// and stops it, and each Timer1Timer tick reads the five fields through
-// FieldInt, performs one tick of the run loop (text/run_loop.h) and shows its
-// log line and summary. The model, TRunTotals and TDrawGenerator, lives outside the window
-// and is handed in with the seconds clock, so a test or benchmark can run the
-// window from a seed of its choosing and call the handlers directly. The window
-// keeps no counts of its own and never reads a number back from the display.
-// TRunTimer (run_timer.h), AppendLogLine (log_view.h) and TApplication
-// (application.h) are the small pieces where Qt differs from what the window needs.
+// and stops it, and each Timer1Timer tick takes the five fields' values
+// (CurrentSettings), performs one tick of the run loop (text/run_loop.h) and
+// shows its log line and summary. Each field is parsed by the FieldInt grammar
+// when its text changes (TNumberField, number_field.h), which also marks a
+// field whose text falls back; SettingsEdited tells other windows. The model,
+// TRunTotals and TDrawGenerator, lives outside the window and is handed in
+// with the seconds clock, so a test or benchmark can run the window from a
+// seed of its choosing and call the handlers directly. The window keeps no
+// counts of its own and never reads a number back from the display.
+// TRunTimer (run_timer.h), AppendLogLine (log_view.h), the copy menus
+// (copyable_text.h), KeepOnScreen (window_placement.h) and TApplication
+// (application.h) are the small pieces where Qt differs from what the window
+// needs.
 
 #include "core/draw_generator.h"
 #include "core/trial_engine.h"
@@ -27,6 +32,8 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace corvanel {
+
+class TNumberField;
 
 // Lines the log keeps before dropping its oldest: about a quarter of an hour of
 // a run, while the memory of a day-long run stays small.
@@ -55,20 +62,35 @@ public:
     TRunTimer* Timer1;
     QLabel* Label7;
 
+    // The settings a tick would read now: what the fields hold, or their
+    // fallbacks.
+    TTrialSettings CurrentSettings() const;
+
 public slots:
     void Button1Click();
     void Timer1Timer();
 
+signals:
+    // Any of the five fields' values may have changed.
+    void SettingsEdited();
+
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    TTrialSettings ReadSettings() const;
+    TNumberField* ReadAsNumber(QLineEdit& field, std::int32_t fallback);
     void StopRun();
     void ReadDecimalSeparator();
 
     TRunLoop run_;
     TSecondsClock clock_;
+    TNumberField* totalNumber_;
+    TNumberField* numsNumber_;
+    TNumberField* countANumber_;
+    TNumberField* countBNumber_;
+    TNumberField* countCNumber_;
+    bool placedOnScreen_ = false;
 };
 
 // The program's one window, set by the program entry while it is open.

@@ -7,7 +7,8 @@ class QPlainTextEdit;
 namespace corvanel {
 
 // Appends `line` as a line of its own, followed by a line break, even when the
-// user left the log's last line unfinished, and scrolls it into view.
+// user left the log's last line unfinished, and scrolls it into view. The
+// user's caret and selection stay where they are.
 void AppendLogLine(QPlainTextEdit& log, const QString& line);
 
 // Keeps the last `lines` lines of the log and drops older ones as lines are

@@ -24,6 +24,8 @@ QIcon ApplicationIcon() {
 int main(int argc, char* argv[]) {
     corvanel::TApplication application(argc, argv);
     QApplication::setWindowIcon(ApplicationIcon());
+    // Without them Qt's own menus stay in English; the program works either way.
+    corvanel::InstallQtTranslations(application);
 
     // The model lives as long as the program, outside the window.
     corvanel::TRunTotals totals;

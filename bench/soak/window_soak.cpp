@@ -12,13 +12,23 @@
 // ticks made dirty: the log, its scroll bar and the summary. A tick's cost is
 // the time of such a batch (ticks, events, paint) divided by its ticks; the
 // handler's own time, Timer1Timer() alone, is timed per tick as well.
+//
+// With --paste-bytes=N, a third of the way in each of the five fields gets N
+// bytes of digits pasted over its text (Ctrl+A, then Ctrl+V, as a user would),
+// and two thirds in they are all cleared (Ctrl+A, then Delete):
+// the rows around those points show what such a paste costs per tick and how
+// much memory comes back once the text is gone.
 
 #include "core/draw_generator.h"
 #include "core/trial_engine.h"
 #include "ui/Unit1.h"
 #include "ui/application.h"
 
+#include <malloc.h>
+#include <QClipboard>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -53,6 +63,7 @@ struct TOptions {
     std::int64_t Ticks = DayOfTicks;
     std::int64_t PaintEvery = 2;
     std::optional<std::int64_t> Draws; // the Nums field, if not its initial text
+    std::int64_t PasteBytes = 0;
 };
 
 std::optional<std::int64_t> PositiveNumber(std::string_view text) {
@@ -78,6 +89,8 @@ std::optional<TOptions> ParseOptions(int argc, char** argv) {
             options.PaintEvery = *every;
         } else if (const auto draws = value("--draws="); draws && *draws <= INT32_MAX) {
             options.Draws = *draws;
+        } else if (const auto bytes = value("--paste-bytes="); bytes && *bytes <= (1 << 30)) {
+            options.PasteBytes = *bytes;
         } else {
             return std::nullopt;
         }
@@ -190,15 +203,66 @@ double Microseconds(TNanoseconds duration) {
     return static_cast<double>(duration.count()) / 1000.0;
 }
 
-std::vector<std::int64_t> CheckpointsFor(std::int64_t ticks) {
+// Where the fields are pasted over and cleared; none without --paste-bytes.
+struct TPastePoints {
+    std::int64_t Paste = -1;
+    std::int64_t Clear = -1;
+};
+
+TPastePoints PastePointsFor(const TOptions& options) {
+    if (options.PasteBytes == 0 || options.Ticks < 3) {
+        return {};
+    }
+    return {options.Ticks / 3, options.Ticks / 3 * 2};
+}
+
+std::vector<std::int64_t> CheckpointsFor(std::int64_t ticks, const TPastePoints& paste) {
     std::vector<std::int64_t> points;
     for (const std::int64_t point : Checkpoints) {
         if (point < ticks) {
             points.push_back(point);
         }
     }
+    for (const std::int64_t point : {paste.Paste, paste.Clear}) {
+        if (point > 0) {
+            points.push_back(point);
+        }
+    }
     points.push_back(ticks);
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
     return points;
+}
+
+QList<QLineEdit*> Fields(TForm1& form) {
+    return {form.Total, form.Nums, form.CountA, form.CountB, form.CountC};
+}
+
+void SendKey(QWidget& widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(&widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(&widget, &release);
+}
+
+// A user's select-all and paste of `text`, or select-all and Delete when it
+// is empty, in each field, by keyboard.
+void ReplaceFieldTexts(TForm1& form, const QString& text) {
+    if (!text.isEmpty()) {
+        QGuiApplication::clipboard()->setText(text);
+    }
+    for (QLineEdit* field : Fields(form)) {
+        field->setFocus();
+        SendKey(*field, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty()) {
+            SendKey(*field, Qt::Key_Delete);
+        } else {
+            SendKey(*field, Qt::Key_V, Qt::ControlModifier);
+        }
+    }
+    if (!text.isEmpty()) {
+        QGuiApplication::clipboard()->clear();
+    }
 }
 
 void PrintHeader(const TOptions& options, const TMemory& before) {
@@ -247,7 +311,8 @@ int RunSoak(const TOptions& options, int& argc, char** argv) {
     form.Button1Click();
     const TClock::time_point started = TClock::now();
     std::int64_t done = 0;
-    for (const std::int64_t checkpoint : CheckpointsFor(options.Ticks)) {
+    const TPastePoints paste = PastePointsFor(options);
+    for (const std::int64_t checkpoint : CheckpointsFor(options.Ticks, paste)) {
         while (done < checkpoint) {
             const std::int64_t batch = std::min(options.PaintEvery, checkpoint - done);
             const TClock::time_point batchStart = TClock::now();
@@ -278,6 +343,19 @@ int RunSoak(const TOptions& options, int& argc, char** argv) {
         std::fflush(stdout);
         tickCosts->Clear();
         handlerCosts->Clear();
+        if (done == paste.Paste || done == paste.Clear) {
+            const bool pasting = done == paste.Paste;
+            ReplaceFieldTexts(form, pasting ? QString(static_cast<qsizetype>(options.PasteBytes),
+                                                      QLatin1Char('1'))
+                                            : QString());
+            QCoreApplication::processEvents();
+            if (!pasting && qEnvironmentVariableIsSet("TRIM")) { const TMemory m = ProcessMemory(); std::printf("pre-trim %.1f\n", m.ResidentMiB); malloc_trim(0); }
+            const TMemory afterEdit = ProcessMemory();
+            std::printf("%s: RSS %.1f MiB (peak %.1f MiB)\n",
+                        pasting ? "pasted into the five fields" : "the five fields cleared",
+                        afterEdit.ResidentMiB, afterEdit.PeakMiB);
+            std::fflush(stdout);
+        }
     }
 
     if (!form.Timer1->Enabled() || totals.TrialCount != options.Ticks) {
@@ -294,10 +372,12 @@ int RunSoak(const TOptions& options, int& argc, char** argv) {
 int main(int argc, char** argv) {
     const auto options = corvanel::ParseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: %s [--ticks=N] [--paint-every=N] [--draws=N]\n"
+        std::fprintf(stderr, "usage: %s [--ticks=N] [--paint-every=N] [--draws=N] [--paste-bytes=N]\n"
                              "  --ticks        ticks to run, at most 2147483647 (default 8640000, a day at 10 ms)\n"
                              "  --paint-every  ticks between event processing and paint (default 2)\n"
-                             "  --draws        draws per trial, typed into Nums (default its initial 250)\n",
+                             "  --draws        draws per trial, typed into Nums (default its initial 250)\n"
+                             "  --paste-bytes  paste N digits into every field a third of the way in,\n"
+                             "                 clear the fields at two thirds (at most 2^30)\n",
                      argv[0]);
         return 2;
     }

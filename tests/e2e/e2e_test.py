@@ -85,6 +85,24 @@ class Window:
         field.queryEditableText().setTextContents(text)
 
 
+def type_note_at_end(window, note):
+    """Puts the log's caret at its end and types the note there a character at a
+    time, as a user would, while trial lines keep arriving."""
+    text = window.memo.queryText()
+
+    def caret_at_end():
+        end = text.characterCount
+        text.setCaretOffset(end)
+        # A line may arrive between the two calls; a caret at the end stays there.
+        return text.caretOffset == text.characterCount
+
+    wait_for("the caret at the end of the log", caret_at_end)
+    editable = window.memo.queryEditableText()
+    for character in note:
+        editable.insertText(text.caretOffset, character, 1)
+        time.sleep(0.05)
+
+
 def close_window(pid):
     """Asks the window to close, as a window manager's close button does."""
     x = display.Display()
@@ -173,13 +191,23 @@ def main(program):
 
         close_and_check_exit(process, "after a stop")
 
-        # Started again and closed by the window manager while a run is on.
+        # Started again; a note typed into the log during the run stays whole
+        # on a line of its own; then closed by the window manager while the run is on.
         process = subprocess.Popen([program], env=env)
         window = find_window(process)
         window.press()
         wait_for("a run under way", lambda: len(window.log_lines()) >= 5)
+        note = "メモ: 途中で書いた"
+        type_note_at_end(window, note)
+        typed_at = len(window.log_lines())
+        wait_for("more trials after the note", lambda: len(window.log_lines()) >= typed_at + 5)
+        lines = window.log_lines()
+        assert lines.count(note) == 1, [line for line in lines if not line.startswith(("当たり:", "はずれ:"))]
+        others = [line for line in lines if line != note]
+        assert all(line.startswith(("当たり:", "はずれ:")) for line in others), "trial lines stay whole"
+        print(f"a note typed during the run stays whole among {len(others)} trial lines")
         close_and_check_exit(process, "after a close while running")
-        print("e2e: 2 passed, 0 failed")
+        print("e2e: 3 passed, 0 failed")
     finally:
         if process.poll() is None:
             process.kill()

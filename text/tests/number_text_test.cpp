@@ -23,7 +23,14 @@ class FieldIntCases : public testing::TestWithParam<FieldCase> {};
 TEST_P(FieldIntCases, ReadsTextOrFallsBack) {
     const FieldCase& c = GetParam();
     EXPECT_EQ(FieldInt(c.text, c.fallback), c.expected) << '"' << c.text << '"';
-    EXPECT_EQ(ParseFieldInt(c.text).value_or(c.fallback), c.expected) << '"' << c.text << '"';
+    // Where the fallback differs from what a valid text spells, the parse must say "none".
+    const std::optional<std::int32_t> parsed = ParseFieldInt(c.text);
+    EXPECT_EQ(parsed.value_or(c.fallback), c.expected) << '"' << c.text << '"';
+    if (parsed) {
+        EXPECT_EQ(FieldInt(c.text, ~c.fallback), *parsed) << '"' << c.text << '"';
+    } else {
+        EXPECT_EQ(FieldInt(c.text, ~c.fallback), ~c.fallback) << '"' << c.text << '"';
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Grammar, FieldIntCases, testing::Values(

@@ -1,11 +1,18 @@
 #include "ui/tests/form_fixture.h"
 
+#include "text/number_text.h"
+#include "ui/number_field.h"
+
 #include <QClipboard>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTextDocument>
 
 #include <functional>
+#include <memory>
 
 namespace corvanel::testing {
 
@@ -76,6 +83,16 @@ void CheckRunAcrossEdit(const TFormFixture& fixture, const TTrialSettings& setti
     QCOMPARE(fixture.Generator.State(), expected.GeneratorState);
 }
 
+bool SameSettings(const TTrialSettings& a, const TTrialSettings& b) {
+    return a.PoolSize == b.PoolSize && a.DrawsPerTrial == b.DrawsPerTrial && a.NeedA == b.NeedA &&
+           a.NeedB == b.NeedB && a.NeedC == b.NeedC;
+}
+
+// The cue a field shows: tinted, and a note of the value used instead.
+bool ShowsFallbackCue(const TForm1& form, const QLineEdit& field) {
+    return field.palette().color(QPalette::Base) != form.palette().color(QPalette::Base);
+}
+
 } // namespace
 } // namespace corvanel::testing
 
@@ -91,11 +108,17 @@ private slots:
     void init();
     void MegabytePasteDuringARun_data();
     void MegabytePasteDuringARun();
+    void MegabyteEditKeepsNoUndoHistory_data();
+    void MegabyteEditKeepsNoUndoHistory();
     void LookalikeTextFallsBack_data();
     void LookalikeTextFallsBack();
     void PastedLineBreaksStayInTheField_data();
     void PastedLineBreaksStayInTheField();
     void FieldsEditedBetweenEveryTick();
+    void FallbackIsShownOnTheField_data();
+    void FallbackIsShownOnTheField();
+    void TooltipShowsTextWiderThanTheField_data();
+    void TooltipShowsTextWiderThanTheField();
     void UserWritesInTheLogDuringARun_data();
     void UserWritesInTheLogDuringARun();
 };
@@ -150,6 +173,81 @@ void THostileInputTest::MegabytePasteDuringARun() {
 
     CheckRunAcrossEdit(fixture, settings);
     QVERIFY(fixture.Form.Timer1->Enabled());
+}
+
+void THostileInputTest::MegabyteEditKeepsNoUndoHistory_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionLength"); // 0: a caret at selectionStart
+    // "paste", "cut", "delete", "backspace", a field menu action's name, or text to type
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("caret");
+    const QString zeros = Repeated('0', Megabyte);
+    const int all = static_cast<int>(Megabyte) + 1;
+    QTest::newRow("pasted over all") << "5" << 0 << 1 << "paste" << zeros + "4" << all;
+    QTest::newRow("pasted at a caret") << "12" << 1 << 0 << "paste" << "1" + zeros + "42" << all + 1;
+    QTest::newRow("all deleted") << zeros + "4" << 0 << all << "delete" << "" << 0;
+    QTest::newRow("the zeros erased") << zeros + "4" << 0 << all - 1 << "backspace" << "4" << 0;
+    QTest::newRow("all cut") << zeros + "4" << 0 << all << "cut" << "" << 0;
+    QTest::newRow("typed over all") << zeros + "4" << all << -all << "7" << "7" << 1;
+    // The same through the field's context menu.
+    QTest::newRow("menu: pasted over all") << "5" << 0 << 1 << "edit-paste" << zeros + "4" << all;
+    QTest::newRow("menu: all cut") << zeros + "4" << 0 << all << "edit-cut" << "" << 0;
+    QTest::newRow("menu: the zeros deleted") << zeros + "4" << 0 << all - 1 << "edit-delete" << "4" << 0;
+}
+
+// Qt's line edit keeps an undo record for every character an edit inserts or
+// removes, and never frees it; megabyte edits are made without one, so their
+// memory goes with the text. The text, the caret and the clipboard end up as
+// Qt's own edit would leave them.
+void THostileInputTest::MegabyteEditKeepsNoUndoHistory() {
+    QFETCH(QString, before);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionLength);
+    QFETCH(QString, keys);
+    QFETCH(QString, after);
+    QFETCH(int, caret);
+    TFormFixture fixture;
+    QLineEdit* edit = fixture.Form.CountB;
+    edit->setText(before);
+    edit->setSelection(selectionStart, selectionLength);
+    const QString selected = edit->selectedText();
+    QApplication::clipboard()->setText(Repeated('0', Megabyte) + QStringLiteral("4"));
+    if (keys == QStringLiteral("paste")) {
+        QTest::keySequence(edit, QKeySequence::Paste);
+    } else if (keys == QStringLiteral("cut")) {
+        QTest::keySequence(edit, QKeySequence::Cut);
+        QVERIFY(QApplication::clipboard()->text() == selected);
+    } else if (keys == QStringLiteral("delete")) {
+        QTest::keyClick(edit, Qt::Key_Delete);
+    } else if (keys == QStringLiteral("backspace")) {
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    } else if (keys.startsWith(QStringLiteral("edit-"))) {
+        auto* number = edit->findChild<TNumberField*>();
+        QVERIFY(number != nullptr);
+        const std::unique_ptr<QMenu> menu(number->CreateMenu());
+        QAction* action = menu->findChild<QAction*>(keys);
+        QVERIFY(action != nullptr);
+        QVERIFY(action->isEnabled());
+        action->trigger();
+        if (keys == QStringLiteral("edit-cut")) {
+            QVERIFY(QApplication::clipboard()->text() == selected);
+        }
+    } else {
+        TypeText(edit, keys);
+    }
+    QVERIFY(edit->text() == after);
+    QVERIFY(!edit->isUndoAvailable());
+    QCOMPARE(edit->cursorPosition(), caret);
+    QCOMPARE(fixture.Form.CurrentSettings().NeedB, FieldInt(after.toStdString(), 0));
+
+    // Ordinary edits keep their history.
+    edit->clear();
+    TypeText(edit, QStringLiteral("3"));
+    QVERIFY(edit->isUndoAvailable());
+    QTest::keySequence(edit, QKeySequence::Undo);
+    QVERIFY(edit->text().isEmpty());
 }
 
 void THostileInputTest::LookalikeTextFallsBack_data() {
@@ -271,9 +369,17 @@ void THostileInputTest::FieldsEditedBetweenEveryTick() {
     fixture.Press();
     fixture.Ticks(1);
     std::vector<TRunStep> steps{{1, BeforeEdit}};
+    QSignalSpy edited(&form, &TForm1::SettingsEdited);
     for (const TEdit& edit : edits) {
+        edited.clear();
+        const QString before = edit.Field->text();
         edit.Keys(edit.Field);
         QCOMPARE(edit.Field->text(), edit.Holds);
+        // What another window reads is what the next tick reads, and it hears of each change.
+        QVERIFY(SameSettings(form.CurrentSettings(), edit.Settings));
+        if (before != edit.Holds) {
+            QVERIFY(!edited.isEmpty());
+        }
         fixture.Ticks(1);
         steps.push_back({1, edit.Settings});
     }
@@ -281,6 +387,86 @@ void THostileInputTest::FieldsEditedBetweenEveryTick() {
     QCOMPARE(fixture.LogLines(), expected.Lines);
     QCOMPARE(fixture.Summary(), expected.Summary);
     QCOMPARE(fixture.Generator.State(), expected.GeneratorState);
+}
+
+void THostileInputTest::FallbackIsShownOnTheField_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("notice"); // empty: the text is read as typed
+    QTest::addColumn<TTrialSettings>("settings");
+    const QString asOne = QStringLiteral("数として読めないため 1 として扱います");
+    const QString asZero = QStringLiteral("数として読めないため 0 として扱います");
+    const QString as99 = QStringLiteral("数として読めないため 99 として扱います");
+    // What a Japanese input method types.
+    QTest::newRow("full-width digits in Nums") << "Nums" << "２５０" << asOne << TTrialSettings{50, 1, 1, 1, 1};
+    QTest::newRow("digit grouping in Nums") << "Nums" << "1,000" << asOne << TTrialSettings{50, 1, 1, 1, 1};
+    QTest::newRow("a trailing blank in Total") << "Total" << "12 " << as99 << TTrialSettings{99, 30, 1, 1, 1};
+    QTest::newRow("emptied CountB") << "CountB" << "" << asZero << TTrialSettings{50, 30, 1, 0, 1};
+    QTest::newRow("letters in CountC") << "CountC" << "two" << asZero << TTrialSettings{50, 30, 1, 1, 0};
+    QTest::newRow("leading blanks in Total") << "Total" << "  12" << "" << TTrialSettings{12, 30, 1, 1, 1};
+    QTest::newRow("hex in Total") << "Total" << "$A" << "" << TTrialSettings{10, 30, 1, 1, 1};
+}
+
+// A field whose text falls back says so, and which value is used, until its
+// text is a number again; what is read does not change.
+void THostileInputTest::FallbackIsShownOnTheField() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, notice);
+    QFETCH(TTrialSettings, settings);
+    TFormFixture fixture;
+    TForm1& form = fixture.Form;
+    QLineEdit* edit = RunUpToEdit(fixture, field);
+    QVERIFY(edit != nullptr);
+    QVERIFY(!ShowsFallbackCue(form, *edit));
+    QTest::keySequence(edit, QKeySequence::SelectAll);
+    if (text.isEmpty()) {
+        QTest::keyClick(edit, Qt::Key_Delete);
+    } else {
+        TypeText(edit, text);
+    }
+    QCOMPARE(edit->text(), text);
+    QCOMPARE(ShowsFallbackCue(form, *edit), !notice.isEmpty());
+    QCOMPARE(edit->accessibleDescription(), notice);
+    QVERIFY2(edit->toolTip().contains(notice), qPrintable(edit->toolTip()));
+    QCOMPARE(edit->toolTip().isEmpty(), notice.isEmpty());
+    fixture.Ticks(TicksAroundEdit);
+    CheckRunAcrossEdit(fixture, settings);
+
+    // A number again: the cue goes.
+    QTest::keySequence(edit, QKeySequence::SelectAll);
+    TypeText(edit, QStringLiteral("7"));
+    QVERIFY(!ShowsFallbackCue(form, *edit));
+    QVERIFY(edit->accessibleDescription().isEmpty());
+    QVERIFY(edit->toolTip().isEmpty());
+}
+
+void THostileInputTest::TooltipShowsTextWiderThanTheField_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("the largest pool") << "Total" << "2147483647" << true;
+    QTest::newRow("a pool that fits") << "Total" << "99" << false;
+    QTest::newRow("a long threshold") << "CountA" << "12345" << true;
+    QTest::newRow("markup is shown as typed") << "Nums" << "<b>1</b>&amp;" << true;
+}
+
+void THostileInputTest::TooltipShowsTextWiderThanTheField() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(bool, shown);
+    TFormFixture fixture;
+    QLineEdit* edit = Field(fixture.Form, field);
+    QVERIFY(edit != nullptr);
+    PasteOver(edit, text);
+    const QString tooltip = edit->toolTip();
+    QCOMPARE(tooltip.contains(text.toHtmlEscaped()), shown);
+    if (shown) {
+        // The tooltip shows the text itself, not what it would mean as markup.
+        QTextDocument shownText;
+        shownText.setHtml(tooltip);
+        QVERIFY2(shownText.toPlainText().contains(text), qPrintable(shownText.toPlainText()));
+    }
 }
 
 void THostileInputTest::UserWritesInTheLogDuringARun_data() {

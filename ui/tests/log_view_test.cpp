@@ -2,8 +2,14 @@
 
 #include "ui/log_view.h"
 
+#include <QClipboard>
+#include <QKeySequence>
 #include <QScrollBar>
 #include <QTextBlock>
+
+#include <vector>
+
+Q_DECLARE_METATYPE(std::vector<QKeySequence::StandardKey>)
 
 namespace corvanel::testing {
 
@@ -14,6 +20,9 @@ private slots:
     void LineStartsOnItsOwnLine_data();
     void LineStartsOnItsOwnLine();
     void UserLineLeftUnfinishedDuringARun();
+    void UserSelectionSurvivesTicks_data();
+    void UserSelectionSurvivesTicks();
+    void CopyDuringARunCopiesTheSelection();
     void NewLineIsScrolledIntoView();
     void CapacityDropsTheOldestLines();
 };
@@ -37,18 +46,79 @@ void TLogViewTest::LineStartsOnItsOwnLine() {
     QCOMPARE(log.toPlainText(), after);
 }
 
+// A note typed a character at a time, with ticks in between, stays on one
+// line: the caret stays at the end of the note while trial lines go below it.
 void TLogViewTest::UserLineLeftUnfinishedDuringARun() {
     TFormFixture fixture;
     TForm1& form = fixture.Form;
     form.show();
     fixture.Press();
     fixture.Ticks(2);
+    form.Memo1->setFocus();
     form.Memo1->moveCursor(QTextCursor::End);
-    TypeText(form.Memo1, QStringLiteral("メモ"));
-    fixture.Ticks(1);
-    const QStringList expected = ExpectedRun(fixture.Seconds, {{3, InitialSettings}}).Lines;
-    QCOMPARE(fixture.LogLines(),
-             (QStringList{expected[0], expected[1], QStringLiteral("メモ"), expected[2]}));
+    const QString note = QStringLiteral("メモ書き");
+    for (const QChar character : note) {
+        TypeText(form.Memo1, QString(character));
+        fixture.Ticks(1);
+    }
+    const QStringList expected = ExpectedRun(fixture.Seconds, {{6, InitialSettings}}).Lines;
+    QCOMPARE(fixture.LogLines(), (QStringList{expected[0], expected[1], note, expected[2],
+                                              expected[3], expected[4], expected[5]}));
+}
+
+using TCursorSetUp = std::vector<QKeySequence::StandardKey>;
+
+void TLogViewTest::UserSelectionSurvivesTicks_data() {
+    QTest::addColumn<TCursorSetUp>("keys");
+    QTest::newRow("all selected") << TCursorSetUp{QKeySequence::SelectAll};
+    QTest::newRow("the first line")
+        << TCursorSetUp{QKeySequence::MoveToStartOfDocument, QKeySequence::SelectEndOfLine};
+    QTest::newRow("back from the end")
+        << TCursorSetUp{QKeySequence::MoveToEndOfDocument, QKeySequence::SelectPreviousLine};
+    QTest::newRow("a caret in the middle")
+        << TCursorSetUp{QKeySequence::MoveToStartOfDocument, QKeySequence::MoveToNextLine,
+                        QKeySequence::MoveToNextChar};
+}
+
+// Ticks leave the user's selection as it was: its ends, and so its text.
+void TLogViewTest::UserSelectionSurvivesTicks() {
+    QFETCH(TCursorSetUp, keys);
+    TFormFixture fixture;
+    TForm1& form = fixture.Form;
+    form.show();
+    fixture.Press();
+    fixture.Ticks(3);
+    form.Memo1->setFocus();
+    for (const QKeySequence::StandardKey key : keys) {
+        QTest::keySequence(form.Memo1, key);
+    }
+    const QTextCursor before = form.Memo1->textCursor();
+    const int anchor = before.anchor();
+    const int position = before.position();
+    const QString selected = before.selectedText();
+    fixture.Ticks(3);
+    const QTextCursor after = form.Memo1->textCursor();
+    QCOMPARE(after.anchor(), anchor);
+    QCOMPARE(after.position(), position);
+    QCOMPARE(after.selectedText(), selected);
+    QCOMPARE(fixture.LogLines().size(), 6);
+}
+
+void TLogViewTest::CopyDuringARunCopiesTheSelection() {
+    TFormFixture fixture;
+    TForm1& form = fixture.Form;
+    form.show();
+    fixture.Press();
+    fixture.Ticks(3);
+    form.Memo1->setFocus();
+    QTest::keySequence(form.Memo1, QKeySequence::SelectAll);
+    const QString selected = form.Memo1->toPlainText();
+    fixture.Ticks(2);
+    QApplication::clipboard()->clear();
+    QTest::keySequence(form.Memo1, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), selected);
+    QVERIFY(form.Memo1->toPlainText().startsWith(selected));
+    QVERIFY(form.Memo1->toPlainText() != selected);
 }
 
 void TLogViewTest::NewLineIsScrolledIntoView() {

@@ -63,11 +63,22 @@ void TRunControlTest::CaptionsFollowTheRunState() {
         QCOMPARE(form.Button1->text(), QString::fromLatin1(step.caption));
         QCOMPARE(form.Timer1->Enabled(), step.running);
     }
-    // The keyboard presses the button as well.
+    // The keyboard presses the focused button as well: Space, Return and
+    // Enter (on the keypad) alike.
+    QApplication::setActiveWindow(&form);
     form.Button1->setFocus();
-    QTest::keyClick(form.Button1, Qt::Key_Space);
-    QCOMPARE(form.Button1->text(), QStringLiteral("Stop !"));
-    QVERIFY(form.Timer1->Enabled());
+    const Qt::Key keys[] = {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter};
+    bool running = false;
+    for (const Qt::Key key : keys) {
+        QTest::keyClick(form.Button1, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        running = !running;
+        QCOMPARE(form.Timer1->Enabled(), running);
+        QCOMPARE(form.Button1->text(), running ? QStringLiteral("Stop !") : QStringLiteral("Start!"));
+    }
+    // Return in a field is no press: the button is no default button.
+    form.Total->setFocus();
+    QTest::keyClick(form.Total, Qt::Key_Return);
+    QCOMPARE(form.Timer1->Enabled(), running);
 }
 
 void TRunControlTest::RunMatchesTheLibraries_data() {

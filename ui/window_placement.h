@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QRect>
+
+class QWidget;
+
+namespace corvanel {
+
+// Where a window's frame goes so that all of it lies on the available screen
+// area: moved, never resized, by as little as it takes. A frame larger than
+// the area keeps its top left corner (the title bar) on screen.
+QRect PlaceInside(const QRect& frame, const QRect& available);
+
+// Moves a top-level window inside its screen's available area.
+void KeepOnScreen(QWidget& window);
+
+} // namespace corvanel
