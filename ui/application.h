@@ -20,6 +20,10 @@ public:
     static void ShowException(const std::exception& error);
 
     static QString Title();
+
+    // Name, version and desktop id; also set before the object exists, for
+    // --version.
+    static void SetIdentity();
 };
 
 // Runs a handler that Qt's own code calls (a signal, a timer). Qt's code is not
