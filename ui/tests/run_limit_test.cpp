@@ -7,19 +7,6 @@
 
 namespace corvanel::testing {
 
-namespace {
-
-// Whether the event dispatcher still holds a platform timer for `object`.
-bool HasPlatformTimer(QObject* object) {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-    return !QAbstractEventDispatcher::instance()->timersForObject(object).empty();
-#else
-    return !QAbstractEventDispatcher::instance()->registeredTimers(object).isEmpty();
-#endif
-}
-
-} // namespace
-
 // A run whose trial count reaches the largest 32-bit count, driven by the
 // run timer's own events: the run ends there as a press of the stop button
 // would end it, and no count is ever shown past the limit or wrapped.
@@ -63,6 +50,7 @@ void TRunLimitTest::RunEndsAtTheLimit() {
     });
     fixture.Press();
     QVERIFY(timerId != 0);
+    QVERIFY(QAbstractEventDispatcher::instance()->remainingTime(timerId) >= 0);
     QTimerEvent tick(timerId);
     const auto deliverTicks = [&](int count) {
         for (int i = 0; i < count; ++i) {
@@ -84,7 +72,8 @@ void TRunLimitTest::RunEndsAtTheLimit() {
     deliverTicks(1);
     QVERIFY(!form.Timer1->Enabled());
     QCOMPARE(form.Button1->text(), QStringLiteral("Start!"));
-    QVERIFY(!HasPlatformTimer(form.Timer1));
+    // The platform timer is released, not just ignored.
+    QCOMPARE(QAbstractEventDispatcher::instance()->remainingTime(timerId), -1);
     // Late ticks change nothing.
     deliverTicks(3);
     fixture.Ticks(3);
