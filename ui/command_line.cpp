@@ -96,12 +96,12 @@ std::optional<int> RejectLeftoverArguments(const QStringList& arguments) {
     if (!parser.parse(arguments)) {
         error = parser.errorText();
     } else if (!parser.positionalArguments().isEmpty()) {
-        error = QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst());
+        error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
     }
     if (error.isEmpty()) {
         return std::nullopt;
     }
-    Print(stderr, QStringLiteral("%1: %2 (see --help)\n").arg(QCoreApplication::applicationName(), error));
+    Print(stderr, QStringLiteral("%1: %2 See --help.\n").arg(QCoreApplication::applicationName(), error));
     return 1;
 }
 
