@@ -7,8 +7,8 @@ source tools/packages.sh
 
 tools/deps.sh "${BUILD_PACKAGES[@]}" "${UI_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
 
-# The release date in the package is the last commit's, so one commit always
-# gives the same package.
+# The release date in the changelog and the software-centre data is the last
+# commit's, so packing a commit again does not move it.
 if [ -z "${SOURCE_DATE_EPOCH:-}" ] && git rev-parse --git-dir >/dev/null 2>&1; then
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
     export SOURCE_DATE_EPOCH
