@@ -69,7 +69,9 @@ contents)
 desktop)
     Need desktop-file-validate
     entry="$root/usr/share/applications/io.github.corvanel.Corvanel.desktop"
-    desktop-file-validate "$entry"
+    # Its warnings count too: a menu shows what the entry says.
+    findings=$(desktop-file-validate "$entry" 2>&1) || Fail "$findings"
+    [ -z "$findings" ] || Fail "$findings"
     # The icon is found by name in the hicolor theme; the window's X11 class
     # is the program's name.
     icon=$(sed -n 's/^Icon=//p' "$entry")
@@ -88,8 +90,12 @@ appstream)
     ;;
 lintian)
     Need lintian
-    # Errors fail; the accepted warnings and notes are listed in the README.
-    lintian --fail-on error --display-level ">=pedantic" "$(Deb)" 2>&1
+    # Errors and warnings fail, but for the warnings accepted here, each with
+    # its reason in the README. Notes (I:, P:) are shown, not judged.
+    acceptedWarnings=()
+    suppress=()
+    [ ${#acceptedWarnings[@]} -eq 0 ] || suppress=(--suppress-tags "$(IFS=,; echo "${acceptedWarnings[*]}")")
+    lintian --fail-on error,warning --display-level ">=pedantic" ${suppress[@]+"${suppress[@]}"} "$(Deb)" 2>&1
     ;;
 installed)
     version=$3
