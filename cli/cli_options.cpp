@@ -1,6 +1,6 @@
 #include "cli/cli_options.h"
 
-#include "cli/version.h"
+#include "core/version.h"
 #include "text/number_text.h"
 
 #include <CLI/CLI.hpp>
@@ -105,7 +105,7 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
     CLI::App app{"Runs the card-draw trials of the Corvanel window headless: the same trials, lines and "
                  "summary for the same seed and fields, on every core.",
                  "corvanel-cli"};
-    app.set_version_flag("--version", std::string(CorvanelVersion));
+    app.set_version_flag("--version", std::string(Version));
     app.get_formatter()->column_width(26);
 
     std::int32_t threads = static_cast<std::int32_t>(options.Threads);
@@ -162,7 +162,7 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
     } catch (const CLI::CallForAllHelp&) {
         return TCliExit{0, app.help("", CLI::AppFormatMode::All), ""};
     } catch (const CLI::CallForVersion&) {
-        return TCliExit{0, std::string(CorvanelVersion) + "\n", ""};
+        return TCliExit{0, "corvanel-cli " + std::string(Version) + "\n", ""};
     } catch (const CLI::ParseError& error) {
         return TCliExit{UsageErrorStatus, "", ParserError(error)};
     }

@@ -7,6 +7,6 @@ source tools/packages.sh
 
 tools/deps.sh "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
 
-cmake --preset bench -DCORVANEL_BUILD_UI=OFF
+cmake --preset bench
 cmake --build --preset bench
 build/bench/bench/corvanel_trial_bench "$@"

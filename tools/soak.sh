@@ -8,6 +8,6 @@ source tools/packages.sh
 
 tools/deps.sh "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${UI_PACKAGES[@]}"
 
-cmake --preset bench -DCORVANEL_BUILD_UI=ON
-cmake --build --preset bench --target corvanel_window_soak
-build/bench/bench/corvanel_window_soak "$@"
+cmake --preset soak
+cmake --build --preset soak --target corvanel_window_soak
+build/soak/bench/corvanel_window_soak "$@"

@@ -5,10 +5,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/packages.sh
 
-tools/deps.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${UI_PACKAGES[@]}" "${E2E_PACKAGES[@]}"
-
 presets=("$@")
 [ ${#presets[@]} -eq 0 ] && presets=(default)
+extra=()
+[[ " ${presets[*]} " == *" clang "* ]] && extra+=("${CLANG_PACKAGES[@]}")
+
+tools/deps.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${UI_PACKAGES[@]}" "${E2E_PACKAGES[@]}" \
+    "${PACKAGE_PACKAGES[@]}" ${extra[@]+"${extra[@]}"}
+
 for preset in "${presets[@]}"; do
     cmake --preset "$preset"
     cmake --build --preset "$preset"

@@ -1,15 +1,25 @@
 #include "ui/application.h"
 
+#include "core/version.h"
+
 #include <QMessageBox>
 #include <QTranslator>
 
 namespace corvanel {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    SetIdentity();
+}
+
+void TApplication::SetIdentity() {
+    // The name is also the window's X11 class, which the desktop entry's
+    // StartupWMClass names.
     setApplicationName(QStringLiteral("corvanel"));
+    setApplicationVersion(QString::fromUtf8(Version.data(), static_cast<qsizetype>(Version.size())));
     // A window caption that ends in the display name gets nothing appended.
     setApplicationDisplayName(QStringLiteral("Corvanel"));
-    setDesktopFileName(QStringLiteral("corvanel"));
+    // Wayland's app id: the desktop entry's and the software-centre data's id.
+    setDesktopFileName(QStringLiteral("io.github.corvanel.Corvanel"));
 }
 
 QString TApplication::Title() {

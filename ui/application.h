@@ -22,6 +22,10 @@ public:
     static void ShowException(const std::exception& error);
 
     static QString Title();
+
+    // Name, version and desktop id; also set before the object exists, for
+    // --version.
+    static void SetIdentity();
 };
 
 // Loads Qt's own Japanese translations (standard menus, dialogs and buttons)

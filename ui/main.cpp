@@ -2,11 +2,13 @@
 #include "core/trial_engine.h"
 #include "ui/Unit1.h"
 #include "ui/application.h"
+#include "ui/command_line.h"
 
 #include <QIcon>
 #include <QImageReader>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -22,7 +24,13 @@ QIcon ApplicationIcon() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (const std::optional<int> exitCode = corvanel::HandleCommandLineBeforeWindow(argc, argv)) {
+        return *exitCode;
+    }
     corvanel::TApplication application(argc, argv);
+    if (const std::optional<int> exitCode = corvanel::RejectLeftoverArguments(QApplication::arguments())) {
+        return *exitCode;
+    }
     QApplication::setWindowIcon(ApplicationIcon());
     // Without them Qt's own menus stay in English; the program works either way.
     corvanel::InstallQtTranslations(application);

@@ -2,11 +2,52 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <charconv>
 #include <ostream>
 #include <random>
+#include <string>
 
 namespace corvanel {
 namespace {
+
+// A test name for a text, in the letters, digits and underscores that test
+// names allow: letters and digits stay, every other byte becomes a word.
+std::string NameForText(std::string_view text) {
+    if (text.empty()) {
+        return "Empty";
+    }
+    std::string name;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case ' ': name += "Blank"; break;
+        case '\t': name += "Tab"; break;
+        case '\n': name += "Newline"; break;
+        case '+': name += "Plus"; break;
+        case '-': name += "Minus"; break;
+        case '$': name += "Dollar"; break;
+        case '.': name += "Point"; break;
+        case ',': name += "Comma"; break;
+        default:
+            if (byte < 0x80 && std::isalnum(byte) != 0) {
+                name += c;
+            } else {
+                constexpr char hex[] = "0123456789ABCDEF";
+                name += 'x';
+                name += hex[byte >> 4];
+                name += hex[byte & 0xF];
+            }
+        }
+    }
+    return name;
+}
+
+std::string ShortestText(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return {buffer, result.ptr};
+}
 
 struct FieldCase {
     std::string_view text;
@@ -53,7 +94,10 @@ INSTANTIATE_TEST_SUITE_P(Grammar, FieldIntCases, testing::Values(
     FieldCase{"$", 5, 5}, FieldCase{"0x", 5, 5}, FieldCase{"$G", 5, 5}, FieldCase{"$1F ", 5, 5},
     FieldCase{"$FFFFFFFF", 0, -1}, FieldCase{"$7FFFFFFF", 0, 2147483647},
     FieldCase{"$80000000", 0, INT32_MIN}, FieldCase{"$100000000", 7, 7},
-    FieldCase{"$000000000FFFFFFFF", 7, -1}, FieldCase{"0x0", 7, 0}, FieldCase{"$$1", 7, 7}));
+    FieldCase{"$000000000FFFFFFFF", 7, -1}, FieldCase{"0x0", 7, 0}, FieldCase{"$$1", 7, 7}),
+    [](const testing::TestParamInfo<FieldCase>& param) {
+        return NameForText(param.param.text) + "_or_" + NameForText(std::to_string(param.param.fallback));
+    });
 
 TEST(FieldInt, ReadsBackEveryIntText) {
     std::mt19937 random(20261215);
@@ -105,7 +149,9 @@ INSTANTIATE_TEST_SUITE_P(Values, RatioTextCases, testing::Values(
     RatioCase{0.99999999999999989, "1"},                   // carries out of the first digit
     RatioCase{1e-300, "1E-300"}, RatioCase{5e-324, "4.94065645841247E-324"},
     RatioCase{123456789012345.0, "123456789012345"}, RatioCase{1e15, "1E15"},
-    RatioCase{1234.5, "1234.5"}, RatioCase{100.0, "100"}, RatioCase{-0.25, "-0.25"}));
+    RatioCase{1234.5, "1234.5"}, RatioCase{100.0, "100"}, RatioCase{-0.25, "-0.25"}),
+    // Named by the value, which is unique where the expected texts are not.
+    [](const testing::TestParamInfo<RatioCase>& param) { return NameForText(ShortestText(param.param.value)); });
 
 TEST(RatioText, UsesTheGivenSeparator) {
     EXPECT_EQ(RatioText(0.25, ","), "0,25");

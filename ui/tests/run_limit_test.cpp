@@ -50,6 +50,7 @@ void TRunLimitTest::RunEndsAtTheLimit() {
     });
     fixture.Press();
     QVERIFY(timerId != 0);
+    QVERIFY(QAbstractEventDispatcher::instance()->remainingTime(timerId) >= 0);
     QTimerEvent tick(timerId);
     const auto deliverTicks = [&](int count) {
         for (int i = 0; i < count; ++i) {
@@ -71,7 +72,8 @@ void TRunLimitTest::RunEndsAtTheLimit() {
     deliverTicks(1);
     QVERIFY(!form.Timer1->Enabled());
     QCOMPARE(form.Button1->text(), QStringLiteral("Start!"));
-    QVERIFY(QAbstractEventDispatcher::instance()->registeredTimers(form.Timer1).isEmpty());
+    // The platform timer is released, not just ignored.
+    QCOMPARE(QAbstractEventDispatcher::instance()->remainingTime(timerId), -1);
     // Late ticks change nothing.
     deliverTicks(3);
     fixture.Ticks(3);

@@ -130,7 +130,8 @@ void TWindowLayoutTest::TabOrder() {
     TFormFixture fixture;
     TForm1& form = fixture.Form;
     form.show();
-    QApplication::setActiveWindow(&form);
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
     form.Total->setFocus();
     QCOMPARE(QApplication::focusWidget(), form.Total);
     const QList<QWidget*> expected = {form.CountA, form.CountB, form.CountC, form.Button1,

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QStringList>
+
+#include <optional>
+
+namespace corvanel {
+
+// The program's command line, read in two steps around the application
+// object. Each returns the exit code when the program should stop there.
+
+// Before the application object: --help and --version, which need no display,
+// and the check that there is a display at all, so that a missing one is one
+// line on standard error instead of Qt's abort.
+std::optional<int> HandleCommandLineBeforeWindow(int argc, char** argv);
+
+// After it, once Qt has taken its own options (-platform, -style, ...): any
+// argument left is an error.
+std::optional<int> RejectLeftoverArguments(const QStringList& arguments);
+
+// Why no window can be shown, or empty when one can: `platform` is the Qt
+// platform asked for (-platform or QT_QPA_PLATFORM), empty when none was.
+QString NoDisplayReason(const QString& display, const QString& waylandDisplay,
+                        const QString& platform);
+
+} // namespace corvanel

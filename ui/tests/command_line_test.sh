@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The program's command line, run as a user would: --help and --version work
+# with no display, a missing display is one line on standard error and exit
+# status 1, and arguments Qt does not take are refused.
+# Usage: command_line_test.sh <program> <version>
+set -uo pipefail
+program=$1
+version=$2
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# exit status | environment (beyond no display at all) | arguments | stream |
+# its line count ("any" where Qt adds its own warnings) | extended regex its last line matches
+cases=(
+    "0||--version|out|1|^corvanel ${version//./\\.}$"
+    "0||-v|out|1|^corvanel ${version//./\\.}$"
+    "0||--help|out|any|^ +-v, --version +Displays version information\.$"
+    "0|QT_QPA_PLATFORM=xcb|--version|out|1|^corvanel ${version//./\\.}$"
+    "1|||err|1|^corvanel: no display .*DISPLAY.*$"
+    "1|QT_QPA_PLATFORM=xcb||err|1|^corvanel: no display .*$"
+    "1||-platform xcb|err|1|^corvanel: no display .*$"
+    "1|QT_QPA_PLATFORM=offscreen|--bogus|err|1|^corvanel: .*bogus.*$"
+    "1|QT_QPA_PLATFORM=offscreen|extra|err|1|^corvanel: .*extra.*$"
+    "1||-platform offscreen --bogus|err|1|^corvanel: .*bogus.*$"
+    "1|QT_QPA_PLATFORM=wayland;xcb||err|1|^corvanel: no display .*$"
+    "1|QT_QPA_PLATFORM=xcb;offscreen|--bogus|err|any|^corvanel: .*bogus.*$"
+)
+
+failures=0
+for row in "${cases[@]}"; do
+    IFS='|' read -r status environment arguments stream lineCount pattern <<<"$row"
+    # shellcheck disable=SC2086 # environment and arguments are word lists
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$scratch" $environment \
+        "$program" $arguments >"$scratch/out" 2>"$scratch/err"
+    actual=$?
+    lastLine=$(tail -n 1 "$scratch/$stream")
+    lines=$(wc -l <"$scratch/$stream")
+    if [ "$actual" -ne "$status" ] || ! grep -Eq "$pattern" <<<"$lastLine" \
+        || { [ "$lineCount" != any ] && [ "$lines" -ne "$lineCount" ]; }; then
+        echo "FAIL [$environment] $arguments: status $actual (want $status), $stream ($lines lines): $(cat "$scratch/$stream")"
+        failures=$((failures + 1))
+    fi
+done
+[ "$failures" -eq 0 ] && echo "all command lines behave"
+exit $((failures > 0))

@@ -1,0 +1,60 @@
+#include "ui/tests/form_fixture.h"
+
+#include "core/version.h"
+#include "ui/command_line.h"
+
+namespace corvanel::testing {
+
+// What the program settles before its window opens: whether there is a
+// display to open it on, and the name, version and desktop id it goes by.
+class TStartupTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void NoDisplayReason_data();
+    void NoDisplayReason();
+    void Identity();
+};
+
+void TStartupTest::NoDisplayReason_data() {
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("waylandDisplay");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("canShow");
+    QTest::newRow("nothing") << "" << "" << "" << false;
+    QTest::newRow("X11") << ":0" << "" << "" << true;
+    QTest::newRow("Wayland") << "" << "wayland-0" << "" << true;
+    QTest::newRow("offscreen") << "" << "" << "offscreen" << true;
+    QTest::newRow("offscreen with options") << "" << "" << "offscreen:fontconfig" << true;
+    QTest::newRow("framebuffer") << "" << "" << "linuxfb" << true;
+    QTest::newRow("xcb asked, no X11") << "" << "" << "xcb" << false;
+    QTest::newRow("xcb asked, X11 there") << ":1" << "" << "xcb" << true;
+    QTest::newRow("list of display servers") << "" << "" << "wayland;xcb" << false;
+    QTest::newRow("list ending offscreen") << "" << "" << "xcb;offscreen" << true;
+    QTest::newRow("name inside another") << "" << "" << "offscreenish" << false;
+}
+
+void TStartupTest::NoDisplayReason() {
+    QFETCH(QString, display);
+    QFETCH(QString, waylandDisplay);
+    QFETCH(QString, platform);
+    QFETCH(bool, canShow);
+    const QString reason = corvanel::NoDisplayReason(display, waylandDisplay, platform);
+    QCOMPARE(reason.isEmpty(), canShow);
+    // One line, so it reads as one message on standard error.
+    QVERIFY(!reason.contains(QLatin1Char('\n')));
+}
+
+void TStartupTest::Identity() {
+    QCOMPARE(QCoreApplication::applicationVersion(),
+             QString::fromUtf8(Version.data(), static_cast<qsizetype>(Version.size())));
+    // The X11 class that the desktop entry's StartupWMClass names, and the
+    // desktop entry's own id.
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("corvanel"));
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("io.github.corvanel.Corvanel"));
+}
+
+} // namespace corvanel::testing
+
+CORVANEL_TEST_MAIN(corvanel::testing::TStartupTest)
+#include "startup_test.moc"
