@@ -16,6 +16,7 @@ struct TTickOutput {
     TTrialTally Tally;
     std::string Line;
     std::string Summary;
+    TRunTotals Totals; // after this trial
 };
 
 // A run as the window performs it: Start seeds it, then each Tick makes one

@@ -1,9 +1,11 @@
 #include "ui/Unit1.h"
 
 #include "text/number_text.h"
+#include "ui/analysis_window.h"
 #include "ui/application.h"
 #include "ui/log_view.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QFont>
 #include <QLabel>
@@ -138,6 +140,21 @@ TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock cloc
 
     connect(Button1, &QPushButton::clicked, this,
             [this] { RunShowingErrors([this] { Button1Click(); }); });
+    for (QLineEdit* field : {Total, Nums, CountA, CountB, CountC}) {
+        connect(field, &QLineEdit::textChanged, this, &TForm1::SettingsEdited);
+    }
+
+    auto* analysisAction = new QAction(QStringLiteral("分析…"), this);
+    analysisAction->setObjectName(QStringLiteral("AnalysisAction"));
+    analysisAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    analysisAction->setShortcutContext(Qt::WindowShortcut);
+    connect(analysisAction, &QAction::triggered, this,
+            [this] { RunShowingErrors([this] { ShowAnalysis(); }); });
+    addAction(analysisAction);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    // Made now, hidden, so that it has followed the whole run when it opens.
+    analysis_ = new TAnalysisWindow(*this);
+
     ReadDecimalSeparator();
 }
 
@@ -146,13 +163,16 @@ void TForm1::Button1Click() {
         StopRun();
         return;
     }
-    run_.Start(clock_());
+    const std::uint32_t seed = clock_();
+    run_.Start(seed);
+    emit RunStarted(seed);
     Timer1->SetEnabled(true); // may throw; the caption then stays as it was
     Button1->setText(StopCaption);
 }
 
 void TForm1::Timer1Timer() {
-    const std::optional<TTickOutput> output = run_.Tick(ReadSettings());
+    const TTrialSettings settings = ReadSettings();
+    const std::optional<TTickOutput> output = run_.Tick(settings);
     if (!output) {
         // The trial count cannot go higher: the run ends as if stopped.
         StopRun();
@@ -160,6 +180,18 @@ void TForm1::Timer1Timer() {
     }
     AppendLogLine(*Memo1, QString::fromStdString(output->Line));
     Label7->setText(QString::fromStdString(output->Summary));
+    emit TickShown(*output, settings);
+}
+
+TTrialSettings TForm1::CurrentSettings() const {
+    return ReadSettings();
+}
+
+// One analysis window, owned by this one; closing it only hides it.
+void TForm1::ShowAnalysis() {
+    analysis_->show();
+    analysis_->raise();
+    analysis_->activateWindow();
 }
 
 TTrialSettings TForm1::ReadSettings() const {
@@ -175,6 +207,7 @@ TTrialSettings TForm1::ReadSettings() const {
 void TForm1::StopRun() {
     Timer1->SetEnabled(false);
     Button1->setText(StartCaption);
+    emit RunStopped();
 }
 
 void TForm1::changeEvent(QEvent* event) {

@@ -19,6 +19,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <string>
 
 class QLabel;
@@ -27,6 +28,8 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace corvanel {
+
+class TAnalysisWindow;
 
 // Lines the log keeps before dropping its oldest: about a quarter of an hour of
 // a run, while the memory of a day-long run stays small.
@@ -55,9 +58,18 @@ public:
     TRunTimer* Timer1;
     QLabel* Label7;
 
+    TTrialSettings CurrentSettings() const;
+
+signals:
+    void RunStarted(std::uint32_t seed);
+    void RunStopped();
+    void TickShown(const corvanel::TTickOutput& output, const corvanel::TTrialSettings& settings);
+    void SettingsEdited();
+
 public slots:
     void Button1Click();
     void Timer1Timer();
+    void ShowAnalysis();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -69,6 +81,7 @@ private:
 
     TRunLoop run_;
     TSecondsClock clock_;
+    TAnalysisWindow* analysis_ = nullptr;
 };
 
 // The program's one window, set by the program entry while it is open.
