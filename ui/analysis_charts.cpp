@@ -37,6 +37,31 @@ TSeries* AddSeries(QChart& chart, const QString& name, QAbstractAxis& x, QAbstra
     return series;
 }
 
+// A chart is a few hundred pixels wide: more points than that only cost time.
+constexpr std::size_t MaxShownPoints = 300;
+
+std::vector<TConvergencePoint> DisplayedPoints(std::vector<TConvergencePoint> points) {
+    if (points.size() <= MaxShownPoints) {
+        return points;
+    }
+    const std::size_t stride = (points.size() + MaxShownPoints - 1) / MaxShownPoints;
+    std::vector<TConvergencePoint> shown;
+    for (std::size_t i = 0; i < points.size(); i += stride) {
+        shown.push_back(points[i]);
+    }
+    if (shown.back().Trials != points.back().Trials) {
+        shown.push_back(points.back());
+    }
+    return shown;
+}
+
+// A new list redraws and may lay the chart out again: skip it when nothing moved.
+void Replace(QXYSeries& series, const QList<QPointF>& points) {
+    if (series.points() != points) {
+        series.replace(points);
+    }
+}
+
 QString Decimal(double value, int digits = 6) {
     return QString::number(value, 'g', digits);
 }
@@ -48,7 +73,6 @@ const QString CardNames[3] = {QStringLiteral("A"), QStringLiteral("B"), QStringL
 TConvergenceChart::TConvergenceChart(QWidget* parent) : QChartView(parent) {
     QChart* chart = NewChart(QStringLiteral("割合の収束"));
     setChart(chart);
-    setRenderHint(QPainter::Antialiasing);
     setAccessibleName(QStringLiteral("割合の収束グラフ"));
 
     trialsAxis_ = new QLogValueAxis;
@@ -86,7 +110,7 @@ TConvergenceChart::TConvergenceChart(QWidget* parent) : QChartView(parent) {
 }
 
 void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactFigures>& exact) {
-    const std::vector<TConvergencePoint> points = run.Points();
+    const std::vector<TConvergencePoint> points = DisplayedPoints(run.Points());
     QList<QPointF> ratio, upper, lower;
     ratio.reserve(static_cast<qsizetype>(points.size()));
     upper.reserve(static_cast<qsizetype>(points.size()));
@@ -112,12 +136,13 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
     for (const TSettingsChange& change : run.Changes()) {
         marks.append({static_cast<double>(change.Trials), change.Ratio});
     }
-    changes_->replace(marks);
+    Replace(*changes_, marks);
 
     const double first = points.empty() ? 1.0 : static_cast<double>(points.front().Trials);
     const double last = points.empty() ? 10.0 : std::max(static_cast<double>(points.back().Trials), first * 10);
+    const double lineEnd = std::pow(10.0, std::ceil(std::log10(last)));
     const auto flatLine = [&](QLineSeries& line, std::optional<double> value) {
-        line.replace(value ? QList<QPointF>{{first, *value}, {last, *value}} : QList<QPointF>{});
+        Replace(line, value ? QList<QPointF>{{first, *value}, {lineEnd, *value}} : QList<QPointF>{});
         if (value) {
             low = std::min(low, *value);
             high = std::max(high, *value);
@@ -129,9 +154,18 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
         low = 0;
         high = 1;
     }
-    const double pad = std::max((high - low) * 0.08, 0.002);
-    ratioAxis_->setRange(std::max(0.0, low - pad), std::min(1.0, high + pad));
-    trialsAxis_->setRange(first, last);
+    // Axes move in coarse steps: a new range lays the whole chart out again,
+    // which costs far more than new points.
+    const double step = std::pow(10.0, std::ceil(std::log10(std::max(high - low, 1e-3))) - 1);
+    const double bottom = std::max(0.0, std::floor(low / step - 0.5) * step);
+    const double top = std::min(1.0, std::ceil(high / step + 0.5) * step);
+    if (ratioAxis_->min() != bottom || ratioAxis_->max() != top) {
+        ratioAxis_->setRange(bottom, top);
+    }
+    const double right = std::pow(10.0, std::ceil(std::log10(last)));
+    if (trialsAxis_->min() != first || trialsAxis_->max() != right) {
+        trialsAxis_->setRange(first, right);
+    }
 
     QString description = QStringLiteral("試行数 %1 まで").arg(run.Trials());
     if (!points.empty()) {
@@ -149,9 +183,8 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
 }
 
 TCountsChart::TCountsChart(QWidget* parent) : QChartView(parent) {
-    QChart* chart = NewChart(QStringLiteral("1回の試行で引いた枚数 (点: 実測、破線: 厳密)"));
+    QChart* chart = NewChart(QStringLiteral("1回の試行で引いた枚数 (実線: 実測、破線: 厳密)"));
     setChart(chart);
-    setRenderHint(QPainter::Antialiasing);
     setAccessibleName(QStringLiteral("枚数の分布グラフ"));
 
     countAxis_ = new QValueAxis;
@@ -172,10 +205,11 @@ TCountsChart::TCountsChart(QWidget* parent) : QChartView(parent) {
         for (QLegendMarker* marker : chart->legend()->markers(series.Exact)) {
             marker->setVisible(false);
         }
-        series.Seen = AddSeries<QScatterSeries>(*chart, CardNames[card], *countAxis_, *shareAxis_);
-        series.Seen->setColor(colors[card]);
-        series.Seen->setMarkerSize(7);
-        series.Seen->setBorderColor(colors[card]);
+        // A line with its points shown: a scatter series would make an item of every point.
+        series.Seen = AddSeries<QLineSeries>(*chart, CardNames[card], *countAxis_, *shareAxis_);
+        series.Seen->setPen(QPen(colors[card], 1));
+        series.Seen->setPointsVisible(true);
+        series.Seen->setMarkerSize(6);
     }
 }
 
@@ -200,7 +234,7 @@ void TCountsChart::Show(const TRunFigures& run, const std::optional<TExactFigure
             mean += static_cast<double>(count) * share;
             widen(count, share);
         }
-        cards_[card].Seen->replace(seen);
+        Replace(*cards_[card].Seen, seen);
 
         QList<QPointF> line;
         if (exact) {
@@ -212,7 +246,7 @@ void TCountsChart::Show(const TRunFigures& run, const std::optional<TExactFigure
                 k += distribution.Step;
             }
         }
-        cards_[card].Exact->replace(line);
+        Replace(*cards_[card].Exact, line);
         if (histogram.Total() > 0) {
             description += QStringLiteral("%1%2 の平均 %3枚")
                                .arg(description.isEmpty() ? QString() : QStringLiteral("、"),
@@ -222,7 +256,9 @@ void TCountsChart::Show(const TRunFigures& run, const std::optional<TExactFigure
     if (right - left < 4) {
         right = left + 4;
     }
-    countAxis_->setRange(left - 0.5, right + 0.5);
+    if (countAxis_->min() != left - 0.5 || countAxis_->max() != right + 0.5) {
+        countAxis_->setRange(left - 0.5, right + 0.5);
+    }
     // Whole counts on the ticks: a step of 1, 2 or 5 times a power of ten.
     double step = 1;
     while ((right - left) / step > 8) {
@@ -232,7 +268,11 @@ void TCountsChart::Show(const TRunFigures& run, const std::optional<TExactFigure
     countAxis_->setTickType(QValueAxis::TicksDynamic);
     countAxis_->setTickAnchor(0);
     countAxis_->setTickInterval(step);
-    shareAxis_->setRange(0, top > 0 ? std::min(1.0, top * 1.1) : 1.0);
+    // In steps of a tenth, so the axis keeps still as the shares settle.
+    const double shareTop = top > 0 ? std::min(1.0, std::ceil(top * 1.05 * 10) / 10) : 1.0;
+    if (shareAxis_->max() != shareTop) {
+        shareAxis_->setRange(0, shareTop);
+    }
     setAccessibleDescription(description.isEmpty() ? QStringLiteral("まだ試行がありません")
                                                    : QStringLiteral("1回の試行で引いた枚数: ") + description);
 }

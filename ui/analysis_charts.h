@@ -55,7 +55,7 @@ public:
 
 private:
     struct TCardSeries {
-        QScatterSeries* Seen;
+        QLineSeries* Seen;
         QLineSeries* Exact;
     };
     TCardSeries cards_[3];

@@ -31,6 +31,8 @@ namespace {
 // Longer than this and a calculation shows "計算中…": about one frame.
 constexpr int BusyAfterMs = 16;
 constexpr double TargetHalfWidth = 0.001;
+constexpr qint64 RefreshMs = 1000 / RefreshesPerSecond + 1;
+constexpr qint64 ChartsMs = 1000 / ChartsPerSecond;
 
 const QString Busy = QStringLiteral("計算中…");
 const QString Nothing = QStringLiteral("—");
@@ -88,7 +90,7 @@ TAnalysisWindow::TAnalysisWindow(TForm1& form)
     connect(busyTimer_, &QTimer::timeout, this, &TAnalysisWindow::ShowExact);
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setSingleShot(true);
-    connect(refreshTimer_, &QTimer::timeout, this, &TAnalysisWindow::RefreshNow);
+    connect(refreshTimer_, &QTimer::timeout, this, [this] { Refresh(false); });
     sinceRefresh_.start();
     connect(&exactWatcher_, &QFutureWatcherBase::finished, this, &TAnalysisWindow::ExactDone);
 
@@ -217,8 +219,7 @@ void TAnalysisWindow::ScheduleRefresh() {
     if (!isVisible() || refreshTimer_->isActive()) {
         return;
     }
-    constexpr qint64 Interval = 1000 / RefreshesPerSecond + 1;
-    refreshTimer_->start(static_cast<int>(std::max<qint64>(0, Interval - sinceRefresh_.elapsed())));
+    refreshTimer_->start(static_cast<int>(std::max<qint64>(0, RefreshMs - sinceRefresh_.elapsed())));
 }
 
 void TAnalysisWindow::showEvent(QShowEvent* event) {
@@ -226,27 +227,37 @@ void TAnalysisWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Hidden, the window works out nothing: the exact figures wait for now.
     RequestExact();
-    if (dirty_) {
+    if (dirty_ || chartsDirty_) {
         RefreshNow();
     }
 }
 
 void TAnalysisWindow::RefreshNow() {
-    refreshTimer_->stop();
-    ShowFigures();
-    sinceRefresh_.restart();
-    dirty_ = false;
-    emit Refreshed();
+    Refresh(true);
 }
 
-void TAnalysisWindow::ShowFigures() {
+// The figures at most RefreshesPerSecond times a second; the charts, which
+// cost far more to redraw, at most ChartsPerSecond times.
+void TAnalysisWindow::Refresh(bool withCharts) {
+    refreshTimer_->stop();
     if (!built_) {
         return;
     }
     ShowExact();
     ShowRun();
-    convergence_->Show(run_, exact_);
-    counts_->Show(run_, exact_);
+    sinceRefresh_.restart();
+    dirty_ = false;
+    // Due at the refresh nearest to its time, so the charts keep their own rate.
+    if (withCharts || !sinceCharts_.isValid() || sinceCharts_.elapsed() + RefreshMs / 2 >= ChartsMs) {
+        convergence_->Show(run_, exact_);
+        counts_->Show(run_, exact_);
+        sinceCharts_.restart();
+        chartsDirty_ = false;
+    } else {
+        chartsDirty_ = true;
+        refreshTimer_->start(static_cast<int>(RefreshMs));
+    }
+    emit Refreshed();
 }
 
 void TAnalysisWindow::ShowExact() {
@@ -354,9 +365,7 @@ bool TAnalysisWindow::SaveTo(const QString& path) {
         return file.write(csv.data(), size) == size && file.flush();
     }
     BuildControls();
-    if (dirty_) {
-        RefreshNow();
-    }
+    RefreshNow();
     if (suffix == QStringLiteral("png")) {
         return charts_->grab().save(path, "PNG");
     }

@@ -5,9 +5,9 @@
 // window of its own, owned by the main window and opened from it, and it
 // follows the main window's signals from the main window's start: a run's
 // start, each tick shown, the fields' edits, so opening it shows the whole run.
-// Each tick is only recorded (TRunFigures); the texts and charts are redrawn
-// at most RefreshesPerSecond times a second, and only while the window is
-// visible. The exact figures can take up to a second, so they
+// Each tick is only recorded (TRunFigures); the texts are redrawn at most
+// RefreshesPerSecond times a second and the charts ChartsPerSecond times, and
+// only while the window is visible. The exact figures can take up to a second, so they
 // are worked out on a pool thread; a newer edit supersedes an older one, and
 // "計算中…" shows while the numbers on screen are not yet the current fields'.
 
@@ -35,6 +35,7 @@ class TCountsChart;
 class TForm1;
 
 inline constexpr int RefreshesPerSecond = 30;
+inline constexpr int ChartsPerSecond = 10;
 
 class TAnalysisWindow : public QWidget {
     Q_OBJECT
@@ -72,7 +73,7 @@ private:
     void RequestExact();
     void ExactDone();
     void ScheduleRefresh();
-    void ShowFigures();
+    void Refresh(bool withCharts);
     void ShowExact();
     void ShowRun();
     void AskWhereToSave();
@@ -89,7 +90,9 @@ private:
     QTimer* busyTimer_;
     QTimer* refreshTimer_;
     QElapsedTimer sinceRefresh_;
+    QElapsedTimer sinceCharts_;
     bool dirty_ = true;
+    bool chartsDirty_ = true;
 
     bool built_ = false;
     QLineEdit* exactValue_ = nullptr;

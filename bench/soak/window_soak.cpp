@@ -11,10 +11,15 @@
 // ticks made dirty: the log, its scroll bar and the summary. A tick's cost is
 // the time of such a batch (ticks, events, paint) divided by its ticks; the
 // handler's own time, Timer1Timer() alone, is timed per tick as well.
+//
+// With --analysis the analysis window is open beside it, following every tick
+// and redrawing its figures and charts at its own pace; without it, the window
+// exists hidden and only records the run.
 
 #include "core/draw_generator.h"
 #include "core/trial_engine.h"
 #include "ui/Unit1.h"
+#include "ui/analysis_window.h"
 #include "ui/application.h"
 
 #include <QEvent>
@@ -37,6 +42,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace corvanel {
 namespace {
 
@@ -50,6 +57,7 @@ constexpr std::uint32_t FixedSeconds = 1700000000u;
 struct TOptions {
     std::int64_t Ticks = DayOfTicks;
     std::int64_t PaintEvery = 2;
+    bool Analysis = false;
 };
 
 std::optional<std::int64_t> PositiveNumber(std::string_view text) {
@@ -69,7 +77,9 @@ std::optional<TOptions> ParseOptions(int argc, char** argv) {
             return argument.starts_with(name) ? PositiveNumber(argument.substr(name.size()))
                                               : std::nullopt;
         };
-        if (const auto ticks = value("--ticks="); ticks && *ticks <= MaxTrialCount) {
+        if (argument == "--analysis") {
+            options.Analysis = true;
+        } else if (const auto ticks = value("--ticks="); ticks && *ticks <= MaxTrialCount) {
             options.Ticks = *ticks;
         } else if (const auto every = value("--paint-every=")) {
             options.PaintEvery = *every;
@@ -181,6 +191,17 @@ TMemory ProcessMemory() {
     return memory;
 }
 
+// CPU time of the whole process so far: unlike wall time, it does not count
+// the time other programs on the machine take.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double Microseconds(TNanoseconds duration) {
     return static_cast<double>(duration.count()) / 1000.0;
 }
@@ -197,15 +218,18 @@ std::vector<std::int64_t> CheckpointsFor(std::int64_t ticks) {
 }
 
 void PrintHeader(const TOptions& options, const TMemory& before) {
-    std::printf("window soak: %lld ticks, events and paint every %lld ticks, platform offscreen\n",
-                static_cast<long long>(options.Ticks), static_cast<long long>(options.PaintEvery));
+    std::printf("window soak: %lld ticks, events and paint every %lld ticks, platform offscreen, "
+                "analysis window %s\n",
+                static_cast<long long>(options.Ticks), static_cast<long long>(options.PaintEvery),
+                options.Analysis ? "open" : "closed");
     std::printf("shown, before START: RSS %.1f MiB (peak %.1f MiB)\n", before.ResidentMiB,
                 before.PeakMiB);
     std::printf("tick = (ticks + events + paint) / ticks per batch; handler = Timer1Timer() "
-                "alone; both over the ticks since the previous line\n");
-    std::printf("%10s %9s %9s %10s %11s %9s %11s %9s %8s %8s %8s\n", "trials", "RSS MiB",
+                "alone; both over the ticks since the previous line; cpu us/t = the process's "
+                "CPU time over those ticks, per tick\n");
+    std::printf("%10s %9s %9s %10s %11s %9s %11s %9s %8s %8s %8s %8s %8s\n", "trials", "RSS MiB",
                 "peak MiB", "log blocks", "tick med us", "p99 us", "hdlr med us", "p99 us",
-                "log pnt", "sum pnt", "wall s");
+                "log pnt", "sum pnt", "an redr", "wall s", "cpu us/t");
 }
 
 int RunSoak(const TOptions& options, int& argc, char** argv) {
@@ -222,6 +246,16 @@ int RunSoak(const TOptions& options, int& argc, char** argv) {
     auto& logPaints = *new TPaintCounter(*form.Memo1->viewport());
     auto& summaryPaints = *new TPaintCounter(*form.Label7);
     form.show();
+    std::uint64_t analysisRedraws = 0;
+    if (options.Analysis) {
+        form.ShowAnalysis();
+        auto* analysis = form.findChild<TAnalysisWindow*>();
+        QObject::connect(analysis, &TAnalysisWindow::Refreshed, [&analysisRedraws] { ++analysisRedraws; });
+        // The exact figures first, so their calculation is not counted as ticks.
+        while (analysis->ExactPending()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
     QCoreApplication::processEvents();
 
     // On the heap: both are about 160 KB.
@@ -235,7 +269,9 @@ int RunSoak(const TOptions& options, int& argc, char** argv) {
 
     form.Button1Click();
     const TClock::time_point started = TClock::now();
+    double cpuBefore = CpuSeconds();
     std::int64_t done = 0;
+    std::int64_t lastCheckpoint = 0;
     for (const std::int64_t checkpoint : CheckpointsFor(options.Ticks)) {
         while (done < checkpoint) {
             const std::int64_t batch = std::min(options.PaintEvery, checkpoint - done);
@@ -256,14 +292,21 @@ int RunSoak(const TOptions& options, int& argc, char** argv) {
         }
         const TMemory memory = ProcessMemory();
         const double wall = std::chrono::duration<double>(TClock::now() - started).count();
-        std::printf("%10lld %9.1f %9.1f %10d %11.2f %9.2f %11.2f %9.2f %8llu %8llu %8.1f\n",
+        const std::int64_t ticksSince = checkpoint - lastCheckpoint;
+        const double cpuNow = CpuSeconds();
+        const double cpuPerTick = (cpuNow - cpuBefore) * 1e6 / static_cast<double>(ticksSince);
+        cpuBefore = cpuNow;
+        lastCheckpoint = checkpoint;
+        std::printf("%10lld %9.1f %9.1f %10d %11.2f %9.2f %11.2f %9.2f %8llu %8llu %8llu %8.1f %8.1f\n",
                     static_cast<long long>(totals.TrialCount), memory.ResidentMiB,
                     memory.PeakMiB, form.Memo1->document()->blockCount(),
                     Microseconds(tickCosts->Quantile(0.5)), Microseconds(tickCosts->Quantile(0.99)),
                     Microseconds(handlerCosts->Quantile(0.5)),
                     Microseconds(handlerCosts->Quantile(0.99)),
                     static_cast<unsigned long long>(logPaints.TakeCount()),
-                    static_cast<unsigned long long>(summaryPaints.TakeCount()), wall);
+                    static_cast<unsigned long long>(summaryPaints.TakeCount()),
+                    static_cast<unsigned long long>(std::exchange(analysisRedraws, 0)), wall,
+                    cpuPerTick);
         std::fflush(stdout);
         tickCosts->Clear();
         handlerCosts->Clear();
@@ -283,9 +326,10 @@ int RunSoak(const TOptions& options, int& argc, char** argv) {
 int main(int argc, char** argv) {
     const auto options = corvanel::ParseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: %s [--ticks=N] [--paint-every=N]\n"
+        std::fprintf(stderr, "usage: %s [--ticks=N] [--paint-every=N] [--analysis]\n"
                              "  --ticks        ticks to run, at most 2147483647 (default 8640000, a day at 10 ms)\n"
-                             "  --paint-every  ticks between event processing and paint (default 2)\n",
+                             "  --paint-every  ticks between event processing and paint (default 2)\n"
+                             "  --analysis     with the analysis window open\n",
                      argv[0]);
         return 2;
     }
