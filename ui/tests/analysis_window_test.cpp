@@ -306,8 +306,9 @@ void TAnalysisWindowTest::RedrawsAtMostThirtyTimesASecond() {
     QVERIFY2(redraws.size() <= ms * RefreshesPerSecond / 1000 + 1,
              qPrintable(QStringLiteral("%1 redraws in %2 ms").arg(redraws.size()).arg(ms)));
     // The charts, redrawn less often, still catch up with the last tick.
+    fixture.Press();
     QLineSeries* ratio = window.findChild<TConvergenceChart*>()->RatioSeries();
-    QTRY_COMPARE(ratio->points().back().x(), 300.0);
+    QTRY_COMPARE(ratio->points().back().x(), double(fixture.Totals.TrialCount));
 }
 
 void TAnalysisWindowTest::SavesChartsAndFigures_data() {
