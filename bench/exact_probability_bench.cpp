@@ -1,0 +1,79 @@
+// Time for the exact hit probability: the window's default question, the
+// ideal 1/N one beside it, the per-card counts, and the slowest inputs we
+// found (the largest draw count with every need near its mean, where the
+// windows are widest).
+
+#include "stats/exact_probability.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+namespace corvanel {
+namespace {
+
+constexpr TTrialSettings DefaultQuestion{99, 250, 2, 2, 0};
+
+void BM_HitProbabilityDefault(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(HitProbability(DefaultQuestion));
+    }
+}
+BENCHMARK(BM_HitProbabilityDefault)->Unit(benchmark::kMicrosecond);
+
+void BM_IdealHitProbabilityDefault(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(IdealHitProbability(DefaultQuestion));
+    }
+}
+BENCHMARK(BM_IdealHitProbabilityDefault)->Unit(benchmark::kMicrosecond);
+
+void BM_CardValueCounts(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CardValueCounts(99));
+    }
+}
+BENCHMARK(BM_CardValueCounts)->Unit(benchmark::kMicrosecond);
+
+struct TSlowInput {
+    const char* Name;
+    TTrialSettings Settings;
+    bool Ideal;
+};
+
+constexpr std::int32_t MaxDraws = INT32_MAX;
+constexpr TSlowInput SlowInputs[] = {
+    {"pool3/needs_at_means", {3, MaxDraws, 715849000, 715783000, 715783000}, false},
+    {"pool3/needs_below_means", {3, MaxDraws, 715800000, 715750000, 715750000}, false},
+    {"pool3/ideal_needs_at_means", {3, MaxDraws, 715827882, 715827882, 715827882 - 30000}, true},
+    {"pool10/needs_at_means", {10, MaxDraws, 214748364, 214748364, 214748364}, false},
+    {"pool99/needs_at_means", {99, MaxDraws, 21692416, 21692416, 21692416}, false},
+    {"pool99/needs_of_2", {99, MaxDraws, 2, 2, 2}, false},
+    {"pool99/far_upper_tails", {99, MaxDraws, 21785096, 21785096, 21785096}, false},
+    {"pool2/needs_of_1", {2, MaxDraws, 1, 1, 1}, false},
+};
+
+void BM_SlowInput(benchmark::State& state, const TSlowInput& input) {
+    for (auto _ : state) {
+        if (input.Ideal) {
+            benchmark::DoNotOptimize(IdealHitProbability(input.Settings));
+        } else {
+            benchmark::DoNotOptimize(HitProbability(input.Settings));
+        }
+    }
+}
+
+const bool Registered = [] {
+    for (const TSlowInput& input : SlowInputs) {
+        benchmark::RegisterBenchmark((std::string("BM_SlowInput/") + input.Name).c_str(),
+                                     BM_SlowInput, input)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+} // namespace
+} // namespace corvanel
+
+BENCHMARK_MAIN();

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/trial_engine.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace corvanel {
+
+// How many of the 32768 generator values DrawIndex maps to card A, B and C.
+struct TCardValueCounts { std::uint32_t A = 0, B = 0, C = 0; };
+
+TCardValueCounts CardValueCounts(std::int32_t poolSize);
+
+// The probability that one trial is a hit, under the program's own draw
+// mapping (card A with CardValueCounts(PoolSize).A / 32768, and so on). It is
+// what the simulated ratio converges to, for every 32-bit input.
+double HitProbability(const TTrialSettings& settings);
+
+// The same question with every card of the pool equally likely, 1/PoolSize.
+// A pool of 1 has only A, a pool of 2 only A and B; no value for PoolSize <= 0.
+std::optional<double> IdealHitProbability(const TTrialSettings& settings);
+
+} // namespace corvanel

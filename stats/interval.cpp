@@ -1,0 +1,29 @@
+#include "stats/interval.h"
+
+#include <boost/math/distributions/normal.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvanel {
+
+TInterval WilsonInterval(std::int64_t hits, std::int64_t trials, double confidence) {
+    if (trials <= 0 || !(confidence < 1)) {
+        return {};
+    }
+    const double n = static_cast<double>(trials);
+    const double ratio = static_cast<double>(std::clamp<std::int64_t>(hits, 0, trials)) / n;
+    if (confidence <= 0) {
+        return {ratio, ratio};
+    }
+    const double z = boost::math::quantile(boost::math::normal(), (1 + confidence) / 2);
+    const double z2n = z * z / n;
+    const double centre = (ratio + z2n / 2) / (1 + z2n);
+    const double halfWidth =
+        z / (1 + z2n) * std::sqrt(ratio * (1 - ratio) / n + z2n / (4 * n));
+    // At 0 or all hits the bound is exactly 0 or 1; keep rounding from moving it.
+    return {ratio == 0 ? 0 : std::max(0.0, centre - halfWidth),
+            ratio == 1 ? 1 : std::min(1.0, centre + halfWidth)};
+}
+
+} // namespace corvanel

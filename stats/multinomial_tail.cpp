@@ -1,0 +1,461 @@
+// Method. With k cards that need at least once (k <= 3), condition on the
+// count i of the first card:
+//     P = sum over i of Bin(n, p1)(i) * G(n - i),
+// where G(m) is the same question for the other cards in the m draws left,
+// their shares taken among the draws that are not card 1. For one card G is
+// the binomial upper tail, the regularized incomplete beta I_p(t, m - t + 1)
+// (Boost.Math). G only grows with m, by a known amount per extra draw: a
+// draw lifts the state into the event only from "card j one short, the
+// others met", so
+//     G(m + 1) - G(m) = sum over j of q_j * Bin(m, q_j)(t_j - 1)
+//                       * P(the others meet their needs in m - t_j + 1 draws).
+// The sum therefore runs i downward from the top of its window: G is
+// computed once there, then each term costs O(1) by adding these positive
+// increments. Binomial terms follow their ratio recurrences and are
+// recomputed by Boost every 1024 steps (and whenever a growing term has
+// underflowed), so even 2^31 - 1 draws cost a few hundred thousand terms.
+//
+// Window: it is centred on the most likely count given the needs (x_j =
+// max(t_j, c * p_j) with the x summing to n). It is cut only under a bound:
+// the terms left below L or above the top U add up to at most the sum over
+// blocks [l, h] of the smaller of P(X >= l) and P(X <= h), times a bound on
+// G(n - l): G itself, or for a pair the product of its cards' own chances
+// (multinomial counts are negatively associated). A cut is taken only when
+// its bound is at most 1e-15 of the sum so far (or under 1e-305); else the
+// window widens.
+//
+// Error bound: each cut costs at most 1e-15 relative, per level; Boost's
+// pdf, cdf and incomplete beta are good to a few dozen ulp; a recurrence
+// adds at most 3 ulp per step over at most 1024 steps (< 7e-13); every sum
+// is of positive terms and compensated, so its rounding stays within a few
+// ulp. All told below 1e-11 relative in the figures we could check and well
+// inside 1e-9; below that, at most 1e-304 absolute from cuts under the floor
+// (an answer whose cards' own chances multiply to under 1e-305 is 0).
+
+#include "stats/multinomial_tail.h"
+
+#include <boost/math/distributions/binomial.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+namespace corvanel {
+namespace {
+
+namespace bm = boost::math;
+
+constexpr double CutShare = 1e-15;
+// Far below what the answer must resolve (1e-300): what lies under it may be
+// cut whatever the sum, so sums that underflow do not widen without end.
+constexpr double CutFloor = 1e-305;
+constexpr int AnchorSteps = 1024;
+constexpr std::int64_t BoundCheckSteps = 256;
+
+// A probability held with its complement, both from exact integer weights,
+// so that a share of 1 or of nearly 1 keeps an exact complement.
+struct TShare {
+    double P = 0, Q = 1;
+};
+
+TShare ShareOf(std::uint64_t part, std::uint64_t whole) {
+    return {static_cast<double>(part) / static_cast<double>(whole),
+            static_cast<double>(whole - part) / static_cast<double>(whole)};
+}
+
+// A running sum of many positive terms; the compensation keeps a window of a
+// million terms as exact as one addition.
+class TSum {
+public:
+    explicit TSum(double start = 0) : sum_(start) {}
+
+    void Add(double term) {
+        const double next = sum_ + term;
+        carry_ += std::abs(sum_) >= std::abs(term) ? (sum_ - next) + term : (term - next) + sum_;
+        sum_ = next;
+    }
+
+    double Value() const { return sum_ + carry_; }
+
+private:
+    double sum_ = 0, carry_ = 0;
+};
+
+bm::binomial_distribution<double> Binomial(std::int64_t trials, TShare share) {
+    return bm::binomial_distribution<double>(static_cast<double>(trials), share.P);
+}
+
+double BinomialPmf(std::int64_t trials, std::int64_t k, TShare share) {
+    if (k < 0 || k > trials) {
+        return 0;
+    }
+    if (share.P == 0 || share.Q == 0) {
+        return k == (share.P == 0 ? 0 : trials) ? 1 : 0;
+    }
+    return bm::pdf(Binomial(trials, share), static_cast<double>(k));
+}
+
+// P(X <= k).
+double BinomialAtMost(std::int64_t trials, std::int64_t k, TShare share) {
+    if (k < 0) {
+        return 0;
+    }
+    if (k >= trials || share.P == 0) {
+        return 1;
+    }
+    if (share.Q == 0) {
+        return 0;
+    }
+    return bm::cdf(Binomial(trials, share), static_cast<double>(k));
+}
+
+// P(X > k), from its own side so a tiny tail keeps its digits.
+double BinomialAbove(std::int64_t trials, std::int64_t k, TShare share) {
+    if (k < 0) {
+        return 1;
+    }
+    if (k >= trials || share.P == 0) {
+        return 0;
+    }
+    if (share.Q == 0) {
+        return 1;
+    }
+    return bm::cdf(bm::complement(Binomial(trials, share), static_cast<double>(k)));
+}
+
+double BinomialAtLeast(std::int64_t trials, std::int64_t need, TShare share) {
+    return BinomialAbove(trials, need - 1, share);
+}
+
+// Bin(trials, share)(k) for a fixed k while the trials grow one at a time.
+class TPmfOverTrials {
+public:
+    TPmfOverTrials(std::int64_t trials, std::int64_t k, TShare share)
+        : trials_(trials), k_(k), share_(share) {
+        Anchor();
+    }
+
+    double Value() const { return value_; }
+
+    void Step() {
+        ++trials_;
+        const bool growing = static_cast<double>(k_) > static_cast<double>(trials_) * share_.P;
+        if (trials_ <= k_ || ++sinceAnchor_ >= AnchorSteps || (value_ == 0 && growing)) {
+            Anchor();
+            return;
+        }
+        value_ *= static_cast<double>(trials_) / static_cast<double>(trials_ - k_) * share_.Q;
+    }
+
+private:
+    void Anchor() {
+        value_ = BinomialPmf(trials_, k_, share_);
+        sinceAnchor_ = 0;
+    }
+
+    std::int64_t trials_, k_;
+    TShare share_;
+    double value_ = 0;
+    int sinceAnchor_ = 0;
+};
+
+// Bin(trials, share)(k) for fixed trials while k falls one at a time.
+class TPmfOverCount {
+public:
+    TPmfOverCount(std::int64_t trials, std::int64_t k, TShare share)
+        : trials_(trials), k_(k), share_(share) {
+        Anchor();
+    }
+
+    double Value() const { return value_; }
+
+    void Step() {
+        const double ratio = static_cast<double>(k_) / static_cast<double>(trials_ - k_ + 1) *
+                             (share_.Q / share_.P);
+        --k_;
+        if (++sinceAnchor_ >= AnchorSteps || (value_ == 0 && ratio > 1)) {
+            Anchor();
+            return;
+        }
+        value_ *= ratio;
+    }
+
+private:
+    void Anchor() {
+        value_ = BinomialPmf(trials_, k_, share_);
+        sinceAnchor_ = 0;
+    }
+
+    std::int64_t trials_, k_;
+    TShare share_;
+    double value_ = 0;
+    int sinceAnchor_ = 0;
+};
+
+// P(Bin(trials, share) >= need) while the trials grow one at a time.
+class TTailOverTrials {
+public:
+    TTailOverTrials(std::int64_t trials, std::int64_t need, TShare share)
+        : trials_(trials), need_(need), share_(share), lastShort_(trials, need - 1, share),
+          value_(BinomialAtLeast(trials, need, share)) {}
+
+    double Value() const { return value_.Value(); }
+
+    void Step() {
+        value_.Add(share_.P * lastShort_.Value());
+        lastShort_.Step();
+        ++trials_;
+        if (++sinceAnchor_ >= AnchorSteps) {
+            value_ = TSum(BinomialAtLeast(trials_, need_, share_));
+            sinceAnchor_ = 0;
+        }
+    }
+
+private:
+    std::int64_t trials_, need_;
+    TShare share_;
+    TPmfOverTrials lastShort_;  // P(exactly one short)
+    TSum value_;
+    int sinceAnchor_ = 0;
+};
+
+// Two cards with their needs and shares, and each one's share among the
+// draws that are not the other.
+struct TPair {
+    std::int64_t Need1, Need2;
+    TShare Share1, Share2, Share1Without2, Share2Without1;
+};
+
+TPair MakePair(const TCardNeed& card1, const TCardNeed& card2, std::uint64_t totalWeight) {
+    return {card1.Need, card2.Need,
+            ShareOf(card1.Weight, totalWeight), ShareOf(card2.Weight, totalWeight),
+            ShareOf(card1.Weight, totalWeight - card2.Weight),
+            ShareOf(card2.Weight, totalWeight - card1.Weight)};
+}
+
+// P(both cards meet their needs) while the draws grow one at a time, from a
+// start value computed elsewhere.
+class TPairOverTrials {
+public:
+    TPairOverTrials(std::int64_t trials, const TPair& pair, double startValue)
+        : pair_(pair),
+          oneShort1_(trials, pair.Need1 - 1, pair.Share1),
+          rest2_(trials - pair.Need1 + 1, pair.Need2, pair.Share2Without1),
+          oneShort2_(trials, pair.Need2 - 1, pair.Share2),
+          rest1_(trials - pair.Need2 + 1, pair.Need1, pair.Share1Without2),
+          value_(startValue) {}
+
+    double Value() const { return value_.Value(); }
+
+    void Step() {
+        value_.Add(pair_.Share1.P * oneShort1_.Value() * rest2_.Value());
+        value_.Add(pair_.Share2.P * oneShort2_.Value() * rest1_.Value());
+        oneShort1_.Step();
+        rest2_.Step();
+        oneShort2_.Step();
+        rest1_.Step();
+    }
+
+private:
+    TPair pair_;
+    TPmfOverTrials oneShort1_;
+    TTailOverTrials rest2_;
+    TPmfOverTrials oneShort2_;
+    TTailOverTrials rest1_;
+    TSum value_;
+};
+
+// The most likely count of the first card given that every card meets its
+// need: x_j = max(need_j, c * p_j), with c such that the counts and the
+// other outcomes add up to the draws.
+double LikelyFirstCount(std::int64_t draws, std::span<const TCardNeed> cards,
+                        std::uint64_t totalWeight) {
+    const double n = static_cast<double>(draws);
+    auto excess = [&](double c) {
+        double used = 0, weight = 0;
+        for (const TCardNeed& card : cards) {
+            const double p = static_cast<double>(card.Weight) / static_cast<double>(totalWeight);
+            used += std::max(static_cast<double>(card.Need), c * p);
+            weight += p;
+        }
+        return used + c * (1 - weight) - n;
+    };
+    double low = 0, high = n;
+    for (int i = 0; i < 100; ++i) {
+        const double middle = (low + high) / 2;
+        (excess(middle) < 0 ? low : high) = middle;
+    }
+    const double p1 = static_cast<double>(cards[0].Weight) / static_cast<double>(totalWeight);
+    return std::max(static_cast<double>(cards[0].Need), high * p1);
+}
+
+// P(low <= X <= high) is at most either tail; the smaller is tight enough
+// wherever the block lies, with no cancelling difference.
+double BlockMassBound(std::int64_t draws, std::int64_t low, std::int64_t high, TShare share) {
+    return std::min(BinomialAbove(draws, low - 1, share), BinomialAtMost(draws, high, share));
+}
+
+// A bound on the terms at counts lowest..edge: blocks that double in width
+// going down, each at most its counts' mass times G's bound at its largest m,
+// so a G that grows steeply with m does not spoil the bound near the edge.
+template <class TGUpper>
+double BelowBound(std::int64_t draws, TShare share, std::int64_t lowest, std::int64_t edge,
+                  std::int64_t width, TGUpper gUpper, double enough) {
+    double bound = 0;
+    for (std::int64_t high = edge; high >= lowest && bound <= enough; width *= 2) {
+        const std::int64_t low = std::max(lowest, high - width + 1);
+        bound += BlockMassBound(draws, low, high, share) * gUpper(draws - low);
+        high = low - 1;
+    }
+    return bound;
+}
+
+// The same above: blocks [l, h] from edge up to highest, doubling in width,
+// each at most its counts' mass times G's bound at m = draws - l.
+template <class TGUpper>
+double AboveBound(std::int64_t draws, TShare share, std::int64_t edge, std::int64_t highest,
+                  std::int64_t width, TGUpper gUpper, double enough) {
+    double bound = 0;
+    for (std::int64_t low = edge; low <= highest && bound <= enough; width *= 2) {
+        const std::int64_t high = std::min(highest, low + width - 1);
+        bound += BlockMassBound(draws, low, high, share) * gUpper(draws - low);
+        low = high + 1;
+    }
+    return bound;
+}
+
+// sum over i in [lowest, highest] of Bin(draws, share)(i) * G(draws - i),
+// where makeG(m) gives a walker that starts at G(m) and steps to G(m + 1),
+// G grows with m, and gUpper(m) >= G(m) grows with m too.
+template <class TMakeG, class TGUpper>
+double SumOverFirstCount(std::int64_t draws, TShare share, std::int64_t lowest,
+                         std::int64_t highest, double likely, TGUpper gUpper, TMakeG makeG) {
+    if (lowest > highest) {
+        return 0;
+    }
+    const double sigma = std::sqrt(static_cast<double>(draws) * share.P * share.Q);
+    const std::int64_t peak =
+        std::clamp(static_cast<std::int64_t>(std::llround(likely)), lowest, highest);
+    const std::int64_t blockWidth = static_cast<std::int64_t>(sigma / 4) + 16;
+    std::int64_t reach = static_cast<std::int64_t>(std::ceil(8 * sigma)) + 16;
+    for (;;) {
+        const std::int64_t top = std::min(highest, peak + reach);
+        auto g = makeG(draws - top);
+        TPmfOverCount pmf(draws, top, share);
+        TSum sum;
+        std::int64_t nextCheck = std::min(peak, top - BoundCheckSteps);
+        for (std::int64_t i = top;; --i) {
+            sum.Add(pmf.Value() * g.Value());
+            if (i == lowest) {
+                break;
+            }
+            if (i == nextCheck) {
+                const double enough = std::max(CutShare * sum.Value(), CutFloor);
+                if (BelowBound(draws, share, lowest, i - 1, blockWidth, gUpper, enough) <= enough) {
+                    break;
+                }
+                // Checks cost a few dozen Boost calls: space them out with the
+                // distance from the peak, overshooting by at most an eighth.
+                nextCheck = i - std::max(BoundCheckSteps, (peak - i) / 8);
+            }
+            pmf.Step();
+            g.Step();
+        }
+        const double enough = std::max(CutShare * sum.Value(), CutFloor);
+        if (top == highest ||
+            AboveBound(draws, share, top + 1, highest, blockWidth, gUpper, enough) <= enough) {
+            return sum.Value();
+        }
+        reach *= 4;
+    }
+}
+
+double PairProbability(std::int64_t draws, const TCardNeed& card1, const TCardNeed& card2,
+                       std::uint64_t totalWeight) {
+    const TPair pair = MakePair(card1, card2, totalWeight);
+    const std::array<TCardNeed, 2> cards{card1, card2};
+    return SumOverFirstCount(
+        draws, pair.Share1, pair.Need1, draws - pair.Need2,
+        LikelyFirstCount(draws, cards, totalWeight),
+        [&](std::int64_t rest) { return BinomialAtLeast(rest, pair.Need2, pair.Share2Without1); },
+        [&](std::int64_t rest) { return TTailOverTrials(rest, pair.Need2, pair.Share2Without1); });
+}
+
+double TripleProbability(std::int64_t draws, std::span<const TCardNeed, 3> cards,
+                         std::uint64_t totalWeight) {
+    const TShare share1 = ShareOf(cards[0].Weight, totalWeight);
+    const std::uint64_t restWeight = totalWeight - cards[0].Weight;
+    const TPair pair = MakePair(cards[1], cards[2], restWeight);
+    // The pair's counts are negatively associated too: its chance is at most
+    // the product of the two cards' own.
+    auto pairUpper = [&](std::int64_t rest) {
+        return BinomialAtLeast(rest, pair.Need1, pair.Share1) *
+               BinomialAtLeast(rest, pair.Need2, pair.Share2);
+    };
+    return SumOverFirstCount(
+        draws, share1, cards[0].Need, draws - pair.Need1 - pair.Need2,
+        LikelyFirstCount(draws, cards, totalWeight), pairUpper, [&](std::int64_t rest) {
+            return TPairOverTrials(rest, pair,
+                                   PairProbability(rest, cards[1], cards[2], restWeight));
+        });
+}
+
+} // namespace
+
+double MultinomialTail(std::int64_t draws, std::span<const TCardNeed> cards,
+                       std::uint64_t totalWeight) {
+    if (cards.size() > 3) {
+        throw std::invalid_argument("MultinomialTail: at most three cards");
+    }
+    std::uint64_t weightSum = 0;
+    std::vector<TCardNeed> needed;
+    for (const TCardNeed& card : cards) {
+        weightSum += card.Weight;
+        if (card.Need > 0) {
+            needed.push_back(card);
+        }
+    }
+    if (totalWeight == 0 || weightSum > totalWeight) {
+        throw std::invalid_argument("MultinomialTail: weights exceed the total");
+    }
+    if (needed.empty()) {
+        return 1;
+    }
+    std::int64_t needSum = 0;
+    for (const TCardNeed& card : needed) {
+        if (card.Weight == 0) {
+            return 0;
+        }
+        needSum += card.Need;
+    }
+    if (draws <= 0 || needSum > draws) {
+        return 0;
+    }
+    // Multinomial counts are negatively associated, so the answer is at most
+    // the product of the cards' own chances; under the floor it rounds to 0.
+    double productBound = 1;
+    for (const TCardNeed& card : needed) {
+        productBound *= BinomialAtLeast(draws, card.Need, ShareOf(card.Weight, totalWeight));
+    }
+    if (productBound <= CutFloor) {
+        return 0;
+    }
+    double result = 0;
+    switch (needed.size()) {
+    case 1:
+        result = BinomialAtLeast(draws, needed[0].Need, ShareOf(needed[0].Weight, totalWeight));
+        break;
+    case 2:
+        result = PairProbability(draws, needed[0], needed[1], totalWeight);
+        break;
+    default:
+        result = TripleProbability(draws, std::span<const TCardNeed, 3>(needed.data(), 3),
+                                   totalWeight);
+        break;
+    }
+    return std::clamp(result, 0.0, 1.0);
+}
+
+} // namespace corvanel

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace corvanel {
+
+// One named card of a draw: it comes up with probability Weight / total
+// weight, and the question needs it at least Need times.
+struct TCardNeed {
+    std::uint64_t Weight = 0;
+    std::int64_t Need = 0;
+};
+
+// P(every card comes up at least its Need times) in `draws` independent
+// draws, each card with probability Weight / totalWeight and every other
+// outcome with what is left. At most three cards; draws up to 2^31 - 1.
+double MultinomialTail(std::int64_t draws, std::span<const TCardNeed> cards,
+                       std::uint64_t totalWeight);
+
+} // namespace corvanel

@@ -1,0 +1,60 @@
+#include "stats/interval.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace corvanel {
+namespace {
+
+// Reference values solve (p - x/n)^2 = z^2 p (1 - p) / n for p directly.
+TEST(WilsonInterval, KnownValues) {
+    struct Case { std::int64_t hits, trials; double confidence, low, high; };
+    const Case cases[] = {
+        {0, 10, 0.95, 0, 0.277532799862889},
+        {5, 10, 0.95, 0.236593090512564, 0.763406909487436},
+        {10, 10, 0.95, 0.722467200137111, 1},
+        {81, 263, 0.95, 0.255288519878274, 0.3662095769828},
+        {1, 1000000, 0.99, 1.17405474999632e-07, 8.51743383475559e-06},
+        {1073741823, 2147483647, 0.95, 0.499978852553154, 0.500021146981184},
+        {0, 2147483647, 0.95, 0, 1.78881865721721e-09},
+    };
+    for (const Case& c : cases) {
+        const TInterval interval = WilsonInterval(c.hits, c.trials, c.confidence);
+        EXPECT_NEAR(interval.Low, c.low, 1e-12 * c.low) << c.hits << "/" << c.trials;
+        EXPECT_NEAR(interval.High, c.high, 1e-12 * c.high) << c.hits << "/" << c.trials;
+    }
+}
+
+TEST(WilsonInterval, DegenerateInputs) {
+    struct Case { std::int64_t hits, trials; double confidence, low, high; };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {0, 0, 0.95, 0, 1},       {3, 0, 0.95, 0, 1},    {0, -7, 0.95, 0, 1},
+        {3, 4, 1.0, 0, 1},        {3, 4, nan, 0, 1},     {3, 4, 0.0, 0.75, 0.75},
+        {-2, 4, 0.0, 0, 0},       {9, 4, 0.0, 1, 1},     // hits clamped to 0..trials
+    };
+    for (const Case& c : cases) {
+        const TInterval interval = WilsonInterval(c.hits, c.trials, c.confidence);
+        EXPECT_EQ(interval.Low, c.low) << c.hits << "/" << c.trials << " at " << c.confidence;
+        EXPECT_EQ(interval.High, c.high) << c.hits << "/" << c.trials << " at " << c.confidence;
+    }
+}
+
+TEST(WilsonInterval, HoldsTheRatioAndWidensWithConfidence) {
+    for (const std::int64_t hits : {0, 1, 17, 50, 99, 100}) {
+        const double ratio = static_cast<double>(hits) / 100;
+        const TInterval narrow = WilsonInterval(hits, 100, 0.8);
+        const TInterval wide = WilsonInterval(hits, 100, 0.999);
+        EXPECT_LE(narrow.Low, ratio);
+        EXPECT_GE(narrow.High, ratio);
+        EXPECT_LE(wide.Low, narrow.Low);
+        EXPECT_GE(wide.High, narrow.High);
+        EXPECT_LT(narrow.High - narrow.Low, wide.High - wide.Low) << hits;
+    }
+}
+
+} // namespace
+} // namespace corvanel
