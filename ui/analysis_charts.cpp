@@ -70,9 +70,11 @@ const QString CardNames[3] = {QStringLiteral("A"), QStringLiteral("B"), QStringL
 
 } // namespace
 
-TConvergenceChart::TConvergenceChart(QWidget* parent) : QChartView(parent) {
-    QChart* chart = NewChart(QStringLiteral("割合の収束"));
-    setChart(chart);
+// The chart goes to the constructor: setChart() would leave the view's own
+// first chart without an owner.
+TConvergenceChart::TConvergenceChart(QWidget* parent)
+    : QChartView(NewChart(QStringLiteral("割合の収束")), parent) {
+    QChart* chart = this->chart();
     setAccessibleName(QStringLiteral("割合の収束グラフ"));
 
     trialsAxis_ = new QLogValueAxis;
@@ -182,9 +184,9 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
     setAccessibleDescription(description);
 }
 
-TCountsChart::TCountsChart(QWidget* parent) : QChartView(parent) {
-    QChart* chart = NewChart(QStringLiteral("1回の試行で引いた枚数 (実線: 実測、破線: 厳密)"));
-    setChart(chart);
+TCountsChart::TCountsChart(QWidget* parent)
+    : QChartView(NewChart(QStringLiteral("1回の試行で引いた枚数 (実線: 実測、破線: 厳密)")), parent) {
+    QChart* chart = this->chart();
     setAccessibleName(QStringLiteral("枚数の分布グラフ"));
 
     countAxis_ = new QValueAxis;
