@@ -59,6 +59,15 @@ QLineEdit* AddFigure(QGridLayout& grid, int row, int column, const QString& capt
     return field;
 }
 
+// Setting a text lays the control out and repaints it even when nothing
+// changed; most figures stay the same from one refresh to the next.
+template <typename TControl>
+void SetText(TControl& control, const QString& text) {
+    if (control.text() != text) {
+        control.setText(text);
+    }
+}
+
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
@@ -267,21 +276,21 @@ void TAnalysisWindow::ShowExact() {
     const bool busy = computing_ && (!exact_ || !busyTimer_->isActive());
     if (busy) {
         for (QLineEdit* field : {exactValue_, idealValue_, valueCounts_}) {
-            field->setText(Busy);
+            SetText(*field, Busy);
         }
         return;
     }
     if (!exact_) {
         for (QLineEdit* field : {exactValue_, idealValue_, valueCounts_}) {
-            field->setText(exactError_.isEmpty() ? Nothing : exactError_);
+            SetText(*field, exactError_.isEmpty() ? Nothing : exactError_);
         }
         return;
     }
-    exactValue_->setText(Text(ProbabilityText(exact_->Probability)));
-    idealValue_->setText(exact_->Ideal ? Text(ProbabilityText(*exact_->Ideal))
+    SetText(*exactValue_, Text(ProbabilityText(exact_->Probability)));
+    SetText(*idealValue_, exact_->Ideal ? Text(ProbabilityText(*exact_->Ideal))
                                        : QStringLiteral("なし (総数が0以下)"));
     const TCardValueCounts& counts = exact_->ValueCounts;
-    valueCounts_->setText(QStringLiteral("A %1/32768、B %2/32768、C %3/32768")
+    SetText(*valueCounts_, QStringLiteral("A %1/32768、B %2/32768、C %3/32768")
                               .arg(counts.A).arg(counts.B).arg(counts.C));
 }
 
@@ -289,33 +298,33 @@ void TAnalysisWindow::ShowRun() {
     QString note = running_ ? QStringLiteral("実行中。") : QStringLiteral("停止中。");
     if (run_.Empty()) {
         for (QLineEdit* field : {estimate_, interval_, standardErrors_}) {
-            field->setText(Nothing);
+            SetText(*field, Nothing);
         }
         note += QStringLiteral("まだ試行がありません。");
     } else {
-        estimate_->setText(QStringLiteral("%1 (%2/%3)")
+        SetText(*estimate_, QStringLiteral("%1 (%2/%3)")
                                .arg(Text(ProbabilityText(run_.Ratio())), Count(run_.Hits()),
                                     Count(run_.Trials())));
         const TInterval interval = WilsonInterval(run_.Hits(), run_.Trials(), WilsonConfidence);
-        interval_->setText(QStringLiteral("%1 〜 %2").arg(Text(ProbabilityText(interval.Low)),
+        SetText(*interval_, QStringLiteral("%1 〜 %2").arg(Text(ProbabilityText(interval.Low)),
                                                           Text(ProbabilityText(interval.High))));
     }
     const bool exactCurrent = exact_ && !computing_;
     if (!run_.Empty() && exactCurrent) {
         const std::optional<double> errors =
             StandardErrorsFromExact(run_.Ratio(), exact_->Probability, run_.Trials());
-        standardErrors_->setText(errors ? QStringLiteral("標準誤差の %1%2 倍").arg(*errors < 0 ? QString() : QStringLiteral("+")).arg(*errors, 0, 'f', 2)
+        SetText(*standardErrors_, errors ? QStringLiteral("標準誤差の %1%2 倍").arg(*errors < 0 ? QString() : QStringLiteral("+")).arg(*errors, 0, 'f', 2)
                                         : QStringLiteral("厳密値では起こらない結果"));
     } else if (!run_.Empty()) {
-        standardErrors_->setText(computing_ ? Busy : Nothing);
+        SetText(*standardErrors_, computing_ ? Busy : Nothing);
     }
     if (exactCurrent) {
         const std::int64_t needed = TrialsForHalfWidth(exact_->Probability, TargetHalfWidth);
         const std::int64_t more = needed - run_.Trials();
-        trialsNeeded_->setText(more > 0 ? QStringLiteral("あと約 %1 回 (計 %2 回)").arg(Count(more), Count(needed))
+        SetText(*trialsNeeded_, more > 0 ? QStringLiteral("あと約 %1 回 (計 %2 回)").arg(Count(more), Count(needed))
                                         : QStringLiteral("達しています (%1 回以上)").arg(Count(needed)));
     } else {
-        trialsNeeded_->setText(computing_ ? Busy : Nothing);
+        SetText(*trialsNeeded_, computing_ ? Busy : Nothing);
     }
 
     if (run_.MixedSettings()) {
@@ -324,7 +333,7 @@ void TAnalysisWindow::ShowRun() {
                                "厳密値は今の設定のものです。")
                     .arg(Count(run_.ChangeCount()), Count(run_.Changes().back().Trials));
     }
-    runNote_->setText(note);
+    SetText(*runNote_, note);
 }
 
 void TAnalysisWindow::AskWhereToSave() {
