@@ -192,8 +192,13 @@ TCountsChart::TCountsChart(QWidget* parent)
     countAxis_ = new QValueAxis;
     countAxis_->setTitleText(QStringLiteral("枚数"));
     countAxis_->setLabelFormat(QStringLiteral("%d"));
+    countAxis_->setTickType(QValueAxis::TicksDynamic);
+    countAxis_->setTickAnchor(0);
+    countAxis_->setTickInterval(1);
+    countAxis_->setRange(-0.5, 4.5);
     shareAxis_ = new QValueAxis;
     shareAxis_->setTitleText(QStringLiteral("試行の割合"));
+    shareAxis_->setLabelFormat(QStringLiteral("%.3g"));
     chart->addAxis(countAxis_, Qt::AlignBottom);
     chart->addAxis(shareAxis_, Qt::AlignLeft);
 
@@ -258,20 +263,31 @@ void TCountsChart::Show(const TRunFigures& run, const std::optional<TExactFigure
     if (right - left < 4) {
         right = left + 4;
     }
-    if (countAxis_->min() != left - 0.5 || countAxis_->max() != right + 0.5) {
-        countAxis_->setRange(left - 0.5, right + 0.5);
-    }
     // Whole counts on the ticks: a step of 1, 2 or 5 times a power of ten.
     double step = 1;
     while ((right - left) / step > 8) {
         const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
         step *= mantissa < 1.5 ? 2 : mantissa < 3 ? 2.5 : 2;
     }
-    countAxis_->setTickType(QValueAxis::TicksDynamic);
-    countAxis_->setTickAnchor(0);
-    countAxis_->setTickInterval(step);
-    // In steps of a tenth, so the axis keeps still as the shares settle.
-    const double shareTop = top > 0 ? std::min(1.0, std::ceil(top * 1.05 * 10) / 10) : 1.0;
+    // A wide range with the old, small step would make a tick of every count:
+    // widen the step before the range, narrow it after.
+    const bool widerStep = step > countAxis_->tickInterval();
+    if (widerStep) {
+        countAxis_->setTickInterval(step);
+    }
+    if (countAxis_->min() != left - 0.5 || countAxis_->max() != right + 0.5) {
+        countAxis_->setRange(left - 0.5, right + 0.5);
+    }
+    if (!widerStep) {
+        countAxis_->setTickInterval(step);
+    }
+    // Rounded up to one digit, so the axis keeps still as the shares settle;
+    // a wide distribution gives each count only a tiny share.
+    double shareTop = 1.0;
+    if (top > 0) {
+        const double unit = std::pow(10.0, std::floor(std::log10(top * 1.05)));
+        shareTop = std::min(1.0, std::ceil(top * 1.05 / unit) * unit);
+    }
     if (shareAxis_->max() != shareTop) {
         shareAxis_->setRange(0, shareTop);
     }

@@ -84,6 +84,11 @@ std::vector<TConvergencePoint> TRunFigures::Points() const {
     return points;
 }
 
+std::size_t TRunFigures::PointCount() const {
+    const bool latestKept = !points_.empty() && points_.back().Trials == trials_;
+    return points_.size() + (trials_ > 0 && !latestKept ? 1 : 0);
+}
+
 TConvergencePoint TRunFigures::PointNow() const {
     const TInterval interval = WilsonInterval(hits_, trials_, WilsonConfidence);
     return {trials_, Ratio(), interval.Low, interval.High};

@@ -71,6 +71,7 @@ public:
 
     // The thinned series, oldest first; the latest trial is always its last point.
     std::vector<TConvergencePoint> Points() const;
+    std::size_t PointCount() const;
 
     // Whether the fields changed between two trials of this run, and where (the
     // latest MaxChanges places).

@@ -92,6 +92,7 @@ private slots:
     void MixedSettingsAreMarked_data();
     void MixedSettingsAreMarked();
     void NewestEditWins();
+    void SlowCalculationShowsBusy();
     void RedrawsAtMostThirtyTimesASecond();
     void SavesChartsAndFigures_data();
     void SavesChartsAndFigures();
@@ -204,10 +205,11 @@ void TAnalysisWindowTest::ChartMemoryStaysBounded() {
         hits += trials % 3 == 0 ? 1 : 0;
         const auto count = static_cast<std::int32_t>(trials);
         figures.Record(Output(count, hits, {count % 9000, 0, 0}), InitialSettings);
-        most = std::max(most, figures.Points().size());
+        most = std::max(most, figures.PointCount());
     }
     QVERIFY2(most <= TRunFigures::MaxPoints, qPrintable(QString::number(most)));
     const std::vector<TConvergencePoint> points = figures.Points();
+    QCOMPARE(points.size(), figures.PointCount());
     QCOMPARE(points.front().Trials, 1);
     QCOMPARE(points.back().Trials, std::int64_t{MaxTrialCount});
     // Thinned evenly on the log scale: no stretch of the axis is left empty.
@@ -287,6 +289,26 @@ void TAnalysisWindowTest::NewestEditWins() {
     QCOMPARE(Figure(window, "ExactValue"), Text(ProbabilityText(HitProbability({99, 250, 9, 2, 0}))));
     // Older edits were superseded, not each shown in turn.
     QVERIFY(shown.size() <= 2);
+}
+
+void TAnalysisWindowTest::SlowCalculationShowsBusy() {
+    TFormFixture fixture;
+    TAnalysisWindow& window = OpenAnalysis(fixture);
+    QVERIFY(WaitForExact(window));
+    // The most draws, every need near its mean: tens of milliseconds at least.
+    const TCardValueCounts values = CardValueCounts(3);
+    const auto mean = [](std::uint32_t count) {
+        return QString::number(std::llround(2147483647.0 * count / 32768.0));
+    };
+    TForm1& form = fixture.Form;
+    form.Total->setText(QStringLiteral("3"));
+    form.CountA->setText(mean(values.A));
+    form.CountB->setText(mean(values.B));
+    form.CountC->setText(mean(values.C));
+    form.Nums->setText(QStringLiteral("2147483647"));
+    QTRY_COMPARE(Figure(window, "ExactValue"), QStringLiteral("計算中…"));
+    QVERIFY(WaitForExact(window));
+    QCOMPARE(Figure(window, "ExactValue"), Text(ProbabilityText(HitProbability(form.CurrentSettings()))));
 }
 
 void TAnalysisWindowTest::RedrawsAtMostThirtyTimesASecond() {
