@@ -264,8 +264,10 @@ void TCountsChart::Show(const TRunFigures& run, const std::optional<TExactFigure
         right = left + 4;
     }
     // Whole counts on the ticks: a step of 1, 2 or 5 times a power of ten.
+    // Long numbers get fewer ticks, or their labels are cut short.
+    const double ticks = right >= 10000 ? 3 : 8;
     double step = 1;
-    while ((right - left) / step > 8) {
+    while ((right - left) / step > ticks) {
         const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
         step *= mantissa < 1.5 ? 2 : mantissa < 3 ? 2.5 : 2;
     }
