@@ -37,11 +37,6 @@ constexpr qint64 ChartsMs = 1000 / ChartsPerSecond;
 const QString Busy = QStringLiteral("計算中…");
 const QString Nothing = QStringLiteral("—");
 
-bool SameSettings(const TTrialSettings& a, const TTrialSettings& b) {
-    return a.PoolSize == b.PoolSize && a.DrawsPerTrial == b.DrawsPerTrial && a.NeedA == b.NeedA &&
-           a.NeedB == b.NeedB && a.NeedC == b.NeedC;
-}
-
 // A figure: read-only text that can be selected and copied, and read over the
 // accessibility bus under its caption.
 QLineEdit* AddFigure(QGridLayout& grid, int row, int column, const QString& caption, const QString& name) {

@@ -9,11 +9,6 @@ namespace corvanel {
 
 namespace {
 
-bool SameSettings(const TTrialSettings& a, const TTrialSettings& b) {
-    return a.PoolSize == b.PoolSize && a.DrawsPerTrial == b.DrawsPerTrial && a.NeedA == b.NeedA &&
-           a.NeedB == b.NeedB && a.NeedC == b.NeedC;
-}
-
 std::int64_t NextPointAfter(std::int64_t trials, double growth) {
     // Past the largest count the next point is never reached, which is what we want.
     const double next = std::ceil(static_cast<double>(trials) * growth);
@@ -22,6 +17,11 @@ std::int64_t NextPointAfter(std::int64_t trials, double growth) {
 }
 
 } // namespace
+
+bool SameSettings(const TTrialSettings& a, const TTrialSettings& b) {
+    return a.PoolSize == b.PoolSize && a.DrawsPerTrial == b.DrawsPerTrial && a.NeedA == b.NeedA &&
+           a.NeedB == b.NeedB && a.NeedC == b.NeedC;
+}
 
 void TCountHistogram::Add(std::int32_t count) {
     ++total_;

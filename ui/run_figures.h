@@ -21,6 +21,8 @@ namespace corvanel {
 
 inline constexpr double WilsonConfidence = 0.95;
 
+bool SameSettings(const TTrialSettings& a, const TTrialSettings& b);
+
 struct TConvergencePoint {
     std::int64_t Trials = 0;
     double Ratio = 0;
