@@ -12,8 +12,9 @@
 // The sum therefore runs i downward from the top of its window: G is
 // computed once there, then each term costs O(1) by adding these positive
 // increments. Binomial terms follow their ratio recurrences and are
-// recomputed by Boost every 1024 steps (and whenever a growing term has
-// underflowed), so even 2^31 - 1 draws cost a few hundred thousand terms.
+// recomputed by Boost every 1024 steps; a growing term under the normal
+// double range is asked for again only once an lgamma estimate says it may
+// be back. So even 2^31 - 1 draws cost a few hundred thousand terms.
 //
 // Window: it is centred on the most likely count given the needs (x_j =
 // max(t_j, c * p_j) with the x summing to n). It is cut only under a bound:
@@ -29,8 +30,10 @@
 // adds at most 3 ulp per step over at most 1024 steps (< 7e-13); every sum
 // is of positive terms and compensated, so its rounding stays within a few
 // ulp. All told below 1e-11 relative in the figures we could check and well
-// inside 1e-9; below that, at most 1e-304 absolute from cuts under the floor
-// (an answer whose cards' own chances multiply to under 1e-305 is 0).
+// inside 1e-9. Near the bottom of the double range add the cuts under the
+// floor (a few 1e-305) and the terms under the normal range, each below
+// 2.3e-308: well under 1e-300 absolute. An answer whose cards' own chances
+// multiply to under 1e-305 is 0.
 
 #include "stats/multinomial_tail.h"
 
@@ -39,6 +42,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -129,6 +133,32 @@ double BinomialAtLeast(std::int64_t trials, std::int64_t need, TShare share) {
     return BinomialAbove(trials, need - 1, share);
 }
 
+// A subnormal term has lost most of its digits: a recurrence must not grow
+// from it, and it counts as 0 until Boost gives a normal value again.
+bool IsUnderflowed(double value) {
+    return value < std::numeric_limits<double>::min();
+}
+
+// Roughly the log of Bin(trials, share)(k): used only to tell how long an
+// underflowed term stays under the smallest double, with a margin far wider
+// than its error (a few 1e-6 at 2^31 trials).
+double LogPmfEstimate(std::int64_t trials, std::int64_t k, TShare share) {
+    const double t = static_cast<double>(trials), c = static_cast<double>(k);
+    return std::lgamma(t + 1) - std::lgamma(c + 1) - std::lgamma(t - c + 1) +
+           c * std::log(share.P) + (t - c) * std::log(share.Q);
+}
+
+// Steps a term under the smallest normal double can take, its log rising by
+// at most logRatio a step, and still be under it: Boost would give 0 for it
+// anyway, so it need not be asked again until then.
+std::int64_t StepsStillUnderflowed(double logValue, double logRatio) {
+    constexpr double LogUnder = -710.5;  // log of the smallest normal double, less 2
+    if (logRatio <= 0 || !(logValue < LogUnder)) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(std::min(1e9, std::floor((LogUnder - logValue) / logRatio)));
+}
+
 // Bin(trials, share)(k) for a fixed k while the trials grow one at a time.
 class TPmfOverTrials {
 public:
@@ -141,8 +171,12 @@ public:
 
     void Step() {
         ++trials_;
+        if (underflowSteps_ > 0) {
+            --underflowSteps_;
+            return;
+        }
         const bool growing = static_cast<double>(k_) > static_cast<double>(trials_) * share_.P;
-        if (trials_ <= k_ || ++sinceAnchor_ >= AnchorSteps || (value_ == 0 && growing)) {
+        if (trials_ <= k_ || ++sinceAnchor_ >= AnchorSteps || (IsUnderflowed(value_) && growing)) {
             Anchor();
             return;
         }
@@ -153,12 +187,21 @@ private:
     void Anchor() {
         value_ = BinomialPmf(trials_, k_, share_);
         sinceAnchor_ = 0;
+        if (IsUnderflowed(value_) && k_ >= 0 && trials_ >= k_ && share_.P > 0 && share_.Q > 0) {
+            const double logRatio = std::log(static_cast<double>(trials_ + 1) /
+                                              static_cast<double>(trials_ + 1 - k_)) +
+                                     std::log(share_.Q);
+            underflowSteps_ =
+                StepsStillUnderflowed(LogPmfEstimate(trials_, k_, share_), logRatio);
+            value_ = 0;
+        }
     }
 
     std::int64_t trials_, k_;
     TShare share_;
     double value_ = 0;
     int sinceAnchor_ = 0;
+    std::int64_t underflowSteps_ = 0;
 };
 
 // Bin(trials, share)(k) for fixed trials while k falls one at a time.
@@ -175,7 +218,11 @@ public:
         const double ratio = static_cast<double>(k_) / static_cast<double>(trials_ - k_ + 1) *
                              (share_.Q / share_.P);
         --k_;
-        if (++sinceAnchor_ >= AnchorSteps || (value_ == 0 && ratio > 1)) {
+        if (underflowSteps_ > 0) {
+            --underflowSteps_;
+            return;
+        }
+        if (++sinceAnchor_ >= AnchorSteps || (IsUnderflowed(value_) && ratio > 1)) {
             Anchor();
             return;
         }
@@ -186,12 +233,21 @@ private:
     void Anchor() {
         value_ = BinomialPmf(trials_, k_, share_);
         sinceAnchor_ = 0;
+        if (IsUnderflowed(value_) && k_ > 0 && k_ <= trials_ && share_.Q > 0) {
+            const double logRatio = std::log(static_cast<double>(k_) /
+                                             static_cast<double>(trials_ - k_ + 1)) +
+                                    std::log(share_.Q / share_.P);
+            underflowSteps_ =
+                StepsStillUnderflowed(LogPmfEstimate(trials_, k_, share_), logRatio);
+            value_ = 0;
+        }
     }
 
     std::int64_t trials_, k_;
     TShare share_;
     double value_ = 0;
     int sinceAnchor_ = 0;
+    std::int64_t underflowSteps_ = 0;
 };
 
 // P(Bin(trials, share) >= need) while the trials grow one at a time.
@@ -291,36 +347,42 @@ double LikelyFirstCount(std::int64_t draws, std::span<const TCardNeed> cards,
     return std::max(static_cast<double>(cards[0].Need), high * p1);
 }
 
-// P(low <= X <= high) is at most either tail; the smaller is tight enough
-// wherever the block lies, with no cancelling difference.
-double BlockMassBound(std::int64_t draws, std::int64_t low, std::int64_t high, TShare share) {
-    return std::min(BinomialAbove(draws, low - 1, share), BinomialAtMost(draws, high, share));
-}
-
-// A bound on the terms at counts lowest..edge: blocks that double in width
-// going down, each at most its counts' mass times G's bound at its largest m,
-// so a G that grows steeply with m does not spoil the bound near the edge.
+// A bound on the terms at counts lowest..edge. All of them at once are at
+// most P(X <= edge) times G's bound at the largest m; when that is too loose
+// (G growing steeply with m), blocks that double in width going down are
+// bounded one by one: the smaller of their two tails times G's bound at
+// their own largest m.
 template <class TGUpper>
 double BelowBound(std::int64_t draws, TShare share, std::int64_t lowest, std::int64_t edge,
                   std::int64_t width, TGUpper gUpper, double enough) {
+    const double gAll = gUpper(draws - lowest);
     double bound = 0;
     for (std::int64_t high = edge; high >= lowest && bound <= enough; width *= 2) {
+        const double atMost = BinomialAtMost(draws, high, share);
+        if (bound + atMost * gAll <= enough) {
+            return bound + atMost * gAll;
+        }
         const std::int64_t low = std::max(lowest, high - width + 1);
-        bound += BlockMassBound(draws, low, high, share) * gUpper(draws - low);
+        bound += std::min(atMost, BinomialAbove(draws, low - 1, share)) * gUpper(draws - low);
         high = low - 1;
     }
     return bound;
 }
 
-// The same above: blocks [l, h] from edge up to highest, doubling in width,
-// each at most its counts' mass times G's bound at m = draws - l.
+// The same above: counts edge..highest, where G's bound is largest at the
+// smallest count.
 template <class TGUpper>
 double AboveBound(std::int64_t draws, TShare share, std::int64_t edge, std::int64_t highest,
                   std::int64_t width, TGUpper gUpper, double enough) {
     double bound = 0;
     for (std::int64_t low = edge; low <= highest && bound <= enough; width *= 2) {
+        const double atLeast = BinomialAbove(draws, low - 1, share);
+        const double g = gUpper(draws - low);
+        if (bound + atLeast * g <= enough) {
+            return bound + atLeast * g;
+        }
         const std::int64_t high = std::min(highest, low + width - 1);
-        bound += BlockMassBound(draws, low, high, share) * gUpper(draws - low);
+        bound += std::min(atLeast, BinomialAtMost(draws, high, share)) * g;
         low = high + 1;
     }
     return bound;

@@ -111,6 +111,36 @@ TEST(HitProbability, TinyValuesAreNotRoundedAway) {
     ExpectClose(HitProbability(allA), expected, allA);
 }
 
+// Far in one card's tail with the other needs all but certain, the answer is
+// that card's own tail: values near the bottom of the double range, at large
+// draw counts and odd pool sizes, where a term that underflows and comes back
+// must be picked up again.
+TEST(HitProbability, FarTailOfOneCard) {
+    struct Case { TTrialSettings settings; bool ideal; };
+    const Case cases[] = {
+        {{1975639806, INT32_MAX, 74640, 0, 63871}, false},  // A and C one value each
+        {{1108510027, 69303726, 3881, 1, 0}, false},
+        {{1000, 42930982, 50089, 3, 2}, false},
+        {{1000, 42930982, 50089, 3, 2}, true},
+        {{99, INT32_MAX, 2, 21692416 + 136000, 2}, false},
+    };
+    for (const Case& c : cases) {
+        const TTrialSettings& s = c.settings;
+        const TCardValueCounts counts = CardValueCounts(s.PoolSize);
+        const double weights[] = {double(counts.A), double(counts.B), double(counts.C)};
+        const std::int32_t needs[] = {s.NeedA, s.NeedB, s.NeedC};
+        const double total = c.ideal ? double(s.PoolSize) : 32768.0;
+        double expected = 1;
+        for (int card = 0; card < 3; ++card) {
+            const double p = c.ideal ? 1 / total : weights[card] / total;
+            const double n = s.DrawsPerTrial, need = needs[card];
+            expected *= need <= 0 ? 1.0 : boost::math::ibeta(need, n - need + 1, p);
+        }
+        ASSERT_GT(expected, 1e-290) << s;
+        ExpectClose(c.ideal ? *IdealHitProbability(s) : HitProbability(s), expected, s);
+    }
+}
+
 // P(a <= X <= n - b) for X ~ Bin(n, p), from whichever side cancels less.
 double BinomialBetween(double n, double p, double low, double high) {
     if (low > high) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
 
 namespace corvanel {
 namespace {
@@ -56,6 +57,7 @@ TEST(MultinomialTail, PairIsTheSumOfConditionedTails) {
         {10000000, {{{331, 101000}, {331, 2}, {0, 0}}}, 32768},
         {10000000, {{{1, 1000000}, {1, 1001500}, {0, 0}}}, 10},
         {3000000, {{{16384, 1500000}, {16383, 1499000}, {0, 0}}}, 32768},
+        {INT32_MAX, {{{1, 3}, {1, 4}, {0, 0}}}, INT32_MAX},
     };
     for (const TQuestion& q : cases) {
         const double r = static_cast<double>(q.cards[1].Weight) /
@@ -76,6 +78,7 @@ TEST(MultinomialTail, TripleIsTheSumOfConditionedPairs) {
         {200000, {{{3277, 20600}, {3277, 19500}, {3277, 2}}}, 32768},
         {200000, {{{10923, 66000}, {10922, 66600}, {10922, 66700}}}, 32768},
         {100000, {{{1, 10000}, {1, 10200}, {1, 9900}}}, 10},
+        {INT32_MAX, {{{1, 5}, {1, 5}, {1, 20}}}, INT32_MAX},  // about one of each
     };
     for (const TQuestion& q : cases) {
         const std::uint64_t restTotal = q.total - q.cards[0].Weight;
@@ -88,6 +91,14 @@ TEST(MultinomialTail, TripleIsTheSumOfConditionedPairs) {
         EXPECT_NEAR(actual, expected, 1e-9 * expected) << q.draws << " draws, needs "
             << q.cards[0].Need << ", " << q.cards[1].Need << ", " << q.cards[2].Need;
     }
+}
+
+TEST(MultinomialTail, RefusesWhatItCannotMean) {
+    const std::array<TCardNeed, 4> four{{{1, 1}, {1, 1}, {1, 1}, {1, 1}}};
+    EXPECT_THROW(MultinomialTail(10, four, 8), std::invalid_argument);
+    const std::array<TCardNeed, 2> heavy{{{5, 1}, {4, 1}}};
+    EXPECT_THROW(MultinomialTail(10, heavy, 8), std::invalid_argument);
+    EXPECT_THROW(MultinomialTail(10, std::span(heavy).first(0), 0), std::invalid_argument);
 }
 
 } // namespace
