@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace corvanel {
 
@@ -71,9 +72,9 @@ QString Count(std::int64_t value) {
     return QLocale(QLocale::Japanese).toString(static_cast<qlonglong>(value));
 }
 
-std::optional<TExactFigures> ComputeOffThread(TTrialSettings settings) {
+std::optional<TExactFigures> ComputeOffThread(const TExactCalculator& calculate, TTrialSettings settings) {
     try {
-        return ComputeExactFigures(settings);
+        return calculate(settings);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -91,7 +92,10 @@ TAnalysisWindow::TAnalysisWindow(TForm1& form)
     busyTimer_ = new QTimer(this);
     busyTimer_->setSingleShot(true);
     busyTimer_->setInterval(BusyAfterMs);
-    connect(busyTimer_, &QTimer::timeout, this, &TAnalysisWindow::ShowExact);
+    connect(busyTimer_, &QTimer::timeout, this, [this] {
+        ShowExact();
+        ShowRun();
+    });
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setSingleShot(true);
     connect(refreshTimer_, &QTimer::timeout, this, [this] { Refresh(false); });
@@ -159,6 +163,15 @@ void TAnalysisWindow::BuildControls() {
 // dropped with the watcher.
 TAnalysisWindow::~TAnalysisWindow() = default;
 
+void TAnalysisWindow::SetCalculator(TExactCalculator calculate) {
+    calculate_ = std::move(calculate);
+}
+
+// A calculation shows as busy once it has taken longer than a frame.
+bool TAnalysisWindow::ShowsBusy() const {
+    return computing_ && (!exact_ || !busyTimer_->isActive());
+}
+
 bool TAnalysisWindow::ExactPending() const {
     return computing_.has_value();
 }
@@ -198,7 +211,7 @@ void TAnalysisWindow::RequestExact() {
         return;
     }
     computing_ = currentSettings_;
-    exactWatcher_.setFuture(QtConcurrent::run(ComputeOffThread, currentSettings_));
+    exactWatcher_.setFuture(QtConcurrent::run(ComputeOffThread, calculate_, currentSettings_));
     busyTimer_->start();
 }
 
@@ -268,7 +281,7 @@ void TAnalysisWindow::ShowExact() {
     if (!built_) {
         return;
     }
-    const bool busy = computing_ && (!exact_ || !busyTimer_->isActive());
+    const bool busy = ShowsBusy();
     if (busy) {
         for (QLineEdit* field : {exactValue_, idealValue_, valueCounts_}) {
             SetText(*field, Busy);
@@ -304,8 +317,9 @@ void TAnalysisWindow::ShowRun() {
         SetText(*interval_, QStringLiteral("%1 〜 %2").arg(Text(ProbabilityText(interval.Low)),
                                                           Text(ProbabilityText(interval.High))));
     }
-    const bool exactCurrent = exact_ && !computing_;
-    if (!run_.Empty() && exactCurrent) {
+    // The figures from the exact value follow it: old ones for a frame, then busy.
+    const bool exactShown = exact_ && !ShowsBusy();
+    if (!run_.Empty() && exactShown) {
         const std::optional<double> errors =
             StandardErrorsFromExact(run_.Ratio(), exact_->Probability, run_.Trials());
         SetText(*standardErrors_, errors ? QStringLiteral("標準誤差の %1%2 倍").arg(*errors < 0 ? QString() : QStringLiteral("+")).arg(*errors, 0, 'f', 2)
@@ -313,7 +327,7 @@ void TAnalysisWindow::ShowRun() {
     } else if (!run_.Empty()) {
         SetText(*standardErrors_, computing_ ? Busy : Nothing);
     }
-    if (exactCurrent) {
+    if (exactShown) {
         const std::int64_t needed = TrialsForHalfWidth(exact_->Probability, TargetHalfWidth);
         const std::int64_t more = needed - run_.Trials();
         SetText(*trialsNeeded_, more > 0 ? QStringLiteral("あと約 %1 回 (計 %2 回)").arg(Count(more), Count(needed))

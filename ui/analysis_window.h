@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -33,6 +34,8 @@ namespace corvanel {
 class TConvergenceChart;
 class TCountsChart;
 class TForm1;
+
+using TExactCalculator = std::function<TExactFigures(const TTrialSettings&)>;
 
 inline constexpr int RefreshesPerSecond = 30;
 inline constexpr int ChartsPerSecond = 10;
@@ -48,6 +51,8 @@ public:
     const std::optional<TExactFigures>& Exact() const { return exact_; }
     // Whether the exact figures shown are not yet those of the current fields.
     bool ExactPending() const;
+    // What works the exact figures out, on a pool thread (tests slow it down).
+    void SetCalculator(TExactCalculator calculate);
 
     // Redraws now rather than at the next refresh.
     void RefreshNow();
@@ -70,6 +75,7 @@ protected:
 
 private:
     void BuildControls();
+    bool ShowsBusy() const;
     void RequestExact();
     void ExactDone();
     void ScheduleRefresh();
@@ -87,6 +93,7 @@ private:
 
     QFutureWatcher<std::optional<TExactFigures>> exactWatcher_;
     std::optional<TTrialSettings> computing_;
+    TExactCalculator calculate_ = ComputeExactFigures;
     QTimer* busyTimer_;
     QTimer* refreshTimer_;
     QElapsedTimer sinceRefresh_;

@@ -15,10 +15,13 @@
 #include <QLocale>
 #include <QScatterSeries>
 #include <QLineSeries>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <map>
+#include <memory>
 
 namespace corvanel::testing {
 
@@ -91,8 +94,7 @@ private slots:
     void ChartMemoryStaysBounded();
     void MixedSettingsAreMarked_data();
     void MixedSettingsAreMarked();
-    void NewestEditWins();
-    void SlowCalculationShowsBusy();
+    void SlowCalculationShowsBusyAndNewestEditWins();
     void RedrawsAtMostThirtyTimesASecond();
     void SavesChartsAndFigures_data();
     void SavesChartsAndFigures();
@@ -277,38 +279,46 @@ void TAnalysisWindowTest::MixedSettingsAreMarked() {
     QCOMPARE(Figure(window, "ExactValue"), Text(ProbabilityText(HitProbability(finalSettings))));
 }
 
-void TAnalysisWindowTest::NewestEditWins() {
+// Each calculation waits for the test to let it go, so what shows meanwhile
+// does not depend on the machine's speed.
+void TAnalysisWindowTest::SlowCalculationShowsBusyAndNewestEditWins() {
     TFormFixture fixture;
     TAnalysisWindow& window = OpenAnalysis(fixture);
+    QVERIFY(WaitForExact(window));
+    // Shared with the pool thread, and opened wide when the test ends however
+    // it ends, so no calculation is left waiting.
+    struct TGate {
+        QSemaphore Permits;
+        QAtomicInt Started = 0;
+    };
+    const auto gate = std::make_shared<TGate>();
+    const auto openWide = qScopeGuard([gate] { gate->Permits.release(100); });
+    window.SetCalculator([gate](const TTrialSettings& settings) {
+        gate->Started.fetchAndAddOrdered(1);
+        gate->Permits.acquire();
+        return ComputeExactFigures(settings);
+    });
     QSignalSpy shown(&window, &TAnalysisWindow::ExactFiguresShown);
-    for (const char* text : {"1", "3", "5", "7", "9"}) {
+    fixture.Form.CountA->setText(QStringLiteral("3"));
+    QTRY_COMPARE(Figure(window, "ExactValue"), QStringLiteral("計算中…"));
+    QCOMPARE(Figure(window, "TrialsNeeded"), QStringLiteral("計算中…"));
+    // The main window goes on meanwhile, and newer edits wait for the one running.
+    fixture.Press();
+    fixture.Ticks(5);
+    fixture.Press();
+    for (const char* text : {"5", "7", "9"}) {
         fixture.Form.CountA->setText(QString::fromLatin1(text));
     }
+    QCOMPARE(gate->Started.loadAcquire(), 1);
+    gate->Permits.release(1);
+    QTRY_COMPARE(gate->Started.loadAcquire(), 2); // the newest edit's, straight after
+    QTRY_COMPARE(Figure(window, "ExactValue"), QStringLiteral("計算中…"));
+    gate->Permits.release(1);
     QVERIFY(WaitForExact(window));
+    QCOMPARE(shown.size(), 1); // the superseded result was never shown
     QCOMPARE(window.Exact()->Settings.NeedA, 9);
     QCOMPARE(Figure(window, "ExactValue"), Text(ProbabilityText(HitProbability({99, 250, 9, 2, 0}))));
-    // Older edits were superseded, not each shown in turn.
-    QVERIFY(shown.size() <= 2);
-}
-
-void TAnalysisWindowTest::SlowCalculationShowsBusy() {
-    TFormFixture fixture;
-    TAnalysisWindow& window = OpenAnalysis(fixture);
-    QVERIFY(WaitForExact(window));
-    // The most draws, every need near its mean: tens of milliseconds at least.
-    const TCardValueCounts values = CardValueCounts(3);
-    const auto mean = [](std::uint32_t count) {
-        return QString::number(std::llround(2147483647.0 * count / 32768.0));
-    };
-    TForm1& form = fixture.Form;
-    form.Total->setText(QStringLiteral("3"));
-    form.CountA->setText(mean(values.A));
-    form.CountB->setText(mean(values.B));
-    form.CountC->setText(mean(values.C));
-    form.Nums->setText(QStringLiteral("2147483647"));
-    QTRY_COMPARE(Figure(window, "ExactValue"), QStringLiteral("計算中…"));
-    QVERIFY(WaitForExact(window));
-    QCOMPARE(Figure(window, "ExactValue"), Text(ProbabilityText(HitProbability(form.CurrentSettings()))));
+    QCOMPARE(window.Figures().Trials(), 5);
 }
 
 void TAnalysisWindowTest::RedrawsAtMostThirtyTimesASecond() {
