@@ -25,6 +25,7 @@ std::optional<TTickOutput> TRunLoop::Tick(const TTrialSettings& settings) {
     output.Tally = result->Tally;
     output.Line = TrialLine(result->Hit, result->Tally);
     output.Summary = Summary();
+    output.Totals = totals_;
     return output;
 }
 

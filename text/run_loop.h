@@ -18,6 +18,7 @@ struct TTickOutput {
     TTrialTally Tally;
     std::string Line;
     std::string Summary;
+    TRunTotals Totals; // after this trial
 };
 
 // A batch of trials with fixed settings, as a headless run makes it.

@@ -2,12 +2,14 @@
 
 #include "core/cycle_table_cache.h"
 #include "text/number_text.h"
+#include "ui/analysis_window.h"
 #include "ui/application.h"
 #include "ui/copyable_text.h"
 #include "ui/log_view.h"
 #include "ui/number_field.h"
 #include "ui/window_placement.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QFont>
 #include <QLabel>
@@ -153,6 +155,18 @@ TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock cloc
 
     connect(Button1, &QPushButton::clicked, this,
             [this] { RunShowingErrors([this] { Button1Click(); }); });
+
+    auto* analysisAction = new QAction(QStringLiteral("分析…"), this);
+    analysisAction->setObjectName(QStringLiteral("AnalysisAction"));
+    analysisAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    analysisAction->setShortcutContext(Qt::WindowShortcut);
+    connect(analysisAction, &QAction::triggered, this,
+            [this] { RunShowingErrors([this] { ShowAnalysis(); }); });
+    addAction(analysisAction);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    // Made now, hidden, so that it has followed the whole run when it opens.
+    analysis_ = new TAnalysisWindow(*this);
+
     ReadDecimalSeparator();
 }
 
@@ -161,7 +175,9 @@ void TForm1::Button1Click() {
         StopRun();
         return;
     }
-    run_.Start(clock_());
+    const std::uint32_t seed = clock_();
+    run_.Start(seed);
+    emit RunStarted(seed);
     Timer1->SetEnabled(true); // may throw; the caption then stays as it was
     Button1->setText(StopCaption);
 }
@@ -178,6 +194,14 @@ void TForm1::Timer1Timer() {
     }
     AppendLogLine(*Memo1, QString::fromStdString(output->Line));
     ShowSummary(*Label7, QString::fromStdString(output->Summary));
+    emit TickShown(*output, settings);
+}
+
+// One analysis window, owned by this one; closing it only hides it.
+void TForm1::ShowAnalysis() {
+    analysis_->show();
+    analysis_->raise();
+    analysis_->activateWindow();
 }
 
 TTrialSettings TForm1::CurrentSettings() const {
@@ -199,6 +223,7 @@ TNumberField* TForm1::ReadAsNumber(QLineEdit& field, std::int32_t fallback) {
 void TForm1::StopRun() {
     Timer1->SetEnabled(false);
     Button1->setText(StartCaption);
+    emit RunStopped();
 }
 
 void TForm1::changeEvent(QEvent* event) {

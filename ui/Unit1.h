@@ -24,6 +24,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <string>
 
 class QLabel;
@@ -33,6 +34,7 @@ class QPushButton;
 
 namespace corvanel {
 
+class TAnalysisWindow;
 class TNumberField;
 
 // Lines the log keeps before dropping its oldest: about a quarter of an hour of
@@ -69,8 +71,13 @@ public:
 public slots:
     void Button1Click();
     void Timer1Timer();
+    void ShowAnalysis();
 
 signals:
+    // What the analysis window follows.
+    void RunStarted(std::uint32_t seed);
+    void RunStopped();
+    void TickShown(const corvanel::TTickOutput& output, const corvanel::TTrialSettings& settings);
     // Any of the five fields' values may have changed.
     void SettingsEdited();
 
@@ -91,6 +98,7 @@ private:
     TNumberField* countBNumber_;
     TNumberField* countCNumber_;
     bool placedOnScreen_ = false;
+    TAnalysisWindow* analysis_ = nullptr;
 };
 
 // The program's one window, set by the program entry while it is open.

@@ -18,13 +18,17 @@
 // and two thirds in they are all cleared (Ctrl+A, then Delete):
 // the rows around those points show what such a paste costs per tick and how
 // much memory comes back once the text is gone.
+//
+// With --analysis the analysis window is open beside it, following every tick
+// and redrawing its figures and charts at its own pace; without it, the window
+// exists hidden and only records the run.
 
 #include "core/draw_generator.h"
 #include "core/trial_engine.h"
 #include "ui/Unit1.h"
+#include "ui/analysis_window.h"
 #include "ui/application.h"
 
-#include <malloc.h>
 #include <QClipboard>
 #include <QEvent>
 #include <QGuiApplication>
@@ -49,6 +53,8 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace corvanel {
 namespace {
 
@@ -64,6 +70,7 @@ struct TOptions {
     std::int64_t PaintEvery = 2;
     std::optional<std::int64_t> Draws; // the Nums field, if not its initial text
     std::int64_t PasteBytes = 0;
+    bool Analysis = false;
 };
 
 std::optional<std::int64_t> PositiveNumber(std::string_view text) {
@@ -83,7 +90,9 @@ std::optional<TOptions> ParseOptions(int argc, char** argv) {
             return argument.starts_with(name) ? PositiveNumber(argument.substr(name.size()))
                                               : std::nullopt;
         };
-        if (const auto ticks = value("--ticks="); ticks && *ticks <= MaxTrialCount) {
+        if (argument == "--analysis") {
+            options.Analysis = true;
+        } else if (const auto ticks = value("--ticks="); ticks && *ticks <= MaxTrialCount) {
             options.Ticks = *ticks;
         } else if (const auto every = value("--paint-every=")) {
             options.PaintEvery = *every;
@@ -199,6 +208,17 @@ TMemory ProcessMemory() {
     return memory;
 }
 
+// CPU time of the whole process so far: unlike wall time, it does not count
+// the time other programs on the machine take.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double Microseconds(TNanoseconds duration) {
     return static_cast<double>(duration.count()) / 1000.0;
 }
@@ -266,18 +286,21 @@ void ReplaceFieldTexts(TForm1& form, const QString& text) {
 }
 
 void PrintHeader(const TOptions& options, const TMemory& before) {
-    std::printf("window soak: %lld ticks, events and paint every %lld ticks, platform offscreen\n",
-                static_cast<long long>(options.Ticks), static_cast<long long>(options.PaintEvery));
+    std::printf("window soak: %lld ticks, events and paint every %lld ticks, platform offscreen, "
+                "analysis window %s\n",
+                static_cast<long long>(options.Ticks), static_cast<long long>(options.PaintEvery),
+                options.Analysis ? "open" : "closed");
     if (options.Draws) {
         std::printf("draws per trial: %lld\n", static_cast<long long>(*options.Draws));
     }
     std::printf("shown, before START: RSS %.1f MiB (peak %.1f MiB)\n", before.ResidentMiB,
                 before.PeakMiB);
     std::printf("tick = (ticks + events + paint) / ticks per batch; handler = Timer1Timer() "
-                "alone; both over the ticks since the previous line\n");
-    std::printf("%10s %9s %9s %10s %11s %9s %11s %9s %8s %8s %8s\n", "trials", "RSS MiB",
+                "alone; both over the ticks since the previous line; cpu us/t = the process's "
+                "CPU time over those ticks, per tick\n");
+    std::printf("%10s %9s %9s %10s %11s %9s %11s %9s %8s %8s %8s %8s %8s\n", "trials", "RSS MiB",
                 "peak MiB", "log blocks", "tick med us", "p99 us", "hdlr med us", "p99 us",
-                "log pnt", "sum pnt", "wall s");
+                "log pnt", "sum pnt", "an redr", "wall s", "cpu us/t");
 }
 
 int RunSoak(const TOptions& options, int& argc, char** argv) {
@@ -297,6 +320,16 @@ int RunSoak(const TOptions& options, int& argc, char** argv) {
     auto& logPaints = *new TPaintCounter(*form.Memo1->viewport());
     auto& summaryPaints = *new TPaintCounter(*form.Label7);
     form.show();
+    std::uint64_t analysisRedraws = 0;
+    if (options.Analysis) {
+        form.ShowAnalysis();
+        auto* analysis = form.findChild<TAnalysisWindow*>();
+        QObject::connect(analysis, &TAnalysisWindow::Refreshed, [&analysisRedraws] { ++analysisRedraws; });
+        // The exact figures first, so their calculation is not counted as ticks.
+        while (analysis->ExactPending()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
     QCoreApplication::processEvents();
 
     // On the heap: both are about 160 KB.
@@ -310,7 +343,9 @@ int RunSoak(const TOptions& options, int& argc, char** argv) {
 
     form.Button1Click();
     const TClock::time_point started = TClock::now();
+    double cpuBefore = CpuSeconds();
     std::int64_t done = 0;
+    std::int64_t lastCheckpoint = 0;
     const TPastePoints paste = PastePointsFor(options);
     for (const std::int64_t checkpoint : CheckpointsFor(options.Ticks, paste)) {
         while (done < checkpoint) {
@@ -332,14 +367,21 @@ int RunSoak(const TOptions& options, int& argc, char** argv) {
         }
         const TMemory memory = ProcessMemory();
         const double wall = std::chrono::duration<double>(TClock::now() - started).count();
-        std::printf("%10lld %9.1f %9.1f %10d %11.2f %9.2f %11.2f %9.2f %8llu %8llu %8.1f\n",
+        const std::int64_t ticksSince = checkpoint - lastCheckpoint;
+        const double cpuNow = CpuSeconds();
+        const double cpuPerTick = (cpuNow - cpuBefore) * 1e6 / static_cast<double>(ticksSince);
+        cpuBefore = cpuNow;
+        lastCheckpoint = checkpoint;
+        std::printf("%10lld %9.1f %9.1f %10d %11.2f %9.2f %11.2f %9.2f %8llu %8llu %8llu %8.1f %8.1f\n",
                     static_cast<long long>(totals.TrialCount), memory.ResidentMiB,
                     memory.PeakMiB, form.Memo1->document()->blockCount(),
                     Microseconds(tickCosts->Quantile(0.5)), Microseconds(tickCosts->Quantile(0.99)),
                     Microseconds(handlerCosts->Quantile(0.5)),
                     Microseconds(handlerCosts->Quantile(0.99)),
                     static_cast<unsigned long long>(logPaints.TakeCount()),
-                    static_cast<unsigned long long>(summaryPaints.TakeCount()), wall);
+                    static_cast<unsigned long long>(summaryPaints.TakeCount()),
+                    static_cast<unsigned long long>(std::exchange(analysisRedraws, 0)), wall,
+                    cpuPerTick);
         std::fflush(stdout);
         tickCosts->Clear();
         handlerCosts->Clear();
@@ -349,7 +391,6 @@ int RunSoak(const TOptions& options, int& argc, char** argv) {
                                                       QLatin1Char('1'))
                                             : QString());
             QCoreApplication::processEvents();
-            if (!pasting && qEnvironmentVariableIsSet("TRIM")) { const TMemory m = ProcessMemory(); std::printf("pre-trim %.1f\n", m.ResidentMiB); malloc_trim(0); }
             const TMemory afterEdit = ProcessMemory();
             std::printf("%s: RSS %.1f MiB (peak %.1f MiB)\n",
                         pasting ? "pasted into the five fields" : "the five fields cleared",
@@ -372,12 +413,13 @@ int RunSoak(const TOptions& options, int& argc, char** argv) {
 int main(int argc, char** argv) {
     const auto options = corvanel::ParseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: %s [--ticks=N] [--paint-every=N] [--draws=N] [--paste-bytes=N]\n"
+        std::fprintf(stderr, "usage: %s [--ticks=N] [--paint-every=N] [--draws=N] [--paste-bytes=N] [--analysis]\n"
                              "  --ticks        ticks to run, at most 2147483647 (default 8640000, a day at 10 ms)\n"
                              "  --paint-every  ticks between event processing and paint (default 2)\n"
                              "  --draws        draws per trial, typed into Nums (default its initial 250)\n"
                              "  --paste-bytes  paste N digits into every field a third of the way in,\n"
-                             "                 clear the fields at two thirds (at most 2^30)\n",
+                             "                 clear the fields at two thirds (at most 2^30)\n"
+                             "  --analysis     with the analysis window open\n",
                      argv[0]);
         return 2;
     }

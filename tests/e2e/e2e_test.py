@@ -7,7 +7,8 @@ import sys
 import time
 
 import pyatspi
-from Xlib import X, display, protocol
+from Xlib import X, XK, display, protocol
+from Xlib.ext import xtest
 
 import model
 
@@ -207,12 +208,63 @@ def main(program):
         assert all(line.startswith(("当たり:", "はずれ:")) for line in others), "trial lines stay whole"
         print(f"a note typed during the run stays whole among {len(others)} trial lines")
         close_and_check_exit(process, "after a close while running")
-        print("e2e: 3 passed, 0 failed")
+        check_analysis_window(program, env)
+        print("e2e: 4 passed, 0 failed")
     finally:
         if process.poll() is None:
             process.kill()
         server.terminate()
         server.wait()
+
+
+def press_ctrl_key(pid, key):
+    """Types Ctrl+key into the program's main window through the XTEST extension, as a keyboard would."""
+    x = display.Display()
+    pid_atom = x.intern_atom("_NET_WM_PID")
+    for window in x.screen().root.query_tree().children:
+        prop = window.get_full_property(pid_atom, X.AnyPropertyType)
+        if prop is not None and prop.value[0] == pid and window.get_wm_name() == "Corvanel":
+            break
+    else:
+        raise AssertionError("no X11 window titled Corvanel")
+    window.set_input_focus(X.RevertToParent, X.CurrentTime)
+    x.sync()
+    time.sleep(0.3)  # let the program see the focus before the keys
+    ctrl = x.keysym_to_keycode(XK.string_to_keysym("Control_L"))
+    code = x.keysym_to_keycode(XK.string_to_keysym(key))
+    for event, keycode in ((X.KeyPress, ctrl), (X.KeyPress, code), (X.KeyRelease, code), (X.KeyRelease, ctrl)):
+        xtest.fake_input(x, event, keycode)
+    x.sync()
+
+
+def exact_value_field(app):
+    for node in walk(app):
+        if node.name == "厳密な確率" and node.getRoleName() in ("text", "entry"):
+            return node
+    return None
+
+
+def check_analysis_window(program, env):
+    """Opens the analysis window with Ctrl+I and reads the exact answer to the initial question."""
+    process = subprocess.Popen([program], env=env)
+    try:
+        find_window(process)
+        field = None
+        for _ in range(3):  # a key sent before the window took the focus is lost
+            press_ctrl_key(process.pid, "i")
+            try:
+                field = wait_for("the analysis window", lambda: exact_value_field(find_app(process.pid)), timeout=5)
+                break
+            except AssertionError:
+                continue
+        assert field is not None, "Ctrl+I opened no analysis window"
+        value = wait_for("the exact value", lambda: (lambda t: t if t not in ("", "—", "計算中…") else None)(text_of(field)))
+        assert value == "0.516528", value
+        print(f"analysis window: exact value {value}")
+        close_and_check_exit(process, "with the analysis window open")
+    finally:
+        if process.poll() is None:
+            process.kill()
 
 
 def _try(factory, *args):

@@ -143,6 +143,10 @@ void TCopyableTextTest::SummaryMenuCopies() {
 void TCopyableTextTest::MenusListTheWindowsActions() {
     TFormFixture fixture;
     TForm1& form = fixture.Form;
+    // Start from a window with no actions of its own (it has the analysis one).
+    for (QAction* action : form.actions()) {
+        form.removeAction(action);
+    }
     const auto menus = [&form] {
         std::vector<std::unique_ptr<QMenu>> created;
         created.emplace_back(CreateSummaryMenu(*form.Label7));

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Starts the program in a virtual X display, runs it for a few seconds, opens
+# the analysis window with Ctrl+I and saves a picture of it as docs/analysis.png.
+# Usage: tools/screenshot_analysis.sh [output.png] [seconds]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+output=${1:-docs/analysis.png}
+seconds=${2:-5}
+program=${CORVANEL_PROGRAM:-build/default/ui/corvanel}
+
+if [ -z "${CORVANEL_SCREENSHOT_DISPLAY:-}" ]; then
+    source tools/packages.sh
+    tools/deps.sh "${BUILD_PACKAGES[@]}" "${UI_PACKAGES[@]}" "${SCREENSHOT_PACKAGES[@]}"
+    if [ -z "${CORVANEL_PROGRAM:-}" ]; then
+        cmake --preset default >/dev/null
+        cmake --build --preset default --target corvanel
+    fi
+    export CORVANEL_SCREENSHOT_DISPLAY=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$output" "$seconds"
+fi
+
+"$program" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+
+window=$(xdotool search --sync --onlyvisible --name '^Corvanel$' | head -n 1)
+xdotool mousemove --window "$window" 477 164 click 1   # START!
+sleep "$seconds"
+xdotool mousemove --window "$window" 477 164 click 1   # Stop !
+xdotool mousemove --window "$window" 300 100 key ctrl+i
+analysis=$(xdotool search --sync --onlyvisible --name '^分析 - Corvanel$' | head -n 1)
+sleep 1
+mkdir -p "$(dirname "$output")"
+import -window "$analysis" "$output"
+echo "wrote $output"

@@ -1,0 +1,66 @@
+#pragma once
+
+// The analysis window's two charts, drawn with Qt Charts from the plain
+// figures: the running ratio against the trial count (log axis) with its
+// interval band, the exact and ideal values and the places where the fields
+// changed; and how often each per-trial count of A, B and C came up against
+// its exact binomial distribution. Each chart's accessible description says
+// in words what it shows, for readers that cannot see it.
+
+#include "ui/analysis_figures.h"
+#include "ui/run_figures.h"
+
+#include <QChartView>
+
+#include <optional>
+
+class QAreaSeries;
+class QLineSeries;
+class QLogValueAxis;
+class QScatterSeries;
+class QValueAxis;
+
+namespace corvanel {
+
+class TConvergenceChart : public QChartView {
+    Q_OBJECT
+
+public:
+    explicit TConvergenceChart(QWidget* parent = nullptr);
+
+    void Show(const TRunFigures& run, const std::optional<TExactFigures>& exact);
+
+    QLineSeries* RatioSeries() const { return ratio_; }
+    QScatterSeries* ChangeSeries() const { return changes_; }
+
+private:
+    QLineSeries* ratio_;
+    QLineSeries* upper_;
+    QLineSeries* lower_;
+    QAreaSeries* band_;
+    QLineSeries* exactLine_;
+    QLineSeries* idealLine_;
+    QScatterSeries* changes_;
+    QLogValueAxis* trialsAxis_;
+    QValueAxis* ratioAxis_;
+};
+
+class TCountsChart : public QChartView {
+    Q_OBJECT
+
+public:
+    explicit TCountsChart(QWidget* parent = nullptr);
+
+    void Show(const TRunFigures& run, const std::optional<TExactFigures>& exact);
+
+private:
+    struct TCardSeries {
+        QLineSeries* Seen;
+        QLineSeries* Exact;
+    };
+    TCardSeries cards_[3];
+    QValueAxis* countAxis_;
+    QValueAxis* shareAxis_;
+};
+
+} // namespace corvanel

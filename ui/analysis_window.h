@@ -1,0 +1,119 @@
+#pragma once
+
+// The analysis window: the exact probability for the main window's current
+// fields beside the run's estimate, its interval and two live charts. It is a
+// window of its own, owned by the main window and opened from it, and it
+// follows the main window's signals from the main window's start: a run's
+// start, each tick shown, the fields' edits, so opening it shows the whole run.
+// Each tick is only recorded (TRunFigures); the texts are redrawn at most
+// RefreshesPerSecond times a second and the charts ChartsPerSecond times, and
+// only while the window is visible. The exact figures can take up to a second, so they
+// are worked out on a pool thread; a newer edit supersedes an older one, and
+// "計算中…" shows while the numbers on screen are not yet the current fields'.
+
+#include "core/trial_engine.h"
+#include "text/run_loop.h"
+#include "ui/analysis_figures.h"
+#include "ui/run_figures.h"
+
+#include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace corvanel {
+
+class TConvergenceChart;
+class TCountsChart;
+class TForm1;
+
+using TExactCalculator = std::function<TExactFigures(const TTrialSettings&)>;
+
+inline constexpr int RefreshesPerSecond = 30;
+inline constexpr int ChartsPerSecond = 10;
+
+class TAnalysisWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TAnalysisWindow(TForm1& form);
+    ~TAnalysisWindow() override;
+
+    const TRunFigures& Figures() const { return run_; }
+    const std::optional<TExactFigures>& Exact() const { return exact_; }
+    // Whether the exact figures shown are not yet those of the current fields.
+    bool ExactPending() const;
+    // What works the exact figures out, on a pool thread (tests slow it down).
+    void SetCalculator(TExactCalculator calculate);
+
+    // Redraws now rather than at the next refresh.
+    void RefreshNow();
+
+    // Saves by the file's suffix: .png or .svg (the charts), .csv (the figures).
+    bool SaveTo(const QString& path);
+
+signals:
+    void ExactFiguresShown();
+    void Refreshed();
+
+public slots:
+    void OnRunStarted(std::uint32_t seed);
+    void OnRunStopped();
+    void OnTickShown(const corvanel::TTickOutput& output, const corvanel::TTrialSettings& settings);
+    void OnSettingsEdited();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildControls();
+    bool ShowsBusy() const;
+    void RequestExact();
+    void ExactDone();
+    void ScheduleRefresh();
+    void Refresh(bool withCharts);
+    void ShowExact();
+    void ShowRun();
+    void AskWhereToSave();
+
+    TForm1& form_;
+    TRunFigures run_;
+    TTrialSettings currentSettings_{};
+    std::optional<TExactFigures> exact_;
+    QString exactError_;
+    bool running_ = false;
+
+    QFutureWatcher<std::optional<TExactFigures>> exactWatcher_;
+    std::optional<TTrialSettings> computing_;
+    TExactCalculator calculate_ = ComputeExactFigures;
+    QTimer* busyTimer_;
+    QTimer* refreshTimer_;
+    QElapsedTimer sinceRefresh_;
+    QElapsedTimer sinceCharts_;
+    bool dirty_ = true;
+    bool chartsDirty_ = true;
+
+    bool built_ = false;
+    QLineEdit* exactValue_ = nullptr;
+    QLineEdit* idealValue_ = nullptr;
+    QLineEdit* valueCounts_ = nullptr;
+    QLineEdit* estimate_ = nullptr;
+    QLineEdit* interval_ = nullptr;
+    QLineEdit* standardErrors_ = nullptr;
+    QLineEdit* trialsNeeded_ = nullptr;
+    QLabel* runNote_ = nullptr;
+    TConvergenceChart* convergence_ = nullptr;
+    TCountsChart* counts_ = nullptr;
+    QWidget* charts_ = nullptr;
+    QPushButton* save_ = nullptr;
+};
+
+} // namespace corvanel
