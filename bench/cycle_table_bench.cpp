@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cycle tables: what a table costs to build and to keep, what a trial costs
 // with one against simulating its draws in lanes, where the two meet, and
 // whole batches of trials as the headless runs make them. At the end a summary

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Trials side by side: each vector lane runs one whole trial. Lane j of a

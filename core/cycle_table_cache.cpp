@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/cycle_table_cache.h"
 
 #include <algorithm>

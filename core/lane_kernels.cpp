@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/lane_kernel.h"
 
 #include "core/batch_kernel.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/trial_batch.h"
 
 #include "core/batch_kernel.h"

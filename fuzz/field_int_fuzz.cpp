@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FieldInt on arbitrary bytes. Input: two little-endian int32 fallbacks, then
 // the field text.
 

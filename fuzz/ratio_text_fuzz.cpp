@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RatioText on every double from 0 to 1, on hits/trials quotients, and on any
 // other double. Input: 8 bytes of a double's bit pattern, then two uint32 that
 // pick a trial count and a hit count.

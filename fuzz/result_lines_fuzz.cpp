@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TrialLine and SummaryLine on arbitrary counts. Input: a flags byte (bit 0:
 // hit, the next bits: the decimal separator), then five little-endian int32:
 // A, B, C, trial count, hit count.

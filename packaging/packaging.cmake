@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package. CPack packs whatever the install rules put under /usr,
 # so every program and file that installs itself is in it.
 include(GNUInstallDirs)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "stats/interval.h"
 
 #include <boost/math/distributions/normal.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "text/run_loop.h"
 
 #include "core/trial_batch.h"

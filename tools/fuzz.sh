@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the fuzz targets and runs each one on a
 # scratch copy of its seed corpus, so the committed corpus never changes.
 # Exits non-zero if any target reports a finding; its inputs are kept.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Debian packages, by purpose; sourced by the scripts in tools/.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libboost-math-dev libcli11-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev python3)

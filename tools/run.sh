@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds the program and starts it.
 # Usage: tools/run.sh        (on a machine with no display: xvfb-run -a tools/run.sh)
 set -euo pipefail

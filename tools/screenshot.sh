@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the program in a virtual X display, presses START!, lets it run for a
 # second, stops it and saves a picture of the window as docs/screenshot.png.
 # Usage: tools/screenshot.sh [output.png]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the program in a virtual X display, runs it for a few seconds, opens
 # the analysis window with Ctrl+I and saves a picture of it as docs/analysis.png.
 # Usage: tools/screenshot_analysis.sh [output.png] [seconds]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, then configures, builds and runs every test.
 # Usage: tools/test.sh [preset...]   (default: the "default" preset)
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/analysis_figures.h"
 
 #include "stats/interval.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """corvanel-cli as a user runs it, against the independent model of the window's output."""
 import hashlib
 import json

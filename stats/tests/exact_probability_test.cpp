@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "stats/exact_probability.h"
 
 #include "core/draw_generator.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """An independent model of the program's output, for the end-to-end test."""
 from decimal import Decimal
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the end-to-end test on its own session bus (the test starts its own X server).
 # Where a tool it needs is missing it says which and exits 77, which CTest
 # counts as skipped; tools/test.sh installs them all.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks on the Debian package, one per call, as CTest runs them:
 #   package_test.sh build      <out> <build dir>   packs the build and unpacks it into <out>/root
 #   package_test.sh contents   <out> <version>     files, stripped programs, control fields
