@@ -98,11 +98,29 @@ def type_note_at_end(window, note):
         # A line may arrive between the two calls; a caret at the end stays there.
         return text.caretOffset == text.characterCount
 
-    wait_for("the caret at the end of the log", caret_at_end)
     editable = window.memo.queryEditableText()
-    for character in note:
-        editable.insertText(text.caretOffset, character, 1)
+
+    def first_character_on_a_line_of_its_own():
+        # Reading the caret and inserting are two calls, and a trial line may
+        # land between them, taking the caret's place at the end; a key press
+        # has no such gap. Such a stray character is taken back and typed again.
+        wait_for("the caret at the end of the log", caret_at_end)
+        offset = text.caretOffset
+        editable.insertText(offset, note[0], 1)
+        whole = text.getText(0, -1)
+        line_start = whole.rfind("\n", 0, offset) + 1
+        line_end = whole.find("\n", offset)
+        if whole[line_start:line_end if line_end >= 0 else len(whole)] == note[0]:
+            return True
+        editable.deleteText(offset, offset + 1)
+        return False
+
+    wait_for("the note's first character on a line of its own", first_character_on_a_line_of_its_own)
+    # From here the caret sits inside the unfinished last line, and new trial
+    # lines go after it.
+    for character in note[1:]:
         time.sleep(0.05)
+        editable.insertText(text.caretOffset, character, 1)
 
 
 def close_window(pid):
