@@ -160,20 +160,58 @@ std::int64_t StepsStillUnderflowed(double logValue, double logRatio) {
     return static_cast<std::int64_t>(std::min(1e9, std::floor((LogUnder - logValue) / logRatio)));
 }
 
-// Bin(trials, share)(k) for a fixed k while the trials grow one at a time.
-class TPmfOverTrials {
+// A binomial term walked one step at a time by its ratio recurrence, taken
+// afresh from Boost every AnchorSteps steps so rounding cannot build up. A
+// term under the smallest double is left at 0 for as long as it provably
+// stays there, since Boost would give 0 for it anyway.
+class TPmfWalk {
 public:
-    TPmfOverTrials(std::int64_t trials, std::int64_t k, TShare share)
-        : trials_(trials), k_(k), share_(share) {
+    double Value() const { return value_; }
+
+protected:
+    TPmfWalk(std::int64_t trials, std::int64_t k, TShare share) : trials_(trials), k_(k), share_(share) {}
+
+    // True while an underflowed term is still known to be under: the step
+    // needs no more work.
+    bool SkipUnderflowed() {
+        if (underflowSteps_ > 0) {
+            --underflowSteps_;
+            return true;
+        }
+        return false;
+    }
+
+    // `canRise` says whether the term may still rise out of underflow along the
+    // walk; `logRatio` is then its largest log rise per step.
+    template <typename TLogRatio>
+    void Anchor(bool canRise, TLogRatio logRatio) {
+        value_ = BinomialPmf(trials_, k_, share_);
+        sinceAnchor_ = 0;
+        if (IsUnderflowed(value_) && canRise) {
+            underflowSteps_ = StepsStillUnderflowed(LogPmfEstimate(trials_, k_, share_), logRatio());
+            value_ = 0;
+        }
+    }
+
+    std::int64_t trials_, k_;
+    TShare share_;
+    double value_ = 0;
+    int sinceAnchor_ = 0;
+
+private:
+    std::int64_t underflowSteps_ = 0;
+};
+
+// Bin(trials, share)(k) for a fixed k while the trials grow one at a time.
+class TPmfOverTrials : public TPmfWalk {
+public:
+    TPmfOverTrials(std::int64_t trials, std::int64_t k, TShare share) : TPmfWalk(trials, k, share) {
         Anchor();
     }
 
-    double Value() const { return value_; }
-
     void Step() {
         ++trials_;
-        if (underflowSteps_ > 0) {
-            --underflowSteps_;
+        if (SkipUnderflowed()) {
             return;
         }
         const bool growing = static_cast<double>(k_) > static_cast<double>(trials_) * share_.P;
@@ -186,41 +224,25 @@ public:
 
 private:
     void Anchor() {
-        value_ = BinomialPmf(trials_, k_, share_);
-        sinceAnchor_ = 0;
-        if (IsUnderflowed(value_) && k_ >= 0 && trials_ >= k_ && share_.P > 0 && share_.Q > 0) {
-            const double logRatio = std::log(static_cast<double>(trials_ + 1) /
-                                              static_cast<double>(trials_ + 1 - k_)) +
-                                     std::log(share_.Q);
-            underflowSteps_ =
-                StepsStillUnderflowed(LogPmfEstimate(trials_, k_, share_), logRatio);
-            value_ = 0;
-        }
+        TPmfWalk::Anchor(k_ >= 0 && trials_ >= k_ && share_.P > 0 && share_.Q > 0, [this] {
+            return std::log(static_cast<double>(trials_ + 1) / static_cast<double>(trials_ + 1 - k_)) +
+                   std::log(share_.Q);
+        });
     }
-
-    std::int64_t trials_, k_;
-    TShare share_;
-    double value_ = 0;
-    int sinceAnchor_ = 0;
-    std::int64_t underflowSteps_ = 0;
 };
 
 // Bin(trials, share)(k) for fixed trials while k falls one at a time.
-class TPmfOverCount {
+class TPmfOverCount : public TPmfWalk {
 public:
-    TPmfOverCount(std::int64_t trials, std::int64_t k, TShare share)
-        : trials_(trials), k_(k), share_(share) {
+    TPmfOverCount(std::int64_t trials, std::int64_t k, TShare share) : TPmfWalk(trials, k, share) {
         Anchor();
     }
-
-    double Value() const { return value_; }
 
     void Step() {
         const double ratio = static_cast<double>(k_) / static_cast<double>(trials_ - k_ + 1) *
                              (share_.Q / share_.P);
         --k_;
-        if (underflowSteps_ > 0) {
-            --underflowSteps_;
+        if (SkipUnderflowed()) {
             return;
         }
         if (++sinceAnchor_ >= AnchorSteps || (IsUnderflowed(value_) && ratio > 1)) {
@@ -232,23 +254,11 @@ public:
 
 private:
     void Anchor() {
-        value_ = BinomialPmf(trials_, k_, share_);
-        sinceAnchor_ = 0;
-        if (IsUnderflowed(value_) && k_ > 0 && k_ <= trials_ && share_.Q > 0) {
-            const double logRatio = std::log(static_cast<double>(k_) /
-                                             static_cast<double>(trials_ - k_ + 1)) +
-                                    std::log(share_.Q / share_.P);
-            underflowSteps_ =
-                StepsStillUnderflowed(LogPmfEstimate(trials_, k_, share_), logRatio);
-            value_ = 0;
-        }
+        TPmfWalk::Anchor(k_ > 0 && k_ <= trials_ && share_.Q > 0, [this] {
+            return std::log(static_cast<double>(k_) / static_cast<double>(trials_ - k_ + 1)) +
+                   std::log(share_.Q / share_.P);
+        });
     }
-
-    std::int64_t trials_, k_;
-    TShare share_;
-    double value_ = 0;
-    int sinceAnchor_ = 0;
-    std::int64_t underflowSteps_ = 0;
 };
 
 // P(Bin(trials, share) >= need) while the trials grow one at a time.

@@ -174,10 +174,7 @@ void TCopyableTextTest::MenusListTheWindowsActions() {
 void TCopyableTextTest::LogMenuCopiesDuringARun() {
     TFormFixture fixture;
     TForm1& form = fixture.Form;
-    form.show();
-    fixture.Press();
-    fixture.Ticks(3);
-    form.Memo1->setFocus();
+    fixture.RunWithLogFocused(3);
     QTest::keySequence(form.Memo1, QKeySequence::SelectAll);
     const QString selected = form.Memo1->toPlainText();
     fixture.Ticks(3);

@@ -39,6 +39,14 @@ struct TFormFixture {
             Form.Timer1Timer();
         }
     }
+    // The window shown, a run started with `ticks` lines logged, and the
+    // keyboard in the log: where a user's edits of the log begin.
+    void RunWithLogFocused(int ticks) {
+        Form.show();
+        Press();
+        Ticks(ticks);
+        Form.Memo1->setFocus();
+    }
     // The log as lines, without the empty line after the last line break.
     QStringList LogLines() const {
         QStringList lines = Form.Memo1->toPlainText().split(QLatin1Char('\n'));

@@ -503,10 +503,7 @@ void THostileInputTest::UserWritesInTheLogDuringARun() {
     QFETCH(int, cut);
     TFormFixture fixture;
     TForm1& form = fixture.Form;
-    form.show();
-    fixture.Press();
-    fixture.Ticks(2);
-    form.Memo1->setFocus();
+    fixture.RunWithLogFocused(2);
     QTest::keySequence(form.Memo1, caret);
     TypeKeys(form.Memo1, keys);
     fixture.Ticks(2);

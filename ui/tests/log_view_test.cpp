@@ -52,10 +52,7 @@ void TLogViewTest::LineStartsOnItsOwnLine() {
 void TLogViewTest::UserLineLeftUnfinishedDuringARun() {
     TFormFixture fixture;
     TForm1& form = fixture.Form;
-    form.show();
-    fixture.Press();
-    fixture.Ticks(2);
-    form.Memo1->setFocus();
+    fixture.RunWithLogFocused(2);
     form.Memo1->moveCursor(QTextCursor::End);
     const QString note = QStringLiteral("メモ書き");
     for (const QChar character : note) {
@@ -86,10 +83,7 @@ void TLogViewTest::UserSelectionSurvivesTicks() {
     QFETCH(TCursorSetUp, keys);
     TFormFixture fixture;
     TForm1& form = fixture.Form;
-    form.show();
-    fixture.Press();
-    fixture.Ticks(3);
-    form.Memo1->setFocus();
+    fixture.RunWithLogFocused(3);
     for (const QKeySequence::StandardKey key : keys) {
         QTest::keySequence(form.Memo1, key);
     }
@@ -108,10 +102,7 @@ void TLogViewTest::UserSelectionSurvivesTicks() {
 void TLogViewTest::CopyDuringARunCopiesTheSelection() {
     TFormFixture fixture;
     TForm1& form = fixture.Form;
-    form.show();
-    fixture.Press();
-    fixture.Ticks(3);
-    form.Memo1->setFocus();
+    fixture.RunWithLogFocused(3);
     QTest::keySequence(form.Memo1, QKeySequence::SelectAll);
     const QString selected = form.Memo1->toPlainText();
     fixture.Ticks(2);
