@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli_run.h"
 
-#include "core/cycle_table_cache.h"
 #include "core/seconds_clock.h"
+#include "run/run_loop.h"
 #include "stats/analysis_figures.h"
 #include "stats/interval.h"
 #include "text/number_text.h"
-#include "text/run_loop.h"
 
 #include <unistd.h>
 
@@ -135,9 +134,6 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const std
     TDrawGenerator generator;
     TRunLoop loop(totals, generator);
     loop.Start(seed);
-    if (WantsCycleTableForRun(options.Settings, options.Trials)) {
-        EnsureCycleTable(options.Settings.PoolSize); // long trials then take microseconds
-    }
 
     TProgressLine progress(err, options.Trials, !options.Quiet && isatty(fileno(err)) == 1);
     TBatchOptions batch;

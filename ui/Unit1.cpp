@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Unit1.h"
 
-#include "core/cycle_table_cache.h"
 #include "text/number_text.h"
 #include "ui/analysis_window.h"
 #include "ui/application.h"
@@ -185,8 +184,6 @@ void TForm1::Button1Click() {
 
 void TForm1::Timer1Timer() {
     const TTrialSettings settings = CurrentSettings();
-    // A long trial would hold up the window: have its table built off this thread.
-    RequestCycleTableForLongTrial(settings);
     const std::optional<TTickOutput> output = run_.Tick(settings);
     if (!output) {
         // The trial count cannot go higher: the run ends as if stopped.

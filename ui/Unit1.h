@@ -4,7 +4,7 @@
 // The main window. TForm1 owns the controls and the run timer, and its two
 // handlers drive a run: Button1Click starts (StartRun seeded from the clock)
 // and stops it, and each Timer1Timer tick takes the five fields' values
-// (CurrentSettings), performs one tick of the run loop (text/run_loop.h) and
+// (CurrentSettings), performs one tick of the run loop (run/run_loop.h) and
 // shows its log line and summary. Each field is parsed by the FieldInt grammar
 // when its text changes (TNumberField, number_field.h), which also marks a
 // field whose text falls back. As a TRunSource (run_source.h) it signals the
@@ -20,7 +20,7 @@
 
 #include "core/draw_generator.h"
 #include "core/trial_engine.h"
-#include "text/run_loop.h"
+#include "run/run_loop.h"
 #include "ui/run_source.h"
 #include "ui/run_timer.h"
 #include "ui/seconds_clock.h"

@@ -14,9 +14,9 @@
 // "計算中…" shows while the numbers on screen are not yet the current fields'.
 
 #include "core/trial_engine.h"
+#include "run/run_loop.h"
 #include "stats/analysis_figures.h"
 #include "stats/run_figures.h"
-#include "text/run_loop.h"
 #include "ui/run_source.h"
 
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 // one run source; the analysis window knows it only through this.
 
 #include "core/trial_engine.h"
-#include "text/run_loop.h"
+#include "run/run_loop.h"
 
 #include <QWidget>
 
