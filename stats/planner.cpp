@@ -98,6 +98,9 @@ double LogAtLeastLarge(double a, double x) {
         25.0 / 6048, -139.0 / 51840, 1.0 / 1296, 1.0 / 497664, -6199.0 / 57736800,
         5531.0 / 104509440, -1219.0 / 95528160};
     const double mu = (x - a) / a;
+    if (mu <= -0.5) {
+        return -Infinity;  // P(a, x) < exp(-0.19 a) here: under the double range
+    }
     const double eta = std::copysign(std::sqrt(-2 * bm::log1pmx(mu)), mu);
     if (eta > 1) {
         return 0;
