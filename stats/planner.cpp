@@ -14,8 +14,11 @@
 // integrand is 1 to far under an ulp (a gamma lower tail that deep is under
 // e^-800), so that stretch counts in whole; past the last cut, m_i + 45 s_i,
 // what is left is at most sum_i a_i Q(a_i + 1, a_i + 45 sqrt(a_i)) / p_i, under
-// 1e-19 of the mean. The integrand is formed as -expm1(sum_i log P_i), each
-// log P_i as log1p(-Q_i) once Q_i < 1/2, so a tiny 1 - M keeps its digits.
+// 2e-18 of the answer. The integrand is formed as -expm1(sum_i log P_i), each
+// log P_i as log1p(-Q_i) once Q_i < 1/2, so a tiny 1 - M keeps its digits:
+// it is good to about 1e-13 relative wherever it is over e^-50, so the
+// integral is too. Each piece's Gauss-Kronrod error estimate is held under
+// its share of 1e-14 of the latest mean (at most the answer), about 30 pieces.
 //
 // Fewest draws. HitProbability(n) is searched within a bracket, lo below the
 // target and hi at or above it, until hi = lo + 1, so the answer satisfies
@@ -86,7 +89,9 @@ double EvaluatePolynomial(std::span<const double> coefficients, double x) {
 // lambda - 1. The c_k are taken as their Taylor series in eta. Past
 // |eta| = 1 the smaller tail is under exp(-a / 2), so the answer is 0 or
 // the log of an underflowed value. What is left out, c3 / a^3 and the
-// series' remainders for |eta| <= 1, is under 1e-15 of R.
+// series' remainders, is under 3e-15 of R while the smaller tail is over
+// e^-50 (|eta| <= 0.1), and under 1e-12 of it down to the double range's
+// end; rounding in a eta^2 / 2 adds at most 2e-14 and 3e-13 there.
 double LogAtLeastLarge(double a, double x) {
     static constexpr std::array<double, 11> C0{
         -1.0 / 3, 1.0 / 12, -2.0 / 135, 1.0 / 864, 1.0 / 2835, -139.0 / 777600, 1.0 / 25515,
