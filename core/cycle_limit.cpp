@@ -209,8 +209,8 @@ struct TSweepPlan {
     bool KeyIsValue = true;
     std::uint32_t Pool = 0;
     std::array<std::uint32_t, 3> Limits{};
-    // A card that is not needed has the smallest need, always met.
-    std::array<std::int32_t, 3> Needs{};
+    // Needs of 0 or less are 0, always met.
+    std::array<std::uint32_t, 3> Needs{};
     // Bit x: count draws of card index <= x. A needs bit 0, B bits 0 and 1,
     // C bits 1 and 2; so 1, 3, 6 or 7 (A and C take B's count between them).
     unsigned Track = 7;
@@ -227,7 +227,7 @@ TSweepPlan MakeSweepPlan(const TTrialSettings& settings) {
     plan.Track = 0;
     for (std::size_t x = 0; x < needs.size(); ++x) {
         const bool needed = needs[x] > 0;
-        plan.Needs[x] = needed ? needs[x] : std::numeric_limits<std::int32_t>::min();
+        plan.Needs[x] = needed ? static_cast<std::uint32_t>(needs[x]) : 0u;
         plan.Track |= needed ? trackFor[x] : 0u;
     }
     return plan;
@@ -276,60 +276,73 @@ template <typename TWord, bool KeyIsValue>
     }
 }
 
-// Compares give -1 for true: `hits` gains 1 when the window hits.
-template <typename TIsa, unsigned Track>
-[[gnu::always_inline]] inline void CountHit(typename TIsa::TWord& hits, const typename TIsa::TWord (&atMost)[3],
-                                            const typename TIsa::TSigned (&needs)[3]) {
+// The plan in vectors. Named members, not arrays filled in a loop: GCC took
+// such arrays apart into scalars and compared lane by lane.
+template <typename TIsa>
+struct TSweepConstants {
     using TWord = typename TIsa::TWord;
-    using TSigned = typename TIsa::TSigned;
-    TSigned hit = TSigned{} - 1;
+
+    explicit TSweepConstants(const TSweepPlan& plan)
+        : Pool(TWord{} + plan.Pool), Limit0(TWord{} + plan.Limits[0]), Limit1(TWord{} + plan.Limits[1]),
+          Limit2(TWord{} + plan.Limits[2]), Need0(TWord{} + plan.Needs[0]), Need1(TWord{} + plan.Needs[1]),
+          Need2(TWord{} + plan.Needs[2]) {}
+
+    TWord Mul = TWord{} + TDrawGenerator::Multiplier;
+    TWord Add = TWord{} + TDrawGenerator::Increment * 2u;
+    TWord Pool, Limit0, Limit1, Limit2;
+    TWord Need0, Need1, Need2;
+};
+
+// The counts of one vector of streams: draws of card index <= 0, 1 and 2 in
+// the current window, and hits so far.
+template <typename TIsa>
+struct TSweepCounts {
+    typename TIsa::TWord AtMost0, AtMost1, AtMost2, Hits;
+};
+
+// Hits gains 1 when the window hits. Counts and needs lie in 0 .. 2^31 - 1,
+// so a count falls short of its need exactly when their difference has its
+// top bit set. (Arithmetic, not compares: GCC split compares against the
+// needs into scalar ones here.)
+template <typename TIsa, unsigned Track>
+[[gnu::always_inline]] inline void CountHit(TSweepCounts<TIsa>& counts, const TSweepConstants<TIsa>& k) {
+    using TWord = typename TIsa::TWord;
+    TWord shortfall{};
     if constexpr ((Track & 1u) != 0) {
-        hit &= (TSigned)atMost[0] >= needs[0];
+        shortfall |= counts.AtMost0 - k.Need0;
     }
     if constexpr ((Track & 3u) == 3u) {
-        hit &= (TSigned)(atMost[1] - atMost[0]) >= needs[1];
+        shortfall |= counts.AtMost1 - counts.AtMost0 - k.Need1;
     }
     if constexpr ((Track & 6u) == 6u) {
-        hit &= (TSigned)(atMost[2] - atMost[1]) >= needs[2];
+        shortfall |= counts.AtMost2 - counts.AtMost1 - k.Need2;
     }
-    hits -= (TWord)hit;
+    counts.Hits += ~shortfall >> 31;
 }
 
 template <typename TIsa, bool KeyIsValue, unsigned Track>
 [[gnu::always_inline]] inline std::uint64_t Sweep(const TSweepPlan& plan, const TSweepStreams& streams) {
     using TWord = typename TIsa::TWord;
-    using TSigned = typename TIsa::TSigned;
     constexpr std::size_t lanes = TIsa::Lanes;
     constexpr std::size_t unroll = TIsa::Unroll;
     constexpr std::size_t count = TIsa::Streams;
 
-    const TWord zero{};
-    const TWord mul = zero + TDrawGenerator::Multiplier;
-    const TWord add = zero + TDrawGenerator::Increment * 2u;
-    const TWord pool = zero + plan.Pool;
-    TWord limits[3];
-    TSigned needs[3];
-    for (std::size_t x = 0; x < 3; ++x) {
-        limits[x] = zero + plan.Limits[x];
-        needs[x] = TSigned{} + plan.Needs[x];
-    }
-
+    const TSweepConstants<TIsa> k(plan);
     TWord out[unroll];
     TWord in[unroll];
-    TWord atMost[unroll][3];
-    TWord hits[unroll];
+    TSweepCounts<TIsa> counts[unroll];
     for (std::size_t u = 0; u < unroll; ++u) {
         lanes::LoadVec(out[u], streams.Out + u * lanes);
         lanes::LoadVec(in[u], streams.In + u * lanes);
-        for (std::size_t x = 0; x < 3; ++x) {
-            lanes::LoadVec(atMost[u][x], streams.AtMost + x * count + u * lanes);
-        }
-        hits[u] = zero;
+        lanes::LoadVec(counts[u].AtMost0, streams.AtMost + u * lanes);
+        lanes::LoadVec(counts[u].AtMost1, streams.AtMost + count + u * lanes);
+        lanes::LoadVec(counts[u].AtMost2, streams.AtMost + 2 * count + u * lanes);
+        counts[u].Hits = TWord{};
     }
 
     for (std::uint32_t window = 0;; ++window) {
         for (std::size_t u = 0; u < unroll; ++u) {
-            CountHit<TIsa, Track>(hits[u], atMost[u], needs);
+            CountHit<TIsa, Track>(counts[u], k);
         }
         if (window + 1u == streams.Windows) {
             break;
@@ -337,12 +350,16 @@ template <typename TIsa, bool KeyIsValue, unsigned Track>
         for (std::uint32_t step = 0; step < streams.Stride; ++step) {
 #pragma GCC unroll 8
             for (std::size_t u = 0; u < unroll; ++u) {
-                out[u] = out[u] * mul + add;
-                in[u] = in[u] * mul + add;
-                for (std::size_t x = 0; x < 3; ++x) {
-                    if (((Track >> x) & 1u) != 0) {
-                        CountStep<TWord, KeyIsValue>(atMost[u][x], out[u], in[u], pool, limits[x]);
-                    }
+                out[u] = out[u] * k.Mul + k.Add;
+                in[u] = in[u] * k.Mul + k.Add;
+                if constexpr ((Track & 1u) != 0) {
+                    CountStep<TWord, KeyIsValue>(counts[u].AtMost0, out[u], in[u], k.Pool, k.Limit0);
+                }
+                if constexpr ((Track & 2u) != 0) {
+                    CountStep<TWord, KeyIsValue>(counts[u].AtMost1, out[u], in[u], k.Pool, k.Limit1);
+                }
+                if constexpr ((Track & 4u) != 0) {
+                    CountStep<TWord, KeyIsValue>(counts[u].AtMost2, out[u], in[u], k.Pool, k.Limit2);
                 }
             }
         }
@@ -351,7 +368,7 @@ template <typename TIsa, bool KeyIsValue, unsigned Track>
     std::uint64_t total = 0;
     for (std::size_t u = 0; u < unroll; ++u) {
         std::uint32_t words[lanes];
-        std::memcpy(words, &hits[u], sizeof(words));
+        std::memcpy(words, &counts[u].Hits, sizeof(words));
         for (const std::uint32_t word : words) {
             total += word;
         }

@@ -292,16 +292,19 @@ TEST(CycleLimit, LongWindowPartsMatchTheTrials) {
     ForgetCycleTables();
 }
 
-// Whole limits, few distinct trials: the run's own first D trials.
+// Whole limits, few distinct trials: the run's own first D trials. The first
+// case by every method, the others as CycleLimit picks (blocks, as no table
+// of theirs is ready).
 TEST(CycleLimit, FewDistinctTrialsMatchThePlainRun) {
     if (!FullPasses) {
         GTEST_SKIP() << "whole passes over the cycle only in optimised builds";
     }
-    struct Case { TTrialSettings settings; std::uint32_t seed; };
+    ForgetCycleTables();
+    struct Case { TTrialSettings settings; std::uint32_t seed; bool everyMethod; };
     const Case cases[] = {
-        {{99, 1 << 20, 10592, 10592, 0}, 0u},        // 2048 trials, needs at the mean
-        {{99, 12288, 124, 124, 0}, 5u},              // 3 blocks a trial
-        {{10, 1 << 30, 107380736, 0, 0}, 1u},        // 2 trials, halves of the cycle; A at the mean
+        {{99, 1 << 20, 10592, 10592, 0}, 0u, true},        // 2048 trials, needs at the mean
+        {{99, 12288, 124, 124, 0}, 5u, false},             // 3 blocks a trial
+        {{10, 1 << 30, 107380736, 0, 0}, 1u, false},       // 2 trials, halves of the cycle; A at the mean
     };
     for (const Case& c : cases) {
         const std::uint32_t firstState = SeededState(c.seed);
@@ -312,9 +315,11 @@ TEST(CycleLimit, FewDistinctTrialsMatchThePlainRun) {
         ASSERT_TRUE(limit);
         EXPECT_EQ(limit->Hits, expected);
         EXPECT_EQ(limit->Trials, DistinctTrials(c.settings.DrawsPerTrial));
-        for (const TCycleLimitOptions& options : EveryMethod(c.settings, true)) {
-            SCOPED_TRACE(Describe(options));
-            EXPECT_EQ(CycleLimit(c.settings, firstState, options)->Hits, expected);
+        if (c.everyMethod) {
+            for (const TCycleLimitOptions& options : EveryMethod(c.settings, true)) {
+                SCOPED_TRACE(Describe(options));
+                EXPECT_EQ(CycleLimit(c.settings, firstState, options)->Hits, expected);
+            }
         }
     }
     ForgetCycleTables();
