@@ -14,7 +14,6 @@
 #include <cstring>
 #include <exception>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -162,10 +161,10 @@ public:
         table_.reset();
         fromComplement_ = complement < run.Draws;
         if (fromComplement_) {
+            // Each value occurs 2^16 times on the cycle; at most 2^31 draws in all.
             const auto values = CardValues(run.Settings.PoolSize);
-            total_ = AtMostOf({static_cast<std::int32_t>(values[0] * ValueOccurrences),
-                               static_cast<std::int32_t>(values[1] * ValueOccurrences),
-                               static_cast<std::int32_t>(values[2] * ValueOccurrences)});
+            total_ = {values[0] * ValueOccurrences, (values[0] + values[1]) * ValueOccurrences,
+                      (values[0] + values[1] + values[2]) * ValueOccurrences};
         }
     }
 

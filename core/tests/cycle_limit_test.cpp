@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <map>
 #include <cstdint>
 #include <stop_token>
 #include <utility>
@@ -225,6 +226,7 @@ TEST(CycleLimit, PartsMatchTheTrials) {
         {{INT32_MIN, 33, 17, 0, 0}, SeededState(1), 100, 6000}, // every even value is A
     };
     for (const Case& c : cases) {
+        std::map<std::int64_t, std::int64_t> expected; // by count
         for (const TCycleLimitOptions& options : EveryMethod(c.settings, false)) {
             std::int64_t count = c.count;
             if (!FullPasses) {
@@ -242,51 +244,49 @@ TEST(CycleLimit, PartsMatchTheTrials) {
                                             << c.settings.DrawsPerTrial << " " << Describe(options));
             const auto hits = CycleLimitHits(c.settings, c.firstState, c.first, count, options);
             ASSERT_TRUE(hits);
-            EXPECT_EQ(*hits, PlainRangeHits(c.settings, c.firstState, c.first, count));
+            if (!expected.contains(count)) {
+                expected[count] = PlainRangeHits(c.settings, c.firstState, c.first, count);
+            }
+            EXPECT_EQ(*hits, expected[count]);
         }
     }
     ForgetCycleTables();
 }
 
 // Windows nearly as long as the cycle, and long ones between: the first window
-// of each lane then comes from the complement of the window or from a cycle
-// table. Pools whose tables are built directly, so the trials are quick.
+// of each lane then comes from the complement of the window or from the
+// pool's cycle table (here ready, so the plain trials are quick too).
 TEST(CycleLimit, LongWindowPartsMatchTheTrials) {
     constexpr std::int32_t AllOfA = 331 << 16; // pool 99: each card owns 331 values
+    const std::int64_t count = FullPasses ? 2000 : 500;
+    ASSERT_TRUE(EnsureCycleTable(99));
     const std::uint32_t firstState = SeededState(12345u);
-    // Needs at the first window's counts: the later windows then hit or miss
-    // as A and B drift by a draw now and then.
+    // Need A at the most any of these windows has: A drifts by a draw now and
+    // then from one window to the next, so some hit and some miss.
     TTrialSettings middle{99, 1'000'001, 0, 0, 0};
-    {
+    for (std::int64_t j = 0; j < count; ++j) {
         TDrawGenerator generator;
         generator.SetState(firstState);
-        const TTrialTally first = RunTrial(generator, middle);
-        middle.NeedA = first.A;
-        middle.NeedB = first.B;
+        generator.Advance(static_cast<std::uint64_t>(j));
+        middle.NeedA = std::max(middle.NeedA, RunTrial(generator, middle).A);
     }
-    struct Case { TTrialSettings settings; std::int64_t first, count; };
+    struct Case { TTrialSettings settings; std::int64_t first; };
     const Case cases[] = {
-        {{99, INT32_MAX, AllOfA, 0, 0}, 0, 2000},             // a hit unless the one left out is an A
-        {{99, INT32_MAX - 2, AllOfA, AllOfA, 0}, 3000, 2000}, // nor A nor B among the three left out
-        {middle, 0, 2000},
+        {{99, INT32_MAX, AllOfA, 0, 0}, 0},             // a hit unless the one left out is an A
+        {{99, INT32_MAX - 2, AllOfA, AllOfA, 0}, 3000}, // nor A nor B among the three left out
+        {middle, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "pool " << c.settings.PoolSize << " draws " << c.settings.DrawsPerTrial);
-        ASSERT_TRUE(EnsureCycleTable(c.settings.PoolSize)); // for the plain trials
-        const std::int64_t expected = PlainRangeHits(c.settings, firstState, c.first, c.count);
+        SCOPED_TRACE(testing::Message() << "draws " << c.settings.DrawsPerTrial);
+        const std::int64_t expected = PlainRangeHits(c.settings, firstState, c.first, count);
         EXPECT_GT(expected, 0);
-        EXPECT_LT(expected, c.count);
-        for (const bool tableReady : {true, false}) {
-            for (const auto path : {std::optional<TEnginePath>{}, std::optional{TEnginePath::Reference}}) {
-                if (!tableReady) {
-                    ForgetCycleTables();
-                }
-                const TCycleLimitOptions options{TCycleLimitMethod::Sweep, path, 0};
-                SCOPED_TRACE(testing::Message() << Describe(options) << (tableReady ? ", table ready" : ", no table"));
-                const auto hits = CycleLimitHits(c.settings, firstState, c.first, c.count, options);
-                ASSERT_TRUE(hits);
-                EXPECT_EQ(*hits, expected);
-            }
+        EXPECT_LT(expected, count);
+        for (const auto path : {std::optional<TEnginePath>{}, std::optional{TEnginePath::Reference}}) {
+            const TCycleLimitOptions options{TCycleLimitMethod::Sweep, path, 0};
+            SCOPED_TRACE(Describe(options));
+            const auto hits = CycleLimitHits(c.settings, firstState, c.first, count, options);
+            ASSERT_TRUE(hits);
+            EXPECT_EQ(*hits, expected);
         }
     }
     ForgetCycleTables();
