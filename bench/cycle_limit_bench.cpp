@@ -97,12 +97,14 @@ int main(int argc, char** argv) {
     }
     std::printf("engine path: %s, %u threads\n", std::string(EnginePathName(ChosenEnginePath())).c_str(),
                 std::thread::hardware_concurrency());
+    // Every core, then one thread: its CPU time is the work itself, whatever
+    // else the machine runs.
     for (const TCase& c : Cases) {
         RegisterLimit(c, true, 0, std::nullopt);
         RegisterLimit(c, false, 0, std::nullopt);
+        RegisterLimit(c, true, 1, std::nullopt);
     }
-    // The sweep alone: one thread, and each vector path.
-    RegisterLimit(Cases[0], false, 1, std::nullopt);
+    // The sweep on each vector path.
     for (const TEnginePath path : SupportedEnginePaths()) {
         if (path != TEnginePath::Reference) {
             RegisterLimit(Cases[0], false, 0, path);

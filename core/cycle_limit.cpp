@@ -41,9 +41,10 @@ constexpr std::uint32_t MaxBlockPart = 1u << 23;
 // the table is clearly cheaper.
 constexpr std::int64_t MaxTableTrials = std::int64_t{1} << 14;
 
-// Counting the first windows of the sweep's streams draw by draw is worth it
-// up to this many draws in all; past it the pool's cycle table is used.
-constexpr std::uint64_t MaxDirectFirstWindowDraws = std::uint64_t{1} << 28;
+// A direct table build costs about as much time per card value as simulating
+// this many draws (0.11 ms against 175 ms for the 2^31 draws of a pass, cycle
+// table benchmark).
+constexpr std::uint64_t DirectBuildDrawsPerValue = std::uint64_t{1} << 20;
 
 // Tasks per thread, so that a busy core does not hold up the rest.
 constexpr unsigned TasksPerThread = 8;
@@ -142,21 +143,30 @@ bool ParallelFor(std::size_t count, unsigned threads, const std::stop_token& sto
 // Counting one window.
 
 // The counts in windows of the run's length, by whichever is cheapest for
-// `windows` of them: drawing the window, drawing its complement (a window
-// nearly as long as the cycle) and subtracting from the cycle's totals, or a
-// cycle table.
+// `windows` of them counted on `threads` threads: drawing the window, drawing
+// its complement (a window nearly as long as the cycle) and subtracting from
+// the cycle's totals, or the pool's cycle table, built first on this thread
+// if need be. Costs in draws' time.
 class TWindowCounter {
 public:
-    TWindowCounter(const TRunCycle& run, std::uint64_t windows) : run_(run) {
+    TWindowCounter(const TRunCycle& run, std::uint64_t windows, unsigned threads) : run_(run) {
         const std::uint32_t complement = CycleLength - run.Draws;
         const std::uint32_t shorter = std::min(run.Draws, complement);
+        const std::uint64_t drawing = windows * shorter / threads;
+        const std::uint64_t lookUps = windows * TCycleTable::Gap / threads;
         table_ = ReadyCycleTable(run.Settings.PoolSize);
-        if (table_ && shorter > TCycleTable::Gap) {
+        if (table_ && lookUps < drawing) {
             return;
         }
-        if (windows * shorter > MaxDirectFirstWindowDraws) {
-            table_ = EnsureCycleTable(run.Settings.PoolSize);
-            return;
+        if (!table_) {
+            const std::int32_t pool = run.Settings.PoolSize;
+            const std::uint64_t build = TCycleTable::FasterBuild(pool) == TCycleTable::TBuild::Direct
+                ? CardValueCount(pool) * DirectBuildDrawsPerValue
+                : CycleLength;
+            if (build + lookUps < drawing) {
+                table_ = EnsureCycleTable(pool);
+                return;
+            }
         }
         table_.reset();
         fromComplement_ = complement < run.Draws;
@@ -494,7 +504,7 @@ std::optional<std::int64_t> SweepHits(const TRunCycle& run, std::int64_t first, 
     }
 
     const TSweepPlan plan = MakeSweepPlan(run.Settings);
-    const TWindowCounter counter(run, firstWindows);
+    const TWindowCounter counter(run, firstWindows, threads);
     std::atomic<std::uint64_t> hits{0};
     const bool done = ParallelFor(tasks.size(), threads, stop, [&](std::size_t i) {
         const TSweepTask& task = tasks[i];

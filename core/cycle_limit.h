@@ -54,10 +54,13 @@ struct TCycleLimitOptions {
 };
 
 // The ratio a run with fixed settings converges to. firstState is the
-// generator's state before the run's first draw (after Seed). Takes under two
-// seconds on two cores with AVX-512 for any settings (cycle limit benchmark);
-// builds the pool's cycle table through the cache when it needs one. Nothing
-// when `stop` is requested first.
+// generator's state before the first draw made with these settings (after
+// StartRun's Seed, for a run that never changed them). Safe to call from any
+// thread; runs on every core and takes well under two seconds with AVX-512
+// for any settings (cycle limit benchmark). Builds the pool's cycle table
+// through the cache when that is cheaper than drawing, and a build once begun
+// ends before `stop` is looked at again. Nothing when `stop` is requested
+// before the count is done.
 std::optional<TCycleLimit> CycleLimit(const TTrialSettings& settings, std::uint32_t firstState,
                                       std::stop_token stop = {});
 std::optional<TCycleLimit> CycleLimit(const TTrialSettings& settings, std::uint32_t firstState,

@@ -224,6 +224,7 @@ TEST(CycleLimit, PartsMatchTheTrials) {
         {{99, 96, 1, 1, 1}, SeededState(3), 12345, 6000},       // all three, 2^v = 32
         {{1000000, 8191, 1, 0, 0}, nearEnd, 0, 6000},           // wrapped products
         {{INT32_MIN, 33, 17, 0, 0}, SeededState(1), 100, 6000}, // every even value is A
+        {{2, 20001, 10001, 0, 0}, SeededState(4), 0, 1000},     // long first windows, drawn
     };
     for (const Case& c : cases) {
         std::map<std::int64_t, std::int64_t> expected; // by count
