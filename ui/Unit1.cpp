@@ -79,7 +79,7 @@ QLineEdit* MakeField(QWidget* parent, const QString& name, const QString& text,
 } // namespace
 
 TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock clock, QWidget* parent)
-    : QWidget(parent), run_(totals, generator), clock_(std::move(clock)) {
+    : TRunSource(parent), run_(totals, generator), clock_(std::move(clock)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Corvanel"));
     setFont(WindowFont());
@@ -178,7 +178,7 @@ void TForm1::Button1Click() {
     }
     const std::uint32_t seed = clock_();
     run_.Start(seed);
-    emit RunStarted(seed);
+    emit RunStarted(seed, CurrentSettings());
     Timer1->SetEnabled(true); // may throw; the caption then stays as it was
     Button1->setText(StopCaption);
 }
@@ -213,6 +213,10 @@ TTrialSettings TForm1::CurrentSettings() const {
     settings.NeedB = countBNumber_->Value();
     settings.NeedC = countCNumber_->Value();
     return settings;
+}
+
+bool TForm1::Running() const {
+    return Timer1->Enabled();
 }
 
 TNumberField* TForm1::ReadAsNumber(QLineEdit& field, std::int32_t fallback) {
