@@ -154,7 +154,8 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
                  "also the exact hit probability, the one with every card equally likely, and the run's 95% "
                  "interval");
     app.footer("Numbers take the window's field grammar: decimal with an optional sign, or hexadecimal after "
-               "$ or 0x. Ctrl+C stops the run and writes the summary of the trials made so far (status 130).");
+               "$ or 0x. Ctrl+C, SIGTERM or SIGHUP stops the run and writes the summary of the trials made so far (status 128 plus the "
+               "signal's number: 130, 143, 129).");
 
     try {
         app.parse(argc, argv);

@@ -132,7 +132,7 @@ std::string JsonObject(const TCliOptions& options, std::uint32_t seed, const TRu
 
 } // namespace
 
-int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const std::atomic<bool>& stop) {
+int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TStopRequest& stop) {
     const std::uint32_t seed = options.Seed.value_or(SystemSeconds());
     // Even when quiet: without it a clock-seeded run could not be repeated.
     if (!options.Seed) {
@@ -151,7 +151,7 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const std
     TBatchOptions batch;
     batch.Trials = options.Trials;
     batch.Threads = options.Threads;
-    batch.Stop = &stop;
+    batch.Stop = &stop.Asked;
     batch.Progress = [&progress](std::int64_t done) { progress.Update(done); };
     if (options.Log && !options.Json) {
         batch.WriteLines = [out](std::string_view lines) { std::fwrite(lines.data(), 1, lines.size(), out); };
@@ -173,7 +173,7 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const std
         std::fputs("corvanel-cli: could not write the output\n", err);
         return 1;
     }
-    return stop.load() ? InterruptedStatus : 0;
+    return stop.Asked.load() ? 128 + stop.Signal.load() : 0;
 }
 
 } // namespace corvanel

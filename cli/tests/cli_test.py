@@ -3,9 +3,11 @@
 import hashlib
 import json
 import os
+import re
 import signal
 import subprocess
 import sys
+import time
 import unittest
 
 import model
@@ -122,27 +124,43 @@ class Limits(unittest.TestCase):
                 self.assertIn(str(args[0]), result.stderr)
 
 
-class Interrupt(unittest.TestCase):
-    def test_ctrl_c_writes_the_summary_of_the_trials_so_far(self):
+class Signals(unittest.TestCase):
+    def test_a_stop_signal_writes_the_lines_so_far_and_their_summary(self):
+        ignore_sigint = lambda: signal.signal(signal.SIGINT, signal.SIG_IGN)  # a background job's
+        cases = [
+            ([signal.SIGINT], None, 130),
+            ([signal.SIGTERM], None, 143),
+            ([signal.SIGHUP], None, 129),
+            # As `timeout -s INT` sends it: to the program, then to its process group.
+            ([signal.SIGINT, signal.SIGINT], None, 130),
+            ([signal.SIGINT, signal.SIGTERM], ignore_sigint, 143),
+        ]
         seed = 424242
-        process = subprocess.Popen([PROGRAM, "--seed", str(seed), "--trials", "2147483647", "--log", "--threads", "2"],
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        head = [process.stdout.readline() for _ in range(1000)]
-        process.send_signal(signal.SIGINT)
-        # Read on through the same buffered pipe: it holds more than the lines read so far.
-        rest = process.stdout.read()
-        errors = process.stderr.read()
-        process.wait(timeout=60)
-        self.assertEqual(process.returncode, 130, errors)
-        lines = (b"".join(head) + rest).decode().split("\n")
-        self.assertEqual(lines[-1], "")
-        trial_lines, summary = lines[:-2], lines[-2]
-        self.assertGreaterEqual(len(trial_lines), 1000)
-        self.assertLess(len(trial_lines), 2147483647)
         expected_lines, _ = model.run_lines(seed, 99, 250, (2, 2, 0), 1000)
-        self.assertEqual(trial_lines[:1000], expected_lines)
-        hits = sum(line.startswith("当たり") for line in trial_lines)
-        self.assertEqual(summary, model.summary_line(len(trial_lines), hits))
+        for signals, preexec, status in cases:
+            with self.subTest(signals=signals, sigint_ignored=preexec is not None):
+                process = subprocess.Popen([PROGRAM, "--seed", str(seed), "--trials", "2147483647", "--log",
+                                            "--threads", "2"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                           preexec_fn=preexec)
+                head = [process.stdout.readline() for _ in range(1000)]
+                # The program is held in a write to the full pipe: each signal lands while it still runs.
+                for number in signals:
+                    process.send_signal(number)
+                    time.sleep(0.05)
+                # Read on through the same buffered pipe: it holds more than the lines read so far.
+                rest = process.stdout.read()
+                errors = process.stderr.read()
+                process.wait(timeout=60)
+                self.assertEqual(process.returncode, status, errors)
+                lines = (b"".join(head) + rest).decode().split("\n")
+                self.assertEqual(lines[-1], "")
+                trial_lines, summary = lines[:-2], lines[-2]
+                self.assertGreaterEqual(len(trial_lines), 1000)
+                self.assertLess(len(trial_lines), 2147483647)
+                self.assertEqual(trial_lines[:1000], expected_lines)
+                self.assertTrue(all(re.fullmatch(r"(当たり|はずれ):A=\d+, B=\d+,C=\d+", line) for line in trial_lines))
+                hits = sum(line.startswith("当たり") for line in trial_lines)
+                self.assertEqual(summary, model.summary_line(len(trial_lines), hits))
 
 
 if __name__ == "__main__":
