@@ -10,10 +10,13 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace corvanel {
@@ -21,6 +24,35 @@ namespace corvanel {
 namespace {
 
 using TClock = std::chrono::steady_clock;
+
+// The output could not be written; Code is the C library's errno.
+class TOutputError : public std::runtime_error {
+public:
+    // No errno from the C library still means the output is lost.
+    explicit TOutputError(int code) : std::runtime_error("output error"), code_(code != 0 ? code : EIO) {}
+    int Code() const { return code_; }
+
+private:
+    int code_;
+};
+
+// Throws at the first failed write, so that a full disk or a closed pipe
+// ends the run at once instead of after all its trials.
+void WriteOut(std::FILE* out, std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::ferror(out) != 0) {
+        throw TOutputError(errno);
+    }
+}
+
+void FlushOut(std::FILE* out) {
+    if (std::fflush(out) != 0) {
+        throw TOutputError(errno);
+    }
+}
+
+void ReportOutputError(std::FILE* err, int code) {
+    std::fprintf(err, "corvanel-cli: could not write the output: %s\n", std::strerror(code));
+}
 
 // A line on a terminal's standard error, rewritten in place, once a run has
 // taken more than a second.
@@ -154,26 +186,39 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSt
     batch.Stop = &stop.Asked;
     batch.Progress = [&progress](std::int64_t done) { progress.Update(done); };
     if (options.Log && !options.Json) {
-        batch.WriteLines = [out](std::string_view lines) { std::fwrite(lines.data(), 1, lines.size(), out); };
+        batch.WriteLines = [out](std::string_view lines) { WriteOut(out, lines); };
     }
-    loop.RunBatch(options.Settings, batch);
-    progress.Clear();
-
-    std::string text;
-    if (options.Json) {
-        text = JsonObject(options, seed, totals);
-    } else {
-        text = loop.Summary() + "\n";
-        if (options.Exact) {
-            text += ExactLines(ExactFigures(options, totals));
+    try {
+        loop.RunBatch(options.Settings, batch);
+        progress.Clear();
+        std::string text;
+        if (options.Json) {
+            text = JsonObject(options, seed, totals);
+        } else {
+            text = loop.Summary() + "\n";
+            if (options.Exact) {
+                text += ExactLines(ExactFigures(options, totals));
+            }
         }
-    }
-    std::fwrite(text.data(), 1, text.size(), out);
-    if (std::fflush(out) != 0 || std::ferror(out) != 0) {
-        std::fputs("corvanel-cli: could not write the output\n", err);
+        WriteOut(out, text);
+        FlushOut(out);
+    } catch (const TOutputError& error) {
+        progress.Clear();
+        ReportOutputError(err, error.Code());
         return 1;
     }
     return stop.Asked.load() ? 128 + stop.Signal.load() : 0;
+}
+
+bool WriteAllOut(std::FILE* out, std::string_view text, std::FILE* err) {
+    try {
+        WriteOut(out, text);
+        FlushOut(out);
+    } catch (const TOutputError& error) {
+        ReportOutputError(err, error.Code());
+        return false;
+    }
+    return true;
 }
 
 } // namespace corvanel

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string_view>
 
 namespace corvanel {
 
@@ -21,6 +22,11 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_alw
 // (with --log) and the summary, or the JSON object. A stop ends the run after
 // the trials written so far; their summary follows, and the status is 128 plus
 // the signal's number, as a shell reports a program the signal ended.
+// A write error ends the run at once with status 1 and its reason on `err`.
 int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TStopRequest& stop);
+
+// Writes and flushes `text`; false, with the reason on `err`, when it could
+// not be written.
+bool WriteAllOut(std::FILE* out, std::string_view text, std::FILE* err);
 
 } // namespace corvanel

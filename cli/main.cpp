@@ -42,7 +42,10 @@ int main(int argc, char** argv) {
     const unsigned cores = std::thread::hardware_concurrency();
     auto parsed = ParseCliOptions(argc, argv, cores == 0 ? 1u : cores);
     if (const TCliExit* exit = std::get_if<TCliExit>(&parsed)) {
-        std::fputs(exit->Stdout.c_str(), stdout);
+        // Help or version to a full disk or a closed pipe is a failure too.
+        if (!exit->Stdout.empty() && !WriteAllOut(stdout, exit->Stdout, stderr)) {
+            return 1;
+        }
         std::fputs(exit->Stderr.c_str(), stderr);
         return exit->Status;
     }

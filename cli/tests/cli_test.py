@@ -1,5 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """corvanel-cli as a user runs it, against the independent model of the window's output."""
+import errno
 import hashlib
 import json
 import os
@@ -122,6 +123,48 @@ class Limits(unittest.TestCase):
                 self.assertEqual(result.stdout, "")
                 self.assertEqual(result.stderr.count("\n"), 1)
                 self.assertIn(str(args[0]), result.stderr)
+
+
+class WriteErrors(unittest.TestCase):
+    def test_a_write_error_ends_the_program_at_once_with_its_reason(self):
+        def full(command):
+            with open("/dev/full", "wb") as target:
+                return subprocess.run(command, stdout=target, stderr=subprocess.PIPE, timeout=60)
+
+        def closed(command):
+            return subprocess.run(command, stderr=subprocess.PIPE, timeout=60, preexec_fn=lambda: os.close(1))
+
+        def broken_pipe(command):
+            process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, restore_signals=False,
+                                       preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+            process.stdout.close()
+            try:
+                errors = process.communicate(timeout=60)[1]
+            except subprocess.TimeoutExpired:
+                process.kill()
+                raise
+            return subprocess.CompletedProcess(command, process.returncode, None, errors)
+
+        # Trials enough to run for minutes once a write error is not noticed.
+        endless = ["--seed", "1", "--trials", "2147483647", "--log", "--quiet"]
+        cases = [
+            (endless, full, errno.ENOSPC),
+            (endless, broken_pipe, errno.EPIPE),
+            (endless, closed, errno.EBADF),
+            (["--seed", "1", "--trials", "10", "--json"], full, errno.ENOSPC),
+            (["--help"], full, errno.ENOSPC),
+            (["--version"], full, errno.ENOSPC),
+            (["--help"], closed, errno.EBADF),
+            (["--version"], broken_pipe, errno.EPIPE),
+        ]
+        for args, target, error in cases:
+            with self.subTest(args=args[-1], target=target.__name__):
+                result = target([PROGRAM, *args])
+                self.assertEqual(result.returncode, 1, result.stderr)
+                message = result.stderr.decode()
+                self.assertEqual(message.count("\n"), 1, message)
+                self.assertTrue(message.startswith("corvanel-cli: "), message)
+                self.assertIn(os.strerror(error), message)
 
 
 class Signals(unittest.TestCase):
