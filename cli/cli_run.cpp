@@ -8,6 +8,7 @@
 #include "text/number_text.h"
 #include "text/run_loop.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -99,6 +100,19 @@ private:
     bool shown_ = false;
 };
 
+bool IsTerminal(std::FILE* file) {
+    return isatty(fileno(file)) == 1;
+}
+
+// The progress line is redrawn in place; log lines on the same terminal,
+// flushed in blocks that end anywhere, would be cut by it.
+bool SameTerminal(std::FILE* one, std::FILE* other) {
+    struct stat oneStatus = {};
+    struct stat otherStatus = {};
+    return IsTerminal(one) && IsTerminal(other) && fstat(fileno(one), &oneStatus) == 0 &&
+           fstat(fileno(other), &otherStatus) == 0 && oneStatus.st_rdev == otherStatus.st_rdev;
+}
+
 // What --exact adds: the answers the ratio is compared with, and how far off
 // the run may be.
 struct TExactFigures {
@@ -179,13 +193,15 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSt
         EnsureCycleTable(options.Settings.PoolSize); // long trials then take microseconds
     }
 
-    TProgressLine progress(err, options.Trials, !options.Quiet && isatty(fileno(err)) == 1);
+    const bool logLines = options.Log && !options.Json;
+    TProgressLine progress(err, options.Trials,
+                           !options.Quiet && IsTerminal(err) && !(logLines && SameTerminal(out, err)));
     TBatchOptions batch;
     batch.Trials = options.Trials;
     batch.Threads = options.Threads;
     batch.Stop = &stop.Asked;
     batch.Progress = [&progress](std::int64_t done) { progress.Update(done); };
-    if (options.Log && !options.Json) {
+    if (logLines) {
         batch.WriteLines = [out](std::string_view lines) { WriteOut(out, lines); };
     }
     try {

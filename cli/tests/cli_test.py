@@ -4,11 +4,13 @@ import errno
 import hashlib
 import json
 import os
+import pty
 import re
 import signal
 import subprocess
 import sys
 import time
+import tty
 import unittest
 
 import model
@@ -123,6 +125,30 @@ class Limits(unittest.TestCase):
                 self.assertEqual(result.stdout, "")
                 self.assertEqual(result.stderr.count("\n"), 1)
                 self.assertIn(str(args[0]), result.stderr)
+
+
+class Terminal(unittest.TestCase):
+    def test_the_progress_line_never_lands_inside_the_log(self):
+        # Over a second on the slowest path, so the progress line is due, and output enough for several flushes.
+        args = ["--seed", "7", "--nums", "100000", "--trials", "6000", "--log", "--threads", "1"]
+        expected = run(*args).stdout.encode()
+        controller, terminal = pty.openpty()
+        tty.setraw(terminal)  # no newline translation: the bytes as written
+        process = subprocess.Popen([PROGRAM, *args], stdout=terminal, stderr=terminal,
+                                   env=dict(os.environ, CORVANEL_ENGINE="reference"))
+        os.close(terminal)
+        output = b""
+        while True:
+            try:
+                chunk = os.read(controller, 1 << 16)
+            except OSError:  # EIO: the program has closed the terminal
+                break
+            if not chunk:
+                break
+            output += chunk
+        os.close(controller)
+        self.assertEqual(process.wait(timeout=60), 0)
+        self.assertEqual(output, expected)
 
 
 class WriteErrors(unittest.TestCase):
