@@ -193,6 +193,52 @@ class WriteErrors(unittest.TestCase):
                 self.assertIn(os.strerror(error), message)
 
 
+class HelpAndManPage(unittest.TestCase):
+    @staticmethod
+    def man_section(name):
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "corvanel-cli.1"),
+                  encoding="utf-8") as page:
+            text = page.read()
+        section = re.search(r"^\.SH " + name + r"\n(.*?)^\.SH ", text, re.M | re.S).group(1)
+        section = re.sub(r"\\f[BIR]", "", section).replace("\\-", "-")
+        return " ".join(line for line in section.split("\n") if not line.startswith("."))
+
+    @staticmethod
+    def hex_prefixes(text):
+        listed = re.search(r"hexadecimal(?: digits)? after (.*?)(?:, in 32 bits)?\.", text).group(1)
+        return set(re.split(r", | or ", listed))
+
+    def test_help_and_man_page_agree(self):
+        help_text = run("--help").stdout
+        options_part = help_text.split("Options:")[1].split("\n\n")[0]
+        option_name = r"(?<![\w-])(--?[a-z][\w-]*)"
+        help_options = {re.match(r"\s*(\S+)", line).group(1) for line in options_part.strip().split("\n")}
+        help_options = set(re.findall(option_name, " ".join(help_options)))
+        self.assertEqual(help_options, set(re.findall(option_name, self.man_section("OPTIONS"))))
+        prefixes = self.hex_prefixes(" ".join(help_text.split()))
+        self.assertEqual(prefixes, self.hex_prefixes(self.man_section("OPTIONS")))
+        for prefix in prefixes:
+            with self.subTest(prefix=prefix):
+                self.assertEqual(json.loads(run("--seed", prefix + "10", "--trials", 1, "--json").stdout)["seed"], 16)
+
+    def test_engine_warnings_name_the_program(self):
+        cases = [
+            ("", None),  # empty counts as unset
+            ("bogus", "'bogus'"),
+            ("\x1b[2Jbogus\n", "'\\x1b[2Jbogus\\x0a'"),
+        ]
+        for value, shown in cases:
+            with self.subTest(value=value):
+                result = run("--seed", 1, "--trials", 3, env=dict(os.environ, CORVANEL_ENGINE=value))
+                self.assertEqual(result.returncode, 0)
+                if shown is None:
+                    self.assertEqual(result.stderr, "")
+                else:
+                    self.assertTrue(result.stderr.startswith("corvanel-cli: CORVANEL_ENGINE=" + shown), result.stderr)
+                    self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
+                    self.assertNotIn("\x1b", result.stderr)
+
+
 class Signals(unittest.TestCase):
     def test_a_stop_signal_writes_the_lines_so_far_and_their_summary(self):
         ignore_sigint = lambda: signal.signal(signal.SIGINT, signal.SIG_IGN)  # a background job's
