@@ -113,6 +113,8 @@ bool SameTerminal(std::FILE* one, std::FILE* other) {
            fstat(fileno(other), &otherStatus) == 0 && oneStatus.st_rdev == otherStatus.st_rdev;
 }
 
+constexpr std::string_view NoTrialsLine = "stopped before the first trial\n";
+
 // What --exact adds: the answers the ratio is compared with, and how far off
 // the run may be.
 struct TExactFigures {
@@ -145,11 +147,6 @@ void AppendNumber(std::string& out, std::string_view name, auto value) {
 }
 
 std::string JsonObject(const TCliOptions& options, std::uint32_t seed, const TRunTotals& totals) {
-    // The shortest text that reads back as the same double; an interrupted
-    // run with no trials has the ratio 0.
-    const double ratio = totals.TrialCount > 0
-                             ? static_cast<double>(totals.HitCount) / static_cast<double>(totals.TrialCount)
-                             : 0.0;
     std::string json;
     AppendNumber(json, "seed", seed);
     AppendNumber(json, "total", options.Settings.PoolSize);
@@ -159,7 +156,13 @@ std::string JsonObject(const TCliOptions& options, std::uint32_t seed, const TRu
     AppendNumber(json, "count_c", options.Settings.NeedC);
     AppendNumber(json, "trials", totals.TrialCount);
     AppendNumber(json, "hits", totals.HitCount);
-    AppendNumber(json, "ratio", ratio);
+    // The shortest text that reads back as the same double; a run stopped
+    // before its first trial has no ratio.
+    if (totals.TrialCount > 0) {
+        AppendNumber(json, "ratio", static_cast<double>(totals.HitCount) / static_cast<double>(totals.TrialCount));
+    } else {
+        json += ",\"ratio\":null";
+    }
     if (options.Exact) {
         const TExactFigures figures = ExactFigures(options, totals);
         AppendNumber(json, "exact", figures.Exact);
@@ -211,7 +214,8 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSt
         if (options.Json) {
             text = JsonObject(options, seed, totals);
         } else {
-            text = loop.Summary() + "\n";
+            // The summary line would say 割合=NAN.
+            text = totals.TrialCount > 0 ? loop.Summary() + "\n" : std::string(NoTrialsLine);
             if (options.Exact) {
                 text += ExactLines(ExactFigures(options, totals));
             }

@@ -151,6 +151,25 @@ class Terminal(unittest.TestCase):
         self.assertEqual(output, expected)
 
 
+class StoppedBeforeTheFirstTrial(unittest.TestCase):
+    def test_text_and_json_say_no_trial_was_made(self):
+        # One trial of 2^31 - 1 draws: the stop lands long before it ends.
+        long_trial = ["--nums", "2147483647", "--trials", "1", "--threads", "1", "--quiet"]
+        for output in ("text", "json"):
+            with self.subTest(output=output):
+                process = subprocess.Popen([PROGRAM, *long_trial, *(["--json"] if output == "json" else [])],
+                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                process.stderr.readline()  # the seed note: the run has begun
+                process.send_signal(signal.SIGINT)
+                out, errors = process.communicate(timeout=120)
+                self.assertEqual(process.returncode, 130, errors)
+                if output == "text":
+                    self.assertEqual(out, "stopped before the first trial\n")
+                else:
+                    values = json.loads(out)
+                    self.assertEqual((values["trials"], values["hits"], values["ratio"]), (0, 0, None))
+
+
 class WriteErrors(unittest.TestCase):
     def test_a_write_error_ends_the_program_at_once_with_its_reason(self):
         def full(command):
