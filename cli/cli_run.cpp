@@ -130,9 +130,23 @@ TExactFigures ExactFigures(const TCliOptions& options, const TRunTotals& totals)
             WilsonInterval(totals.HitCount, totals.TrialCount, IntervalConfidence)};
 }
 
+// The exact answers are good to about 1e-9 relative: ten significant digits
+// say no more than that. The value rounded to them reads back in the
+// summary's format with at most those digits.
+constexpr int ExactDigits = 10;
+
+std::string ExactText(double value) {
+    char digits[32];
+    const auto end =
+        std::to_chars(std::begin(digits), std::end(digits), value, std::chars_format::scientific, ExactDigits - 1).ptr;
+    double rounded = value;
+    std::from_chars(digits, end, rounded);
+    return RatioText(rounded);
+}
+
 std::string ExactLines(const TExactFigures& figures) {
-    std::string lines = "exact: " + RatioText(figures.Exact) + "\n";
-    lines += "ideal: " + (figures.Ideal ? RatioText(*figures.Ideal) : std::string("none")) + "\n";
+    std::string lines = "exact: " + ExactText(figures.Exact) + "\n";
+    lines += "ideal: " + (figures.Ideal ? ExactText(*figures.Ideal) : std::string("none")) + "\n";
     lines += "95% interval: " + RatioText(figures.Interval.Low) + " to " + RatioText(figures.Interval.High) + "\n";
     return lines;
 }

@@ -84,8 +84,10 @@ class Exact(unittest.TestCase):
                 lines = text.stdout.split("\n")
                 self.assertEqual(len(lines), 5)
                 self.assertTrue(lines[0].startswith("総カウント=5000, "))
-                self.assertEqual(lines[1], "exact: " + model.ratio_text(values["exact"]))
-                ideal_text = "none" if values["ideal"] is None else model.ratio_text(values["ideal"])
+                # Ten significant digits in the text, as far as the calculation is good (1e-9 relative);
+                # JSON keeps the whole double.
+                self.assertEqual(lines[1], "exact: " + model.ratio_text(float(f"{values['exact']:.9e}")))
+                ideal_text = "none" if values["ideal"] is None else model.ratio_text(float(f"{values['ideal']:.9e}"))
                 self.assertEqual(lines[2], "ideal: " + ideal_text)
                 self.assertEqual(lines[3], "95% interval: " + model.ratio_text(values["interval_low"]) + " to "
                                  + model.ratio_text(values["interval_high"]))
@@ -94,6 +96,8 @@ class Exact(unittest.TestCase):
                 if exact is not None:
                     self.assertEqual(values["exact"], exact)
                     self.assertEqual(values["ideal"], ideal)
+                else:
+                    self.assertGreater(len(repr(values["exact"])), 14)  # a case where the digits are cut
 
 
 class SameOnEveryPath(unittest.TestCase):
