@@ -184,15 +184,13 @@ class WriteErrors(unittest.TestCase):
             return subprocess.run(command, stderr=subprocess.PIPE, timeout=60, preexec_fn=lambda: os.close(1))
 
         def broken_pipe(command):
-            process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, restore_signals=False,
-                                       preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
-            process.stdout.close()
+            reader, writer = os.pipe()
+            os.close(reader)  # before the program starts: its first write fails
             try:
-                errors = process.communicate(timeout=60)[1]
-            except subprocess.TimeoutExpired:
-                process.kill()
-                raise
-            return subprocess.CompletedProcess(command, process.returncode, None, errors)
+                return subprocess.run(command, stdout=writer, stderr=subprocess.PIPE, timeout=60, restore_signals=False,
+                                      preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+            finally:
+                os.close(writer)
 
         # Trials enough to run for minutes once a write error is not noticed.
         endless = ["--seed", "1", "--trials", "2147483647", "--log", "--quiet"]
