@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/run_loop.h"
 
-#include "text/batch_runner.h"
+#include "run/batch_runner.h"
 #include "text/result_lines.h"
 
 #include <gtest/gtest.h>
