@@ -2,7 +2,7 @@
 #include "core/engine_paths.h"
 
 #include "core/cycle_table_cache.h"
-#include "core/lane_kernel.h"
+#include "core/detail/lane_kernel.h"
 
 #include <algorithm>
 #include <array>

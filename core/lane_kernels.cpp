@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/lane_kernel.h"
+#include "core/detail/lane_kernel.h"
 
-#include "core/batch_kernel.h"
+#include "core/detail/batch_kernel.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/trial_batch.h"
 
-#include "core/batch_kernel.h"
+#include "core/detail/batch_kernel.h"
 
 #include <algorithm>
 

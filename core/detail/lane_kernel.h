@@ -5,7 +5,12 @@
 // draws j, j + K, j + 2K, ... and steps K at a time with the K-step jump;
 // the tally is a count, so the order in which draws are seen does not matter.
 //
-// Internal to core: used by lane_kernels.cpp and engine_paths.cpp only.
+// Internal to core: the kernels are defined in lane_kernels.cpp, reached
+// through engine_paths.cpp, and their building blocks serve batch_kernel.h.
+
+#ifndef CORVANEL_CORE_INTERNAL
+#error "core/detail/ is internal to corvanel_core: include core's public headers instead"
+#endif
 
 #include "core/draw_generator.h"
 
