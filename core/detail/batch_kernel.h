@@ -8,7 +8,7 @@
 // reach for long ones.
 //
 // Internal to core: the kernels are defined in lane_kernels.cpp and reached
-// through trial_batch.cpp.
+// through the engine paths' table (engine_table.h) by trial_batch.cpp.
 
 #ifndef CORVANEL_CORE_INTERNAL
 #error "core/detail/ is internal to corvanel_core: include core's public headers instead"

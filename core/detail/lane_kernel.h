@@ -5,8 +5,9 @@
 // draws j, j + K, j + 2K, ... and steps K at a time with the K-step jump;
 // the tally is a count, so the order in which draws are seen does not matter.
 //
-// Internal to core: the kernels are defined in lane_kernels.cpp, reached
-// through engine_paths.cpp, and their building blocks serve batch_kernel.h.
+// Internal to core: the kernels are defined in lane_kernels.cpp and reached
+// through the engine paths' table (engine_table.h); their building blocks
+// serve batch_kernel.h too.
 
 #ifndef CORVANEL_CORE_INTERNAL
 #error "core/detail/ is internal to corvanel_core: include core's public headers instead"
