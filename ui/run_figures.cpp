@@ -40,8 +40,9 @@ void TCountHistogram::Clear() {
     *this = TCountHistogram();
 }
 
-void TRunFigures::Start() {
+void TRunFigures::Start(std::optional<std::uint32_t> seed) {
     *this = TRunFigures();
+    seed_ = seed;
 }
 
 void TRunFigures::Record(const TTickOutput& output, const TTrialSettings& settings) {
