@@ -10,8 +10,8 @@
 // axes follow the window's locale, as its figures do; ticks fall on round
 // values.
 
-#include "ui/analysis_figures.h"
-#include "ui/run_figures.h"
+#include "stats/analysis_figures.h"
+#include "stats/run_figures.h"
 
 #include <QChartView>
 

@@ -4,8 +4,9 @@
 // The analysis window: the exact probability for the main window's current
 // fields beside the run's estimate, its interval and two live charts. It is a
 // window of its own, owned by the main window and opened from it, and it
-// follows the main window's signals from the main window's start: a run's
-// start, each tick shown, the fields' edits, so opening it shows the whole run.
+// follows the main window's signals (TRunSource) from the main window's start:
+// a run's start, each tick shown, the fields' edits, so opening it shows the
+// whole run.
 // Each tick is only recorded (TRunFigures); the texts are redrawn at most
 // RefreshesPerSecond times a second and the charts ChartsPerSecond times, and
 // only while the window is visible. The exact figures can take up to a second, so they
@@ -17,9 +18,10 @@
 // leaves any old file as it was.
 
 #include "core/trial_engine.h"
-#include "text/run_loop.h"
-#include "ui/analysis_figures.h"
-#include "ui/run_figures.h"
+#include "run/run_loop.h"
+#include "stats/analysis_figures.h"
+#include "stats/run_figures.h"
+#include "ui/run_source.h"
 
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -41,7 +43,6 @@ namespace corvanel {
 
 class TConvergenceChart;
 class TCountsChart;
-class TForm1;
 
 using TExactCalculator = std::function<TExactFigures(const TTrialSettings&)>;
 
@@ -52,7 +53,7 @@ class TAnalysisWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TAnalysisWindow(TForm1& form);
+    explicit TAnalysisWindow(TRunSource& source);
     ~TAnalysisWindow() override;
 
     const TRunFigures& Figures() const { return run_; }
@@ -110,7 +111,7 @@ private:
     void ShowRun();
     void AskWhereToSave();
 
-    TForm1& form_;
+    TRunSource& source_;
     TNumberStyle style_;
     bool placed_ = false;
     QPointer<QFileDialog> saveDialog_;

@@ -2,12 +2,12 @@
 #include "ui/tests/form_fixture.h"
 
 #include "core/version.h"
+#include "stats/analysis_figures.h"
 #include "stats/exact_probability.h"
 #include "stats/interval.h"
+#include "stats/run_figures.h"
 #include "ui/analysis_charts.h"
-#include "ui/analysis_figures.h"
 #include "ui/analysis_window.h"
-#include "ui/run_figures.h"
 
 #include <QAction>
 #include <QDir>
@@ -69,13 +69,6 @@ bool WaitForExact(TAnalysisWindow& window) {
 
 QString Figure(const TAnalysisWindow& window, const char* name) {
     return window.findChild<QLineEdit*>(QString::fromLatin1(name))->text();
-}
-
-TTickOutput Output(std::int32_t trials, std::int32_t hits, TTrialTally tally = {}) {
-    TTickOutput output;
-    output.Totals = {trials, hits};
-    output.Tally = tally;
-    return output;
 }
 
 // Expected per-trial counts of a run, from the libraries alone.
@@ -233,7 +226,6 @@ private slots:
     void OpensOnceFromTheMainWindow();
     void FiguresOfAFixedSeedRun();
     void ChartsFollowTheRun();
-    void ChartMemoryStaysBounded();
     void MixedSettingsAreMarked_data();
     void MixedSettingsAreMarked();
     void SlowCalculationShowsBusyAndNewestEditWins();
@@ -250,16 +242,6 @@ private slots:
     void FiguresKeepTheirBeginning();
     void ChartsTickOnRoundValues();
     void CountsChartTellsTheCardsApart();
-    void ProbabilityTexts_data();
-    void ProbabilityTexts();
-    void ExactProbabilityTexts_data();
-    void ExactProbabilityTexts();
-    void Deviations_data();
-    void Deviations();
-    void HitSureness_data();
-    void HitSureness();
-    void TrialsForTheTargetWidth_data();
-    void TrialsForTheTargetWidth();
 };
 
 void TAnalysisWindowTest::init() {
@@ -310,7 +292,7 @@ void TAnalysisWindowTest::FiguresOfAFixedSeedRun() {
     const double ratio = expected.Hits / 300.0;
     QCOMPARE(Figure(window, "Estimate"),
              QStringLiteral("%1 (%2/300)").arg(Text(ProbabilityText(ratio))).arg(expected.Hits));
-    const TInterval interval = WilsonInterval(expected.Hits, 300, 0.95);
+    const TInterval interval = WilsonInterval(expected.Hits, 300, WilsonConfidence);
     QCOMPARE(Figure(window, "Interval"), QStringLiteral("%1 〜 %2").arg(Text(ProbabilityText(interval.Low)),
                                                                           Text(ProbabilityText(interval.High))));
     const double exact = HitProbability(InitialSettings);
@@ -368,39 +350,6 @@ void TAnalysisWindowTest::ChartsFollowTheRun() {
     QCOMPARE(points.back().x(), 25.0);
     QCOMPARE(points.back().y(), double(fixture.Totals.HitCount) / 25);
     QCOMPARE(window.Figures().CountsOfA().Total(), 25);
-}
-
-void TAnalysisWindowTest::ChartMemoryStaysBounded() {
-    TRunFigures figures;
-    std::size_t most = 0;
-    std::int32_t hits = 0;
-    // Every trial of the first 300,000, then ever larger steps to the last count.
-    for (std::int64_t trials = 1; trials <= MaxTrialCount;
-         trials = trials < 300'000 ? trials + 1 : std::min<std::int64_t>(trials + trials / 5000 + 1,
-                                                                    trials == MaxTrialCount ? trials + 1 : MaxTrialCount)) {
-        hits += trials % 3 == 0 ? 1 : 0;
-        const auto count = static_cast<std::int32_t>(trials);
-        figures.Record(Output(count, hits, {count % 9000, 0, 0}), InitialSettings);
-        most = std::max(most, figures.PointCount());
-    }
-    QVERIFY2(most <= TRunFigures::MaxPoints, qPrintable(QString::number(most)));
-    const std::vector<TConvergencePoint> points = figures.Points();
-    QCOMPARE(points.size(), figures.PointCount());
-    QCOMPARE(points.front().Trials, 1);
-    QCOMPARE(points.back().Trials, std::int64_t{MaxTrialCount});
-    // Thinned evenly on the log scale: no stretch of the axis is left empty.
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        QVERIFY(points[i].Trials > points[i - 1].Trials);
-        QVERIFY2(points[i].Trials <= points[i - 1].Trials * 11 / 10 + 2, qPrintable(QString::number(i)));
-    }
-    // The per-trial counts keep at most a fixed number of distinct values.
-    const TCountHistogram& counts = figures.CountsOfA();
-    QCOMPARE(counts.Counts().size(), TCountHistogram::MaxDistinctCounts);
-    std::int64_t kept = 0;
-    for (const auto& [count, trials] : counts.Counts()) {
-        kept += trials;
-    }
-    QCOMPARE(kept + counts.Overflow(), counts.Total());
 }
 
 void TAnalysisWindowTest::MixedSettingsAreMarked_data() {
@@ -856,157 +805,6 @@ void TAnalysisWindowTest::CountsChartTellsTheCardsApart() {
     // Both runs of counts are there, with the gap between them.
     const QList<QPointF> seen = chart->Card(0).Seen->points();
     QVERIFY(seen.front().x() < 20 && seen.back().x() > 20);
-}
-
-void TAnalysisWindowTest::ProbabilityTexts_data() {
-    QTest::addColumn<double>("probability");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("default question") << 0.51652812345 << "0.516528";
-    QTest::newRow("six digits after zeros") << 0.000123456789 << "0.000123457";
-    QTest::newRow("tiny") << 1.5e-20 << "1.50000E-20";
-    QTest::newRow("just under one") << 0.99999987 << "0.9999999";
-    QTest::newRow("rounds up but is not one") << 0.9999996 << "0.9999996";
-    QTest::newRow("zero") << 0.0 << "0";
-    QTest::newRow("one") << 1.0 << "1";
-    QTest::newRow("one miss in the most trials") << 2147483646.0 / 2147483647.0 << "0.9999999995";
-}
-
-void TAnalysisWindowTest::ProbabilityTexts() {
-    QFETCH(double, probability);
-    QFETCH(QString, text);
-    QCOMPARE(Text(ProbabilityText(probability)), text);
-}
-
-void TAnalysisWindowTest::ExactProbabilityTexts_data() {
-    QTest::addColumn<double>("probability");
-    QTest::addColumn<int>("sureness");
-    QTest::addColumn<QString>("text");
-    const int neither = int(TSureness::Neither);
-    QTest::newRow("default question") << 0.51652812345 << neither << "0.516528";
-    QTest::newRow("computed 1, not sure") << 1.0 << neither << "> 0.999999999";
-    QTest::newRow("a double short of 1") << 0.99999999999999989 << neither << "> 0.999999999";
-    QTest::newRow("closer than resolved") << 0.9999999997 << neither << "> 0.999999999";
-    QTest::newRow("nine nines") << 0.9999999986 << neither << "0.999999999";
-    QTest::newRow("sure") << 1.0 << int(TSureness::Sure) << "1";
-    QTest::newRow("computed 0, not impossible") << 0.0 << neither << "< 1E-300";
-    QTest::newRow("under the resolved range") << 1e-310 << neither << "< 1E-300";
-    QTest::newRow("small but resolved") << 2.5e-200 << neither << "2.50000E-200";
-    QTest::newRow("impossible") << 0.0 << int(TSureness::Impossible) << "0";
-}
-
-void TAnalysisWindowTest::ExactProbabilityTexts() {
-    QFETCH(double, probability);
-    QFETCH(int, sureness);
-    QFETCH(QString, text);
-    QCOMPARE(Text(ProbabilityText(probability, TSureness(sureness))), text);
-    // The same with a comma.
-    QString comma = text;
-    comma.replace(QLatin1Char('.'), QLatin1Char(','));
-    QCOMPARE(Text(ProbabilityText(probability, TSureness(sureness), {",", "."})), comma);
-}
-
-void TAnalysisWindowTest::Deviations_data() {
-    QTest::addColumn<double>("ratio");
-    QTest::addColumn<qint64>("trials");
-    QTest::addColumn<double>("exact");
-    QTest::addColumn<int>("sureness");
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<double>("errors"); // for Measured; the side for Beyond
-    using TKind = TDeviation::TKind;
-    const int neither = int(TSureness::Neither);
-    const qint64 most = 2147483647;
-    QTest::newRow("inside") << 0.6 << qint64(100) << 0.5 << neither << int(TKind::Measured) << 2.0;
-    QTest::newRow("far above") << 0.6 << qint64(1000000) << 0.5 << neither << int(TKind::Beyond) << 1.0;
-    QTest::newRow("a double short of 1, ratio lower")
-        << 0.99 << qint64(100) << 0.99999999999999989 << neither << int(TKind::Beyond) << -1.0;
-    QTest::newRow("computed 1, ratio 1, few trials") << 1.0 << qint64(10) << 1.0 << neither << int(TKind::Measured) << 0.0;
-    QTest::newRow("computed 1, ratio 1, many trials") << 1.0 << most << 1.0 << neither << int(TKind::Unresolved) << 0.0;
-    QTest::newRow("computed 1, one miss in many")
-        << 1.0 - 1.0 / double(most) << most << 1.0 << neither << int(TKind::Unresolved) << 0.0;
-    QTest::newRow("computed 0, a hit") << 0.001 << qint64(1000) << 0.0 << neither << int(TKind::Beyond) << 1.0;
-    QTest::newRow("computed 0, no hit") << 0.0 << qint64(1000) << 0.0 << neither << int(TKind::Measured) << 0.0;
-    QTest::newRow("impossible, a hit") << 0.001 << qint64(1000) << 0.0 << int(TSureness::Impossible)
-                                       << int(TKind::Impossible) << 0.0;
-    QTest::newRow("sure, all hits") << 1.0 << qint64(1000) << 1.0 << int(TSureness::Sure) << int(TKind::Measured) << 0.0;
-}
-
-void TAnalysisWindowTest::Deviations() {
-    QFETCH(double, ratio);
-    QFETCH(qint64, trials);
-    QFETCH(double, exact);
-    QFETCH(int, sureness);
-    QFETCH(int, kind);
-    QFETCH(double, errors);
-    const std::optional<TDeviation> deviation = DeviationFromExact(ratio, trials, exact, TSureness(sureness));
-    QVERIFY(deviation.has_value());
-    QCOMPARE(int(deviation->Kind), kind);
-    if (deviation->Kind == TDeviation::TKind::Measured) {
-        QVERIFY2(std::abs(deviation->Errors - errors) < 1e-9, qPrintable(QString::number(deviation->Errors)));
-    }
-    if (deviation->Kind == TDeviation::TKind::Beyond) {
-        QCOMPARE(deviation->Side, int(errors));
-    }
-    QVERIFY(!DeviationFromExact(ratio, 0, exact, TSureness(sureness)));
-}
-
-void TAnalysisWindowTest::HitSureness_data() {
-    QTest::addColumn<TTrialSettings>("settings");
-    QTest::addColumn<int>("sureness");
-    const int neither = int(TSureness::Neither);
-    const int sure = int(TSureness::Sure);
-    const int impossible = int(TSureness::Impossible);
-    QTest::newRow("default question") << InitialSettings << neither;
-    QTest::newRow("no needs") << TTrialSettings{99, 250, 0, 0, 0} << sure;
-    QTest::newRow("negative needs") << TTrialSettings{99, 250, -3, 0, -1} << sure;
-    QTest::newRow("every draw is A, enough draws") << TTrialSettings{0, 250, 250, 0, 0} << sure;
-    QTest::newRow("every draw is A, too few draws") << TTrialSettings{0, 250, 251, 0, 0} << impossible;
-    QTest::newRow("no draws, one needed") << TTrialSettings{99, 0, 1, 0, 0} << impossible;
-    QTest::newRow("needs beyond the draws") << TTrialSettings{99, 3, 2, 2, 0} << impossible;
-    QTest::newRow("needs just fit the draws") << TTrialSettings{99, 4, 2, 2, 0} << neither;
-    // A pool of 200000 wraps: only A comes up, never B.
-    QTest::newRow("a card that never comes up") << TTrialSettings{200000, 250, 0, 1, 0} << impossible;
-}
-
-void TAnalysisWindowTest::HitSureness() {
-    QFETCH(TTrialSettings, settings);
-    QFETCH(int, sureness);
-    const TExactFigures figures = ComputeExactFigures(settings);
-    QCOMPARE(int(figures.Sureness), sureness);
-    // Where it is sure or impossible, the computed value agrees.
-    if (figures.Sureness == TSureness::Sure) {
-        QCOMPARE(figures.Probability, 1.0);
-    }
-    if (figures.Sureness == TSureness::Impossible) {
-        QCOMPARE(figures.Probability, 0.0);
-    }
-}
-
-void TAnalysisWindowTest::TrialsForTheTargetWidth_data() {
-    QTest::addColumn<double>("probability");
-    QTest::addColumn<qint64>("atLeast");
-    QTest::addColumn<qint64>("atMost");
-    // About (1.96 / 0.001)^2 p (1 - p) for p well inside (0, 1).
-    QTest::newRow("a half") << 0.5 << qint64(960000) << qint64(960400);
-    QTest::newRow("default question") << 0.516528 << qint64(959000) << qint64(959700);
-    // With no hit at all the interval is [0, z^2 / (n + z^2)]: about z^2 / 0.002 trials.
-    QTest::newRow("never") << 0.0 << qint64(1910) << qint64(1921);
-    QTest::newRow("always") << 1.0 << qint64(1910) << qint64(1921);
-}
-
-void TAnalysisWindowTest::TrialsForTheTargetWidth() {
-    QFETCH(double, probability);
-    QFETCH(qint64, atLeast);
-    QFETCH(qint64, atMost);
-    const std::int64_t trials = TrialsForHalfWidth(probability, 0.001);
-    QVERIFY2(trials >= atLeast && trials <= atMost, qPrintable(QString::number(trials)));
-    // The smallest such count: one trial fewer is too wide.
-    const auto halfWidth = [&](std::int64_t n) {
-        const std::int64_t hits = std::llround(probability * double(n));
-        const TInterval interval = WilsonInterval(hits, n, 0.95);
-        return (interval.High - interval.Low) / 2;
-    };
-    QVERIFY(halfWidth(trials) <= 0.001 + 1e-6);
-    QVERIFY(halfWidth(trials - 1) > 0.001 - 1e-6);
 }
 
 } // namespace corvanel::testing

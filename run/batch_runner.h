@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/trial_engine.h"
-#include "text/run_loop.h"
+#include "run/run_loop.h"
 
 #include <cstdint>
 
