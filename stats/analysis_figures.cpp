@@ -136,7 +136,7 @@ TExactFigures ComputeExactFigures(const TTrialSettings& settings) {
     figures.ValueCounts = CardValueCounts(settings.PoolSize);
     const TCardValueCounts& counts = figures.ValueCounts;
     figures.Sureness = HitSureness(settings, {counts.A, counts.B, counts.C},
-                                   static_cast<std::uint64_t>(GeneratorValues));
+                                   std::uint64_t{GeneratorValueCount});
     if (figures.Ideal) {
         const auto pool = static_cast<std::uint64_t>(settings.PoolSize);
         figures.IdealSureness = HitSureness(settings, {1, pool >= 2 ? 1u : 0u, pool >= 3 ? 1u : 0u}, pool);
