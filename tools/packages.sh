@@ -7,5 +7,5 @@ SCREENSHOT_PACKAGES=(xvfb xauth x11-utils xdotool imagemagick)
 E2E_PACKAGES=(xvfb xauth dbus at-spi2-core python3-pyatspi python3-xlib)
 FUZZ_PACKAGES=(clang libclang-rt-14-dev llvm)  # llvm: the symbolizer for readable reports
 BENCH_PACKAGES=(libbenchmark-dev)
-PACKAGE_PACKAGES=(dpkg-dev file lintian appstream desktop-file-utils)  # dpkg-dev: dpkg-shlibdeps for Depends
+PACKAGE_PACKAGES=(dpkg-dev file lintian appstream desktop-file-utils reuse)  # dpkg-dev: dpkg-shlibdeps for Depends
 CLANG_PACKAGES=(clang)
