@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace corvanel {
@@ -16,15 +20,57 @@ namespace {
 
 constexpr unsigned MaxThreads = 256;
 
+std::string UsageLine(std::string_view problem) {
+    return "corvanel-cli: " + std::string(problem) + "; see --help\n";
+}
+
 std::string UsageError(std::string_view option, std::string_view text, std::string_view problem) {
-    std::string line = "corvanel-cli: ";
-    line += option;
-    line += ": '";
-    line += text;
-    line += "' ";
-    line += problem;
-    line += "; see --help\n";
-    return line;
+    return UsageLine(std::string(option) + ": '" + EscapedText(text) + "' " + std::string(problem));
+}
+
+// The code point of the UTF-8 sequence `text` starts with, and its length;
+// nothing for a byte that starts no well-formed sequence (overlong forms and
+// surrogates included).
+std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80) {
+        return std::pair{char32_t{lead}, std::size_t{1}};
+    }
+    std::size_t length = 0;
+    char32_t point = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        point = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        point = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        point = lead & 0x07u;
+    } else {
+        return std::nullopt;
+    }
+    if (text.size() < length) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if ((next & 0xC0u) != 0x80u) {
+            return std::nullopt;
+        }
+        point = (point << 6) | (next & 0x3Fu);
+    }
+    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < smallest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    return std::pair{point, length};
+}
+
+// C0 and C1 controls, DEL, and the marks and overrides that reorder text.
+bool IsControl(char32_t point) {
+    return point < 0x20 || (point >= 0x7F && point <= 0x9F) || point == 0x061C || point == 0x200E ||
+           point == 0x200F || (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
 }
 
 // One option's text and how it becomes a checked value.
@@ -49,22 +95,54 @@ std::function<std::optional<std::string>(std::string_view)> IntoInt(std::int32_t
     };
 }
 
-// CLI11 reports its own errors in many shapes; say them in one line that
-// names the option and what it got.
-std::string ParserError(const CLI::ParseError& error) {
-    std::string message = error.what();
-    for (char& c : message) {
-        if (c == '\n') {
-            c = ' ';
+// A flag given a value ("--log=abc"): CLI11 would take some values as
+// booleans ("--quiet=0" as not quiet) and reject others in its own words.
+std::optional<std::string> FlagWithValue(int argc, const char* const* argv) {
+    static constexpr std::string_view Flags[] = {"--log", "--json", "--quiet", "--exact", "--help", "--version"};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") {
+            break;
+        }
+        const auto equals = arg.find('=');
+        if (equals != std::string_view::npos &&
+            std::find(std::begin(Flags), std::end(Flags), arg.substr(0, equals)) != std::end(Flags)) {
+            return UsageLine(std::string(arg.substr(0, equals)) + ": takes no value, got '" +
+                             EscapedText(arg.substr(equals + 1)) + "'");
         }
     }
-    while (!message.empty() && message.back() == ' ') {
-        message.pop_back();
-    }
-    return "corvanel-cli: " + message + "; see --help\n";
+    return std::nullopt;
 }
 
 } // namespace
+
+std::string EscapedText(std::string_view text) {
+    static constexpr char HexDigits[] = "0123456789abcdef";
+    std::string escaped;
+    escaped.reserve(text.size());
+    while (!text.empty()) {
+        const auto decoded = DecodeUtf8(text);
+        const std::size_t length = decoded ? decoded->second : 1;
+        if (decoded && !IsControl(decoded->first)) {
+            escaped.append(decoded->first == U'\\' ? "\\\\" : text.substr(0, length));
+        } else if (decoded && decoded->first == U'\n') {
+            escaped += "\\n";
+        } else if (decoded && decoded->first == U'\r') {
+            escaped += "\\r";
+        } else if (decoded && decoded->first == U'\t') {
+            escaped += "\\t";
+        } else {
+            for (const char c : text.substr(0, length)) {
+                const auto byte = static_cast<unsigned char>(c);
+                escaped += "\\x";
+                escaped += HexDigits[byte >> 4];
+                escaped += HexDigits[byte & 0x0Fu];
+            }
+        }
+        text.remove_prefix(length);
+    }
+    return escaped;
+}
 
 std::optional<std::uint32_t> ParseSeed(std::string_view text) {
     // The fields' grammar with the unsigned range: decimals up to 4294967295,
@@ -119,20 +197,29 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
     };
     const char* const metavars[] = {"T", "N", "A", "B", "C", "S", "K", "J"};
     for (std::size_t i = 0; i < values.size(); ++i) {
+        // A value may be missing here, so that the check below can say so in
+        // its own words, and an option after it is never taken for it.
         app.add_option(values[i].Name, values[i].Text, descriptions[i])
             ->option_text(metavars[i])
+            ->expected(0, 1)
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     }
-    CLI::Option* log = app.add_flag("--log", options.Log, "write every trial's line before the summary");
-    CLI::Option* json = app.add_flag("--json", options.Json, "write one JSON object instead of the text");
-    log->excludes(json);
+    app.add_flag("--log", options.Log, "write every trial's line before the summary (not with --json)");
+    app.add_flag("--json", options.Json, "write one JSON object instead of the text (not with --log)");
     app.add_flag("--quiet", options.Quiet, "no progress line on standard error");
     app.add_flag("--exact", options.Exact,
                  "also the exact hit probability, the one with every card equally likely, and the run's 95% "
                  "interval");
     app.footer("Numbers take the window's field grammar: decimal with an optional sign, or hexadecimal after "
-               "$ or 0x. Ctrl+C stops the run and writes the summary of the trials made so far (status 130).");
+               "$, x or 0x. Ctrl+C, SIGTERM or SIGHUP stops the run and writes the summary of the trials made so "
+               "far (status 128 plus the signal's number: 130, 143, 129).");
+    // Unknown arguments are reported below in the program's words, the first
+    // one given first.
+    app.allow_extras();
 
+    if (const std::optional<std::string> problem = FlagWithValue(argc, argv)) {
+        return TCliExit{UsageErrorStatus, "", *problem};
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -142,12 +229,26 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
     } catch (const CLI::CallForVersion&) {
         return TCliExit{0, "corvanel-cli " + std::string(Version) + "\n", ""};
     } catch (const CLI::ParseError& error) {
-        return TCliExit{UsageErrorStatus, "", ParserError(error)};
+        // Not expected with the checks here; still one line, still escaped.
+        return TCliExit{UsageErrorStatus, "", UsageLine(EscapedText(error.what()))};
     }
 
+    const std::vector<std::string> extras = app.remaining();
+    if (!extras.empty()) {
+        const std::string_view first = extras.front();
+        const bool option = first.size() > 1 && first.front() == '-' && first != "--";
+        return TCliExit{UsageErrorStatus, "",
+                        UsageLine((option ? "unknown option '" : "unexpected argument '") + EscapedText(first) + "'")};
+    }
+    if (options.Log && options.Json) {
+        return TCliExit{UsageErrorStatus, "", UsageLine("--log and --json do not go together")};
+    }
     for (TValueOption& value : values) {
         if (app.count(value.Name) == 0) {
             continue;
+        }
+        if (value.Text.empty()) {
+            return TCliExit{UsageErrorStatus, "", UsageLine(value.Name + ": needs a value")};
         }
         if (const std::optional<std::string> problem = value.Apply(value.Text)) {
             return TCliExit{UsageErrorStatus, "", UsageError(value.Name, value.Text, *problem)};

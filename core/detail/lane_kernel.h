@@ -7,7 +7,7 @@
 //
 // Internal to core: the kernels are defined in lane_kernels.cpp and reached
 // through the engine paths' table (engine_table.h); their building blocks
-// serve batch_kernel.h too.
+// serve batch_kernel.h and cycle_limit.cpp too.
 
 #ifndef CORVANEL_CORE_INTERNAL
 #error "core/detail/ is internal to corvanel_core: include core's public headers instead"
