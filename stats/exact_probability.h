@@ -13,8 +13,9 @@ namespace corvanel {
 
 // The probability that one trial is a hit, under the program's own draw
 // mapping (card A with CardValueCounts(PoolSize).A / GeneratorValueCount, and
-// so on), for independent draws. A run's ratio converges to core/cycle_limit.h's
-// value instead, the generator's draws being windows on one 2^31-state cycle.
+// so on), for independent draws. A run's ratio converges to
+// core/cycle_limit.h's value instead, the generator's draws being windows on
+// one 2^31-state cycle.
 double HitProbability(const TTrialSettings& settings);
 
 // The same question with every card of the pool equally likely, 1/PoolSize.

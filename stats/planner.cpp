@@ -59,7 +59,7 @@ namespace {
 
 namespace bm = boost::math;
 
-constexpr auto GeneratorValues = static_cast<double>(GeneratorValueCount);
+constexpr double GeneratorValues = GeneratorValueCount;
 constexpr std::int64_t DrawLimit = std::numeric_limits<std::int32_t>::max();
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
@@ -223,7 +223,7 @@ public:
             return known->second;
         }
         const double value =
-            MultinomialTail(draws, cards_, GeneratorValueCount);
+            MultinomialTail(draws, cards_, std::uint64_t{GeneratorValueCount});
         seen_.emplace(draws, value);
         return value;
     }
