@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
-#include <limits>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
