@@ -6,6 +6,7 @@
 #include <boost/math/distributions/binomial.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -22,6 +23,13 @@ std::string Formatted(const char* format, double value, int precision) {
 
 std::string Number(double value) {
     return Formatted("%.*g", value, 17);
+}
+
+// The fewest digits that read back as the same double, in any locale.
+std::string Shortest(double value) {
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? std::string(buffer, end) : Number(value);
 }
 
 } // namespace
@@ -165,6 +173,59 @@ std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures
         for (const auto& [count, trials] : histogram->Counts()) {
             csv += std::string(card) + "," + std::to_string(count) + "," + std::to_string(trials) + "\n";
         }
+    }
+    return csv;
+}
+
+std::string MoreFiguresCsv(const TRunFigures& run, const std::optional<TCycleLimit>& limit,
+                           const std::optional<TPlanFigures>& plan, const std::optional<TTargetDraws>& target) {
+    std::string csv;
+    const auto row = [&csv](const std::string& name, const std::string& value) {
+        csv += name + "," + value + "\n";
+    };
+    const auto optionalCount = [](const auto& value) {
+        return value ? std::to_string(*value) : std::string();
+    };
+    const bool fixed = !run.MixedSettings() && run.LastSettings().has_value();
+    const std::int32_t draws = fixed ? run.LastSettings()->DrawsPerTrial : 0;
+    csv += "\nrun_limit,value\n";
+    row("distinct_trials", fixed ? std::to_string(DistinctTrialsAmong(draws, run.Trials())) : std::string());
+    row("repeat_every", fixed ? std::to_string(DistinctTrials(draws)) : std::string());
+    const bool known = fixed && limit.has_value();
+    row("limit_hits", known ? std::to_string(limit->Hits) : std::string());
+    row("limit_trials", known ? std::to_string(limit->Trials) : std::string());
+    row("limit", known ? Shortest(limit->Ratio()) : std::string());
+    if (!plan) {
+        return csv;
+    }
+    const TDrawPlan& p = plan->Plan;
+    csv += "\nplan,value\n";
+    row("pool_size", std::to_string(plan->Settings.PoolSize));
+    row("need_a", std::to_string(plan->Settings.NeedA));
+    row("need_b", std::to_string(plan->Settings.NeedB));
+    row("need_c", std::to_string(plan->Settings.NeedC));
+    row("draws_50", optionalCount(p.Draws50));
+    row("draws_90", optionalCount(p.Draws90));
+    row("draws_99", optionalCount(p.Draws99));
+    row("expected_draws", p.Expected ? Shortest(*p.Expected) : std::string());
+    const char* shortfall = p.Shortfall == TPlanShortfall::CardNeverDrawn ? "card_never_drawn"
+                            : p.Shortfall == TPlanShortfall::PastDrawLimit ? "past_draw_limit"
+                                                                            : "none";
+    row("shortfall", shortfall);
+    std::string never;
+    for (const TCard card : p.NeverDrawn) {
+        never += std::string(never.empty() ? "" : " ") + (card == TCard::A ? "A" : card == TCard::B ? "B" : "C");
+    }
+    row("never_drawn", never);
+    row("spacing", p.Spacing == TCurveSpacing::Logarithmic ? "logarithmic" : "linear");
+    if (target) {
+        row("target", Shortest(target->Target));
+        row("target_draws", optionalCount(target->Draws));
+    }
+    csv += "\nplan_draws,exact,ideal\n";
+    for (const THitCurvePoint& point : p.Curve) {
+        csv += std::to_string(point.Draws) + "," + Shortest(point.Exact) + "," +
+               (point.Ideal ? Shortest(*point.Ideal) : std::string()) + "\n";
     }
     return csv;
 }

@@ -6,8 +6,10 @@
 // thread, as the exact probability can take up to a second), the texts they
 // are shown as, and the run's figures as CSV.
 
+#include "core/cycle_limit.h"
 #include "core/trial_engine.h"
 #include "stats/exact_probability.h"
+#include "stats/planner.h"
 #include "stats/run_figures.h"
 
 #include <array>
@@ -59,5 +61,31 @@ std::int64_t TrialsForHalfWidth(double probability, double halfWidth);
 // The run's figures: a summary block, the convergence series, the settings
 // changes and the per-trial counts, as CSV with a header row per block.
 std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures>& exact);
+
+// The plan for one set of fields (settings.DrawsPerTrial aside).
+struct TPlanFigures {
+    TTrialSettings Settings{};
+    TDrawPlan Plan;
+};
+
+// A chance asked for and the fewest draws that reach it.
+struct TTargetDraws {
+    double Target = 0.9;
+    std::optional<std::int32_t> Draws;
+};
+
+// The blocks that follow FiguresCsv's, each after an empty line; an empty
+// value is a figure that is not known or does not exist.
+//   run_limit,value: distinct_trials (DistinctTrialsAmong), repeat_every
+//     (DistinctTrials), limit_hits, limit_trials and limit (their ratio) of
+//     CycleLimit; all empty for a run whose settings changed.
+//   plan,value: pool_size, need_a, need_b, need_c, draws_50, draws_90,
+//     draws_99, expected_draws, shortfall (none, card_never_drawn or
+//     past_draw_limit), never_drawn (the cards, as "A C"), spacing (linear or
+//     logarithmic), target, target_draws.
+//   plan_draws,exact,ideal: the plan's curve.
+// The plan's blocks only with a plan; target rows only with a target.
+std::string MoreFiguresCsv(const TRunFigures& run, const std::optional<TCycleLimit>& limit,
+                           const std::optional<TPlanFigures>& plan, const std::optional<TTargetDraws>& target);
 
 } // namespace corvanel

@@ -9,6 +9,7 @@
 // own, slower pace.
 
 #include "core/trial_engine.h"
+#include "stats/interval.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -69,6 +70,12 @@ public:
     std::int64_t TrialsSeen() const { return seen_; }
     bool Empty() const { return trials_ == 0; }
     double Ratio() const;
+    // The trials an interval may count: of a run with fixed settings only the
+    // distinct ones (DistinctTrialsAmong), as past its repeat point its trials
+    // repeat the first ones exactly; every trial of a mixed run.
+    std::int64_t CountedTrials() const;
+    // The 95 % Wilson interval of the ratio over CountedTrials.
+    TInterval Interval() const;
 
     // The thinned series, oldest first; the latest trial is always its last point.
     std::vector<TConvergencePoint> Points() const;

@@ -106,6 +106,8 @@ TConvergenceChart::TConvergenceChart(QWidget* parent)
     exactLine_->setPen(QPen(QColor(200, 30, 30), 2));
     idealLine_ = AddSeries<QLineSeries>(*chart, QStringLiteral("理想値 (1/N)"), *trialsAxis_, *ratioAxis_);
     idealLine_->setPen(QPen(QColor(120, 120, 120), 1, Qt::DashLine));
+    limitLine_ = AddSeries<QLineSeries>(*chart, tr("実行の極限"), *trialsAxis_, *ratioAxis_);
+    limitLine_->setPen(QPen(QColor(150, 60, 170), 2, Qt::DashDotLine));
     changes_ = AddSeries<QScatterSeries>(*chart, QStringLiteral("設定の変更"), *trialsAxis_, *ratioAxis_);
     changes_->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
     changes_->setMarkerSize(11);
@@ -153,6 +155,7 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
     };
     flatLine(*exactLine_, exact ? std::optional<double>(exact->Probability) : std::nullopt);
     flatLine(*idealLine_, exact ? exact->Ideal : std::nullopt);
+    flatLine(*limitLine_, limit_);
     if (low > high) {
         low = 0;
         high = 1;
@@ -178,6 +181,9 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
     }
     if (exact) {
         description += QStringLiteral("、厳密値 %1").arg(Decimal(exact->Probability));
+    }
+    if (limit_) {
+        description += tr("、実行の極限 %1").arg(Decimal(*limit_));
     }
     if (run.MixedSettings()) {
         description += QStringLiteral("、設定の変更 %1 回").arg(run.ChangeCount());

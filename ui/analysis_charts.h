@@ -30,8 +30,11 @@ public:
     explicit TConvergenceChart(QWidget* parent = nullptr);
 
     void Show(const TRunFigures& run, const std::optional<TExactFigures>& exact);
+    // The run's limit, drawn as a line from the next Show.
+    void SetLimit(std::optional<double> limit) { limit_ = limit; }
 
     QLineSeries* RatioSeries() const { return ratio_; }
+    QLineSeries* LimitSeries() const { return limitLine_; }
     QScatterSeries* ChangeSeries() const { return changes_; }
 
 private:
@@ -41,6 +44,8 @@ private:
     QAreaSeries* band_;
     QLineSeries* exactLine_;
     QLineSeries* idealLine_;
+    QLineSeries* limitLine_;
+    std::optional<double> limit_;
     QScatterSeries* changes_;
     QLogValueAxis* trialsAxis_;
     QValueAxis* ratioAxis_;

@@ -13,10 +13,12 @@
 // are worked out on a pool thread; a newer edit supersedes an older one, and
 // "計算中…" shows while the numbers on screen are not yet the current fields'.
 
+#include "core/cycle_limit.h"
 #include "core/trial_engine.h"
 #include "run/run_loop.h"
 #include "stats/analysis_figures.h"
 #include "stats/run_figures.h"
+#include "ui/latest_calculation.h"
 #include "ui/run_source.h"
 
 #include <QElapsedTimer>
@@ -26,8 +28,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 class QLabel;
+class QPainter;
+class QTabWidget;
 class QLineEdit;
 class QPushButton;
 class QTimer;
@@ -36,8 +41,12 @@ namespace corvanel {
 
 class TConvergenceChart;
 class TCountsChart;
+class TPlanView;
 
 using TExactCalculator = std::function<TExactFigures(const TTrialSettings&)>;
+// The run's limit from its settings and seed; nothing once asked to stop.
+using TLimitCalculator =
+    std::function<std::optional<TCycleLimit>(const TTrialSettings&, std::uint32_t, std::stop_token)>;
 
 inline constexpr int RefreshesPerSecond = 30;
 inline constexpr int ChartsPerSecond = 10;
@@ -56,6 +65,15 @@ public:
     // What works the exact figures out, on a pool thread (tests slow it down).
     void SetCalculator(TExactCalculator calculate);
 
+    // The limit of the run's ratio (CycleLimitForSeed), once worked out for a
+    // run whose settings never changed; worked out off the UI thread, a newer
+    // run superseding an older one.
+    const std::optional<TCycleLimit>& RunLimit() const { return limit_; }
+    bool LimitPending() const { return limitJob_.Pending(); }
+    void SetLimitCalculator(TLimitCalculator calculate);
+    // The plan's tab; nothing before the window is first shown.
+    TPlanView* PlanView() const { return plan_; }
+
     // Redraws now rather than at the next refresh.
     void RefreshNow();
 
@@ -64,6 +82,7 @@ public:
 
 signals:
     void ExactFiguresShown();
+    void RunLimitShown();
     void Refreshed();
 
 public slots:
@@ -85,6 +104,18 @@ private:
     void ShowExact();
     void ShowRun();
     void AskWhereToSave();
+    struct TLimitAsk {
+        TTrialSettings Settings{};
+        std::uint32_t Seed = 0;
+    };
+    std::optional<TLimitAsk> LimitAsk() const;
+    void RequestLimit();
+    void LimitDone(const TLimitAsk& ask, const std::optional<std::optional<TCycleLimit>>& limit);
+    std::optional<TCycleLimit> ShownLimit() const;
+    void ShowLimit();
+    void ShowPlanRun();
+    QSize ChartsImageSize();
+    void PaintCharts(QPainter& painter);
 
     TRunSource& source_;
     TRunFigures run_;
@@ -115,6 +146,16 @@ private:
     TConvergenceChart* convergence_ = nullptr;
     TCountsChart* counts_ = nullptr;
     QWidget* charts_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    TPlanView* plan_ = nullptr;
+    QLineEdit* runLimit_ = nullptr;
+
+    std::optional<std::uint32_t> runSeed_;
+    std::optional<TCycleLimit> limit_;
+    std::optional<TLimitAsk> limitFor_;
+    TLimitCalculator calculateLimit_ = [](const TTrialSettings& settings, std::uint32_t seed,
+                                          std::stop_token stop) { return CycleLimitForSeed(settings, seed, stop); };
+    TLatestCalculation<TLimitAsk, std::optional<TCycleLimit>> limitJob_;
     QPushButton* save_ = nullptr;
 };
 
