@@ -156,6 +156,17 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
     flatLine(*exactLine_, exact ? std::optional<double>(exact->Probability) : std::nullopt);
     flatLine(*idealLine_, exact ? exact->Ideal : std::nullopt);
     flatLine(*limitLine_, limit_);
+    // Six entries do not fit the legend: the run's limit and the settings'
+    // changes show only when there are some.
+    const auto showInLegend = [this](QAbstractSeries& series, bool shown) {
+        for (QLegendMarker* marker : chart()->legend()->markers(&series)) {
+            if (marker->isVisible() != shown) {
+                marker->setVisible(shown);
+            }
+        }
+    };
+    showInLegend(*limitLine_, limit_.has_value());
+    showInLegend(*changes_, !marks.isEmpty());
     if (low > high) {
         low = 0;
         high = 1;

@@ -88,7 +88,7 @@ std::optional<TExactFigures> ComputeOffThread(const TExactCalculator& calculate,
 
 TAnalysisWindow::TAnalysisWindow(TRunSource& source)
     : QWidget(&source, Qt::Window), source_(source), currentSettings_(source.CurrentSettings()),
-      limitJob_([this](const TLimitAsk& ask, std::stop_token stop) { return calculateLimit_(ask.Settings, ask.Seed, stop); },
+      limitJob_([](const TLimitAsk& ask, std::stop_token stop) { return CycleLimitForSeed(ask.Settings, ask.Seed, stop); },
                 [](const TLimitAsk& a, const TLimitAsk& b) { return a.Seed == b.Seed && SameSettings(a.Settings, b.Settings); },
                 [this](const TLimitAsk& ask, const std::optional<std::optional<TCycleLimit>>& limit) {
                     LimitDone(ask, limit);
@@ -415,8 +415,12 @@ std::optional<TAnalysisWindow::TLimitAsk> TAnalysisWindow::LimitAsk() const {
     return TLimitAsk{*settings, *runSeed_};
 }
 
+// Each calculation runs with its own copy of the calculator: it may outlive
+// the window.
 void TAnalysisWindow::SetLimitCalculator(TLimitCalculator calculate) {
-    calculateLimit_ = std::move(calculate);
+    limitJob_.SetCalculate([calculate = std::move(calculate)](const TLimitAsk& ask, std::stop_token stop) {
+        return calculate(ask.Settings, ask.Seed, stop);
+    });
 }
 
 // Up to two seconds on every core: only for a run the window is following,

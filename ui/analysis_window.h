@@ -153,8 +153,6 @@ private:
     std::optional<std::uint32_t> runSeed_;
     std::optional<TCycleLimit> limit_;
     std::optional<TLimitAsk> limitFor_;
-    TLimitCalculator calculateLimit_ = [](const TTrialSettings& settings, std::uint32_t seed,
-                                          std::stop_token stop) { return CycleLimitForSeed(settings, seed, stop); };
     TLatestCalculation<TLimitAsk, std::optional<TCycleLimit>> limitJob_;
     QPushButton* save_ = nullptr;
 };

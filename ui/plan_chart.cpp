@@ -91,10 +91,19 @@ TPlanChart::TPlanChart(QWidget* parent) : QChartView(new QChart, parent) {
         mark->setMarkerSize(7);
         mark->setColor(QColor(60, 60, 60));
         mark->setBorderColor(QColor(60, 60, 60));
-        mark->setPointLabelsVisible(true);
-        mark->setPointLabelsClipping(false);
         HideFromLegend(*chart, mark);
         levelMarks_[level] = mark;
+        // A label over the middle of the level's line, left of the curve,
+        // where nothing else is drawn; a label on the mark itself would meet
+        // the run's estimate.
+        QScatterSeries* label = add(new QScatterSeries, LevelNames[level]);
+        label->setMarkerSize(1);
+        label->setColor(Qt::transparent);
+        label->setBorderColor(Qt::transparent);
+        label->setPointLabelsVisible(true);
+        label->setPointLabelsColor(QColor(60, 60, 60));
+        HideFromLegend(*chart, label);
+        levelLabels_[level] = label;
     }
     current_ = add(new QLineSeries, tr("今の回数"));
     current_->setPen(QPen(QColor(20, 60, 160), 1, Qt::DashLine));
@@ -147,15 +156,18 @@ void TPlanChart::ShowPlan(const TDrawPlan* plan) {
     Replace(*ideal_, ideal);
     for (std::size_t level = 0; level < 3; ++level) {
         const std::optional<std::int32_t> draws = plan_ ? LevelDraws(*plan_, level) : std::nullopt;
-        QList<QPointF> line, mark;
+        QList<QPointF> line, mark, label;
         if (draws && *draws >= first) {
             const auto x = static_cast<double>(*draws);
             line = {{first, Levels[level]}, {x, Levels[level]}, {x, 0}};
             mark = {{x, Levels[level]}};
-            levelMarks_[level]->setPointLabelsFormat(tr("%1: %2 回").arg(LevelNames[level], Count(*draws)));
+            const double middle = logarithmic_ ? std::sqrt(first * x) : (first + x) / 2;
+            label = {{middle, Levels[level]}};
+            levelLabels_[level]->setPointLabelsFormat(tr("%1: %2 回").arg(LevelNames[level], Count(*draws)));
         }
         Replace(*levelLines_[level], line);
         Replace(*levelMarks_[level], mark);
+        Replace(*levelLabels_[level], label);
     }
     FitDrawsAxis();
     Describe();

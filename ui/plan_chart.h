@@ -60,6 +60,7 @@ private:
     QLineSeries* ideal_;
     std::array<QLineSeries*, 3> levelLines_{};
     std::array<QScatterSeries*, 3> levelMarks_{};
+    std::array<QScatterSeries*, 3> levelLabels_{};
     QLineSeries* current_;
     QLineSeries* interval_;
     QScatterSeries* estimate_;

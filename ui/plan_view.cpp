@@ -92,7 +92,7 @@ QString CardList(const TTrialSettings& settings) {
 
 TPlanView::TPlanView(QWidget* parent)
     : QWidget(parent),
-      planJob_([this](const TTrialSettings& settings, std::stop_token) { return calculatePlan_(settings); },
+      planJob_([](const TTrialSettings& settings, std::stop_token) { return ComputeDrawPlan(settings); },
                SamePlan,
                [this](const TTrialSettings& settings, const std::optional<TDrawPlan>& plan) {
                    PlanDone(settings, plan);
@@ -148,8 +148,12 @@ TPlanView::TPlanView(QWidget* parent)
     ShowTarget();
 }
 
+// Each calculation runs with its own copy of the calculator: it may outlive
+// this view.
 void TPlanView::SetCalculator(TPlanCalculator calculate) {
-    calculatePlan_ = std::move(calculate);
+    planJob_.SetCalculate([calculate = std::move(calculate)](const TTrialSettings& settings, std::stop_token) {
+        return calculate(settings);
+    });
 }
 
 bool TPlanView::Pending() const {
@@ -237,6 +241,7 @@ void TPlanView::ShowPlan() {
                                                                  : tr("計算中…"));
         }
         SetText(*note_, QString());
+        note_->setVisible(false);
         chart_->ShowPlan(nullptr);
         return;
     }
@@ -273,6 +278,7 @@ void TPlanView::ShowPlan() {
                 tr("確率の上がり始めから 99.9% までの幅が広いため、グラフの横軸は対数です。");
     }
     SetText(*note_, note);
+    note_->setVisible(!note.isEmpty());
 }
 
 void TPlanView::ShowTarget() {

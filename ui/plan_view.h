@@ -74,7 +74,6 @@ private:
     std::optional<TTrialSettings> targetFor_;
     bool targetFailed_ = false;
 
-    TPlanCalculator calculatePlan_ = [](const TTrialSettings& settings) { return ComputeDrawPlan(settings); };
     TLatestCalculation<TTrialSettings, TDrawPlan> planJob_;
     TLatestCalculation<TTargetAsk, std::optional<std::int32_t>> targetJob_;
     QTimer* busyTimer_;
