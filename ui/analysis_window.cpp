@@ -1,23 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/analysis_window.h"
 
+#include "core/version.h"
 #include "stats/interval.h"
+#include "text/number_text.h"
 #include "ui/analysis_charts.h"
+#include "ui/figure_field.h"
 #include "ui/plan_chart.h"
 #include "ui/plan_view.h"
+#include "ui/window_placement.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QSvgGenerator>
 #include <QTabWidget>
 #include <QTimer>
@@ -39,30 +52,29 @@ constexpr double TargetHalfWidth = 0.001;
 constexpr qint64 RefreshMs = 1000 / RefreshesPerSecond + 1;
 constexpr qint64 ChartsMs = 1000 / ChartsPerSecond;
 
-const QString Busy = QStringLiteral("計算中…");
+// The size the window asks for; a smaller screen gets a smaller window.
+constexpr QSize PreferredSize(860, 620);
+
 const QString Nothing = QStringLiteral("—");
 
-// A figure: read-only text that can be selected and copied, and read over the
-// accessibility bus under its caption.
-QLineEdit* AddFigure(QGridLayout& grid, int row, int column, const QString& caption, const QString& name) {
+TFigureField* AddFigure(QGridLayout& grid, int row, int column, const QString& caption, const QString& name) {
     auto* label = new QLabel(caption);
-    auto* field = new QLineEdit;
+    auto* field = new TFigureField;
     field->setObjectName(name);
-    field->setReadOnly(true);
-    field->setFrame(false);
     field->setAccessibleName(caption);
-    field->setMinimumWidth(150);
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    field->setMinimumWidth(100);
     label->setBuddy(field);
     grid.addWidget(label, row, column);
     grid.addWidget(field, row, column + 1);
     return field;
 }
 
-// Setting a text lays the control out and repaints it even when nothing
-// changed; most figures stay the same from one refresh to the next.
-template <typename TControl>
-void SetText(TControl& control, const QString& text) {
+void SetText(QLineEdit& control, const QString& text) {
+    static_cast<TFigureField&>(control).SetFigure(text);
+}
+
+// Setting a text lays the label out and repaints it even when nothing changed.
+void SetText(QLabel& control, const QString& text) {
     if (control.text() != text) {
         control.setText(text);
     }
@@ -72,8 +84,44 @@ QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QString Count(std::int64_t value) {
-    return QLocale(QLocale::Japanese).toString(static_cast<qlonglong>(value));
+// Written to a file of its own next to `path` and renamed over it only once
+// whole (QSaveFile), so a full disk leaves no part of a file and the old one
+// as it was. Unbuffered, a piece at a time: buffered, Qt 6.4 commits a file
+// cut short by a full disk, and names no reason for a failed flush.
+bool WriteWhole(const QString& path, const QByteArray& content, QString* error) {
+    const auto fail = [error](const QString& why) {
+        if (error != nullptr) {
+            *error = why;
+        }
+        return false;
+    };
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return fail(file.errorString());
+    }
+    qint64 done = 0;
+    while (done < content.size()) {
+        const qint64 written = file.write(content.constData() + done, content.size() - done);
+        if (written <= 0) {
+            const QString why = file.errorString();
+            file.cancelWriting();
+            return fail(why);
+        }
+        done += written;
+    }
+    if (!file.commit()) {
+        return fail(file.errorString());
+    }
+    return true;
+}
+
+// Every font named in an SVG falls back to the reader's Japanese sans-serif faces.
+QByteArray WithFallbackFonts(QByteArray svg) {
+    static const QRegularExpression family(QStringLiteral("font-family=\"([^\"]*)\""));
+    QString text = QString::fromUtf8(svg);
+    text.replace(family, QStringLiteral("font-family=\"'\\1', 'IPAPGothic', 'Noto Sans CJK JP', "
+                                        "'Hiragino Sans', 'Yu Gothic', 'Meiryo', sans-serif\""));
+    return text.toUtf8();
 }
 
 std::optional<TExactFigures> ComputeOffThread(const TExactCalculator& calculate, TTrialSettings settings) {
@@ -89,14 +137,15 @@ std::optional<TExactFigures> ComputeOffThread(const TExactCalculator& calculate,
 TAnalysisWindow::TAnalysisWindow(TRunSource& source)
     : QWidget(&source, Qt::Window), source_(source), currentSettings_(source.CurrentSettings()),
       limitJob_([](const TLimitAsk& ask, std::stop_token stop) { return CycleLimitForSeed(ask.Settings, ask.Seed, stop); },
-                [](const TLimitAsk& a, const TLimitAsk& b) { return a.Seed == b.Seed && SameSettings(a.Settings, b.Settings); },
+                [](const TLimitAsk& a, const TLimitAsk& b) { return a.Seed == b.Seed && a.Settings == b.Settings; },
                 [this](const TLimitAsk& ask, const std::optional<std::optional<TCycleLimit>>& limit) {
                     LimitDone(ask, limit);
                 }) {
     setObjectName(QStringLiteral("AnalysisWindow"));
-    setWindowTitle(QStringLiteral("分析 - Corvanel"));
+    setWindowTitle(tr("分析 - Corvanel"));
     setFont(source.font());
-    resize(860, 620);
+    resize(PreferredSize);
+    ReadNumberStyle();
 
     busyTimer_ = new QTimer(this);
     busyTimer_->setSingleShot(true);
@@ -126,18 +175,16 @@ void TAnalysisWindow::BuildControls() {
     }
     built_ = true;
     auto* figures = new QGridLayout;
-    exactValue_ = AddFigure(*figures, 0, 0, QStringLiteral("厳密な確率"), QStringLiteral("ExactValue"));
-    idealValue_ = AddFigure(*figures, 0, 2, QStringLiteral("理想の確率 (1/N)"), QStringLiteral("IdealValue"));
-    valueCounts_ = AddFigure(*figures, 1, 0, QStringLiteral("32768 値のうち各カード"),
-                             QStringLiteral("ValueCounts"));
+    exactValue_ = AddFigure(*figures, 0, 0, tr("厳密な確率"), QStringLiteral("ExactValue"));
+    idealValue_ = AddFigure(*figures, 0, 2, tr("理想の確率 (1/N)"), QStringLiteral("IdealValue"));
+    valueCounts_ = AddFigure(*figures, 1, 0, tr("32768 値のうち各カード"), QStringLiteral("ValueCounts"));
     runLimit_ = AddFigure(*figures, 1, 2, tr("実行の極限"), QStringLiteral("RunLimit"));
     runLimit_->setToolTip(tr("この実行の割合が近づく値。生成器は 2^31 個の状態を一巡するだけなので、"
                              "1 試行 n 回の実行には異なる試行が限られた数しかなく、割合はその中の当たりの割合に近づきます。"));
-    estimate_ = AddFigure(*figures, 2, 0, QStringLiteral("推定値"), QStringLiteral("Estimate"));
-    interval_ = AddFigure(*figures, 2, 2, QStringLiteral("95%信頼区間"), QStringLiteral("Interval"));
+    estimate_ = AddFigure(*figures, 2, 0, tr("推定値"), QStringLiteral("Estimate"));
+    interval_ = AddFigure(*figures, 2, 2, tr("95%信頼区間"), QStringLiteral("Interval"));
     standardErrors_ = AddFigure(*figures, 3, 0, tr("ずれ"), QStringLiteral("StandardErrors"));
-    trialsNeeded_ = AddFigure(*figures, 3, 2, QStringLiteral("±0.001 までの試行"),
-                              QStringLiteral("TrialsNeeded"));
+    trialsNeeded_ = AddFigure(*figures, 3, 2, tr("±0.001 までの試行"), QStringLiteral("TrialsNeeded"));
     figures->setColumnStretch(1, 1);
     figures->setColumnStretch(3, 1);
 
@@ -156,9 +203,9 @@ void TAnalysisWindow::BuildControls() {
     chartRow->addWidget(convergence_, 3);
     chartRow->addWidget(counts_, 2);
 
-    save_ = new QPushButton(QStringLiteral("保存…"));
+    save_ = new QPushButton(tr("保存…"));
     save_->setObjectName(QStringLiteral("SaveButton"));
-    save_->setAccessibleDescription(QStringLiteral("グラフを PNG か SVG で、数値を CSV で保存"));
+    save_->setAccessibleDescription(tr("グラフを PNG か SVG で、数値を CSV で保存"));
     connect(save_, &QPushButton::clicked, this, &TAnalysisWindow::AskWhereToSave);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(runNote_, 1);
@@ -169,6 +216,7 @@ void TAnalysisWindow::BuildControls() {
     runLayout->addLayout(figures);
     runLayout->addWidget(charts_, 1);
     plan_ = new TPlanView;
+    plan_->SetNumberStyle(style_);
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("AnalysisTabs"));
     tabs_->addTab(runTab, tr("実行"));
@@ -177,6 +225,8 @@ void TAnalysisWindow::BuildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_, 1);
     layout->addLayout(bottom);
+    ShowExact();
+    ShowRun();
 }
 
 // A calculation still running keeps only copies of its settings; its result is
@@ -197,8 +247,7 @@ bool TAnalysisWindow::ExactPending() const {
 }
 
 void TAnalysisWindow::OnRunStarted(std::uint32_t seed) {
-    run_.Start();
-    runSeed_ = seed;
+    run_.Start(seed);
     limit_.reset();
     limitFor_.reset();
     limitJob_.Drop();
@@ -221,7 +270,7 @@ void TAnalysisWindow::OnTickShown(const TTickOutput& output, const TTrialSetting
 
 void TAnalysisWindow::OnSettingsEdited() {
     const TTrialSettings settings = source_.CurrentSettings();
-    if (SameSettings(settings, currentSettings_)) {
+    if (settings == currentSettings_) {
         return;
     }
     currentSettings_ = settings;
@@ -235,7 +284,7 @@ void TAnalysisWindow::OnSettingsEdited() {
 // One calculation at a time: an edit made meanwhile is picked up when it ends,
 // so a burst of edits costs at most one stale calculation.
 void TAnalysisWindow::RequestExact() {
-    if (computing_ || (exact_ && SameSettings(exact_->Settings, currentSettings_))) {
+    if (computing_ || (exact_ && exact_->Settings == currentSettings_)) {
         return;
     }
     computing_ = currentSettings_;
@@ -247,13 +296,13 @@ void TAnalysisWindow::ExactDone() {
     const std::optional<TExactFigures> result = exactWatcher_.result();
     const TTrialSettings settings = *computing_;
     computing_.reset();
-    if (!SameSettings(settings, currentSettings_)) {
+    if (settings != currentSettings_) {
         RequestExact(); // superseded by a newer edit
         return;
     }
     busyTimer_->stop();
     exact_ = result;
-    exactError_ = result ? QString() : QStringLiteral("計算できません");
+    exactError_ = result ? QString() : tr("計算できません");
     ShowExact();
     ScheduleRefresh();
     emit ExactFiguresShown();
@@ -269,6 +318,10 @@ void TAnalysisWindow::ScheduleRefresh() {
 
 void TAnalysisWindow::showEvent(QShowEvent* event) {
     BuildControls();
+    if (!placed_) {
+        placed_ = true;
+        PlaceBesideOwner();
+    }
     QWidget::showEvent(event);
     // Hidden, the window works out nothing: the exact figures wait for now.
     RequestExact();
@@ -277,6 +330,57 @@ void TAnalysisWindow::showEvent(QShowEvent* event) {
     if (dirty_ || chartsDirty_) {
         RefreshNow();
     }
+}
+
+void TAnalysisWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LocaleChange) {
+        ReadNumberStyle();
+        if (built_) {
+            convergence_->SetNumberStyle(style_, locale());
+            counts_->SetNumberStyle(style_, locale());
+            plan_->SetNumberStyle(style_);
+        }
+        dirty_ = true;
+        if (isVisible()) {
+            RefreshNow();
+        }
+    }
+    QWidget::changeEvent(event);
+}
+
+// The locale's separators, as the main window's summary takes its decimal
+// one; digits stay ASCII. Grouped as the locale groups (the C locale does
+// not), as the charts' axes are.
+void TAnalysisWindow::ReadNumberStyle() {
+    const QLocale here = locale();
+    const QString point = here.decimalPoint();
+    const QString group = here.groupSeparator();
+    const bool grouped = !here.numberOptions().testFlag(QLocale::OmitGroupSeparator) && group != point;
+    style_.DecimalSeparator = point.isEmpty() ? std::string(".") : point.toStdString();
+    style_.GroupSeparator = grouped ? group.toStdString() : std::string();
+}
+
+// The first time it opens: beside the main window where the screen has room,
+// and never larger than the screen. Before it is shown its frame is not
+// known; the main window's frame stands in for it.
+void TAnalysisWindow::PlaceBesideOwner() {
+    const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    const QScreen* screen = owner != nullptr ? owner->screen() : this->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect available = screen->availableGeometry();
+    const QMargins frame = owner != nullptr && owner->isVisible()
+                               ? QMargins(owner->geometry().left() - owner->frameGeometry().left(),
+                                          owner->geometry().top() - owner->frameGeometry().top(),
+                                          owner->frameGeometry().right() - owner->geometry().right(),
+                                          owner->frameGeometry().bottom() - owner->geometry().bottom())
+                               : QMargins();
+    const QSize extra(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize minimum = minimumSizeHint().expandedTo(minimumSize()) + extra;
+    const QRect ownerFrame = owner != nullptr && owner->isVisible() ? owner->frameGeometry() : QRect();
+    const QRect placed = PlaceBeside(ownerFrame, PreferredSize + extra, minimum, available);
+    setGeometry(placed.marginsRemoved(frame));
 }
 
 void TAnalysisWindow::RefreshNow() {
@@ -296,6 +400,8 @@ void TAnalysisWindow::Refresh(bool withCharts) {
     dirty_ = false;
     // Due at the refresh nearest to its time, so the charts keep their own rate.
     if (withCharts || !sinceCharts_.isValid() || sinceCharts_.elapsed() + RefreshMs / 2 >= ChartsMs) {
+        convergence_->SetNumberStyle(style_, locale());
+        counts_->SetNumberStyle(style_, locale());
         const std::optional<TCycleLimit> limit = ShownLimit();
         convergence_->SetLimit(limit ? std::optional<double>(limit->Ratio()) : std::nullopt);
         convergence_->Show(run_, exact_);
@@ -317,7 +423,7 @@ void TAnalysisWindow::ShowExact() {
     const bool busy = ShowsBusy();
     if (busy) {
         for (QLineEdit* field : {exactValue_, idealValue_, valueCounts_}) {
-            SetText(*field, Busy);
+            SetText(*field, tr("計算中…"));
         }
         return;
     }
@@ -327,81 +433,125 @@ void TAnalysisWindow::ShowExact() {
         }
         return;
     }
-    SetText(*exactValue_, Text(ProbabilityText(exact_->Probability)));
-    SetText(*idealValue_, exact_->Ideal ? Text(ProbabilityText(*exact_->Ideal))
-                                       : QStringLiteral("なし (総数が0以下)"));
+    SetText(*exactValue_, Text(ProbabilityText(exact_->Probability, exact_->Sureness, style_)));
+    SetText(*idealValue_, exact_->Ideal
+                              ? Text(ProbabilityText(*exact_->Ideal, exact_->IdealSureness, style_))
+                              : tr("なし (総数が0以下)"));
     const TCardValueCounts& counts = exact_->ValueCounts;
-    SetText(*valueCounts_, QStringLiteral("A %1/32768、B %2/32768、C %3/32768")
-                              .arg(counts.A).arg(counts.B).arg(counts.C));
+    SetText(*valueCounts_, tr("A %1/32768、B %2/32768、C %3/32768")
+                               .arg(Text(CountText(counts.A, style_)), Text(CountText(counts.B, style_)),
+                                    Text(CountText(counts.C, style_))));
+}
+
+QString TAnalysisWindow::SettingsText(const TTrialSettings& settings) const {
+    return tr("総数 %1 枚、%2 回引いて A %3 枚、B %4 枚、C %5 枚以上")
+        .arg(Text(IntText(settings.PoolSize)), Text(IntText(settings.DrawsPerTrial)),
+             Text(IntText(settings.NeedA)), Text(IntText(settings.NeedB)), Text(IntText(settings.NeedC)));
 }
 
 void TAnalysisWindow::ShowRun() {
-    QString note = running_ ? QStringLiteral("実行中。") : QStringLiteral("停止中。");
+    if (!built_) {
+        return;
+    }
+    const auto count = [this](std::int64_t value) { return Text(CountText(value, style_)); };
+    QString note = running_ ? tr("実行中。") : tr("停止中。");
+    // Over the distinct trials only: past its repeat point a run's trials
+    // repeat the first ones and tell nothing new.
     const TInterval interval = run_.Interval();
+    const std::int64_t counted = run_.CountedTrials();
     if (run_.Empty()) {
         for (QLineEdit* field : {estimate_, interval_, standardErrors_}) {
             SetText(*field, Nothing);
         }
-        note += QStringLiteral("まだ試行がありません。");
+        note += tr("まだ試行がありません。");
     } else {
-        SetText(*estimate_, QStringLiteral("%1 (%2/%3)")
-                               .arg(Text(ProbabilityText(run_.Ratio())), Count(run_.Hits()),
-                                    Count(run_.Trials())));
-        SetText(*interval_, QStringLiteral("%1 〜 %2").arg(Text(ProbabilityText(interval.Low)),
-                                                          Text(ProbabilityText(interval.High))));
+        SetText(*estimate_, tr("%1 (%2/%3)").arg(Text(ProbabilityText(run_.Ratio(), style_)),
+                                                 count(run_.Hits()), count(run_.Trials())));
+        SetText(*interval_, tr("%1 〜 %2").arg(Text(ProbabilityText(interval.Low, style_)),
+                                              Text(ProbabilityText(interval.High, style_))));
     }
     ShowLimit();
-    // The distance and the trials still needed are measured from the run's
-    // limit once it is known, else from the exact value; both count only
-    // distinct trials.
-    const std::optional<TCycleLimit> limit = ShownLimit();
+    // The run's latest trial was made with other settings than the fields
+    // hold now (edited after a stop, or before the next tick): the exact
+    // value is not the one it converges to.
+    const std::optional<TTrialSettings> ran = run_.LastSettings();
+    const bool otherSettings = !run_.Empty() && ran && *ran != currentSettings_;
+    // The figures from the exact value follow it: old ones for a frame, then busy.
     const bool exactShown = exact_ && !ShowsBusy();
-    const std::optional<double> reference =
-        limit ? std::optional<double>(limit->Ratio()) : exactShown ? std::optional<double>(exact_->Probability) : std::nullopt;
-    const QString from = limit ? tr("実行の極限から") : tr("厳密値から");
-    const std::int64_t counted = run_.CountedTrials();
-    if (!run_.Empty() && reference) {
-        const std::optional<double> errors = StandardErrorsFromExact(run_.Ratio(), *reference, counted);
-        SetText(*standardErrors_, errors ? QStringLiteral("標準誤差の %1%2 倍 (%3)").arg(*errors < 0 ? QString() : QStringLiteral("+")).arg(*errors, 0, 'f', 2).arg(from)
-                                        : tr("%1では起こらない結果").arg(limit ? tr("実行の極限") : tr("厳密値")));
+    // Measured from the run's own limit once it is known (it is the run's,
+    // whatever the fields hold now), else from the exact value.
+    const std::optional<TCycleLimit> limit = ShownLimit();
+    const auto deviationText = [&](const TDeviation& deviation, bool fromLimit) {
+        switch (deviation.Kind) {
+        case TDeviation::TKind::Measured:
+            return fromLimit ? tr("標準誤差の %1 倍 (実行の極限から)").arg(Text(FixedText(deviation.Errors, 2, style_, true)))
+                             : tr("標準誤差の %1 倍 (厳密値から)").arg(Text(FixedText(deviation.Errors, 2, style_, true)));
+        case TDeviation::TKind::Beyond:
+            return deviation.Side < 0
+                       ? tr("標準誤差の %1 倍より低い").arg(Text(FixedText(-MaxMeasuredErrors, 0, style_)))
+                       : tr("標準誤差の %1 倍より高い").arg(Text(FixedText(MaxMeasuredErrors, 0, style_, true)));
+        case TDeviation::TKind::Unresolved:
+            return fromLimit ? tr("測れません (実行の極限が 0 か 1 に近すぎます)")
+                             : tr("測れません (厳密値が 0 か 1 に近すぎます)");
+        case TDeviation::TKind::Impossible:
+            return fromLimit ? tr("実行の極限では起こらない結果") : tr("厳密値では起こらない結果");
+        }
+        return QString();
+    };
+    if (!run_.Empty() && limit) {
+        const TSureness sureness = limit->Hits == limit->Trials ? TSureness::Sure
+                                   : limit->Hits == 0          ? TSureness::Impossible
+                                                               : TSureness::Neither;
+        SetText(*standardErrors_, deviationText(*DeviationFromExact(run_.Ratio(), counted, limit->Ratio(), sureness), true));
+    } else if (!run_.Empty() && exactShown && otherSettings) {
+        SetText(*standardErrors_, tr("比べられません (実行の設定が今の欄と違います)"));
+    } else if (!run_.Empty() && exactShown) {
+        SetText(*standardErrors_,
+                deviationText(*DeviationFromExact(run_.Ratio(), counted, exact_->Probability, exact_->Sureness), false));
     } else if (!run_.Empty()) {
-        SetText(*standardErrors_, computing_ ? Busy : Nothing);
+        SetText(*standardErrors_, computing_ ? tr("計算中…") : Nothing);
     }
-    const std::optional<TTrialSettings> runSettings = run_.LastSettings();
-    const bool fixed = !run_.MixedSettings() && runSettings.has_value();
-    if (reference) {
-        const std::int64_t needed = TrialsForHalfWidth(*reference, TargetHalfWidth);
+    const bool fixed = !run_.MixedSettings() && ran.has_value();
+    // Where a run with fixed settings starts repeating itself; 0 for a mixed run.
+    const std::int64_t distinct = fixed ? DistinctTrials(ran->DrawsPerTrial) : 0;
+    if (limit || exactShown) {
+        const std::int64_t needed = TrialsForHalfWidth(limit ? limit->Ratio() : exact_->Probability, TargetHalfWidth);
         const std::int64_t more = needed - counted;
-        if (fixed && needed > DistinctTrials(runSettings->DrawsPerTrial)) {
-            SetText(*trialsNeeded_, tr("届きません (異なる試行は %1 回だけ)")
-                                        .arg(Count(DistinctTrials(runSettings->DrawsPerTrial))));
+        if (!limit && otherSettings) {
+            SetText(*trialsNeeded_, tr("計 %1 回 (今の欄の設定で)").arg(count(needed)));
+        } else if (distinct > 0 && needed > distinct) {
+            SetText(*trialsNeeded_, tr("届きません (異なる試行は %1 回だけ)").arg(count(distinct)));
         } else {
-            SetText(*trialsNeeded_, more > 0 ? QStringLiteral("あと約 %1 回 (計 %2 回)").arg(Count(more), Count(needed))
-                                            : QStringLiteral("達しています (%1 回以上)").arg(Count(needed)));
+            SetText(*trialsNeeded_, more > 0 ? tr("あと約 %1 回 (計 %2 回)").arg(count(more), count(needed))
+                                            : tr("達しています (%1 回以上)").arg(count(needed)));
         }
     } else {
-        SetText(*trialsNeeded_, computing_ ? Busy : Nothing);
+        SetText(*trialsNeeded_, computing_ ? tr("計算中…") : Nothing);
     }
 
     if (run_.MixedSettings()) {
-        note += QStringLiteral("途中で設定が変わり、この実行には異なる設定の試行が混ざっています"
-                               " (変更 %1 回、最後は %2 回目の試行から。グラフの▲)。"
-                               "厳密値は今の設定のものです。")
-                    .arg(Count(run_.ChangeCount()), Count(run_.Changes().back().Trials));
+        note += tr("途中で設定が変わり、この実行には異なる設定の試行が混ざっています"
+                   " (変更 %1 回、最後は %2 回目の試行から。グラフの▲)。"
+                   "厳密値は今の設定のものです。")
+                    .arg(count(run_.ChangeCount()), count(run_.Changes().back().Trials));
         note += tr("設定の混ざった実行には実行の極限がありません。");
     }
-    if (fixed && run_.Trials() > DistinctTrials(runSettings->DrawsPerTrial)) {
+    if (otherSettings) {
+        note += tr("この実行は今の欄と違う設定 (%1) で行われました。厳密値は今の欄の設定 (%2) のものです。")
+                    .arg(SettingsText(*ran), SettingsText(currentSettings_));
+    }
+    if (distinct > 0 && run_.Trials() > distinct) {
         note += tr("この実行の試行は %1 回ごとに同じ試行を繰り返しています (生成器の状態が 2^31 個で一巡するため)。"
                    "区間とずれは異なる %1 回の試行だけで数えています。")
-                    .arg(Count(DistinctTrials(runSettings->DrawsPerTrial)));
+                    .arg(count(distinct));
     }
-    if (limit && exactShown && SameSettings(exact_->Settings, *runSettings)) {
+    if (limit && exactShown && exact_->Settings == *ran) {
         const double apart = std::abs(limit->Ratio() - exact_->Probability);
         if (apart > (interval.High - interval.Low) / 2) {
             note += tr("実行の極限は厳密値と %1 離れていて、この実行の区間で見分けられる差を超えています。"
                        "生成器の状態が 2^31 個で一巡するため、この実行の試行は独立ではなく、"
                        "割合は厳密値ではなく実行の極限に近づきます。")
-                        .arg(QString::number(apart, 'g', 3));
+                        .arg(Text(ProbabilityText(apart, style_)));
         }
     }
     SetText(*runNote_, note);
@@ -409,10 +559,10 @@ void TAnalysisWindow::ShowRun() {
 
 std::optional<TAnalysisWindow::TLimitAsk> TAnalysisWindow::LimitAsk() const {
     const std::optional<TTrialSettings> settings = run_.LastSettings();
-    if (!runSeed_ || !settings || run_.MixedSettings()) {
+    if (!run_.Seed() || !settings || run_.MixedSettings()) {
         return std::nullopt;
     }
-    return TLimitAsk{*settings, *runSeed_};
+    return TLimitAsk{*settings, *run_.Seed()};
 }
 
 // Each calculation runs with its own copy of the calculator: it may outlive
@@ -432,7 +582,7 @@ void TAnalysisWindow::RequestLimit() {
         return;
     }
     const auto same = [&ask](const std::optional<TLimitAsk>& other) {
-        return other && other->Seed == ask->Seed && SameSettings(other->Settings, ask->Settings);
+        return other && other->Seed == ask->Seed && other->Settings == ask->Settings;
     };
     if (same(limitFor_) || same(limitJob_.Wanted())) {
         return;
@@ -451,7 +601,7 @@ void TAnalysisWindow::LimitDone(const TLimitAsk& ask, const std::optional<std::o
 // worked out for, or whose settings have since changed.
 std::optional<TCycleLimit> TAnalysisWindow::ShownLimit() const {
     const std::optional<TLimitAsk> ask = LimitAsk();
-    if (!ask || !limitFor_ || limitFor_->Seed != ask->Seed || !SameSettings(limitFor_->Settings, ask->Settings)) {
+    if (!ask || !limitFor_ || limitFor_->Seed != ask->Seed || limitFor_->Settings != ask->Settings) {
         return std::nullopt;
     }
     return limit_;
@@ -462,10 +612,11 @@ void TAnalysisWindow::ShowLimit() {
     if (run_.MixedSettings()) {
         SetText(*runLimit_, tr("なし (途中で設定が変わった実行)"));
     } else if (limit) {
-        SetText(*runLimit_, QStringLiteral("%1 (%2/%3)")
-                                .arg(Text(ProbabilityText(limit->Ratio())), Count(limit->Hits), Count(limit->Trials)));
+        SetText(*runLimit_, tr("%1 (%2/%3)")
+                                .arg(Text(ProbabilityText(limit->Ratio(), style_)), Text(CountText(limit->Hits, style_)),
+                                     Text(CountText(limit->Trials, style_))));
     } else if (limitJob_.Pending()) {
-        SetText(*runLimit_, Busy);
+        SetText(*runLimit_, tr("計算中…"));
     } else if (LimitAsk() && limitFor_) {
         SetText(*runLimit_, tr("計算できません"));
     } else {
@@ -479,7 +630,7 @@ void TAnalysisWindow::ShowPlanRun() {
     TPlanRunMark mark;
     mark.Draws = currentSettings_.DrawsPerTrial;
     const std::optional<TTrialSettings> settings = run_.LastSettings();
-    if (!run_.Empty() && !run_.MixedSettings() && settings && SameSettings(*settings, currentSettings_)) {
+    if (!run_.Empty() && !run_.MixedSettings() && settings && *settings == currentSettings_) {
         const TInterval interval = run_.Interval();
         mark.Ratio = run_.Ratio();
         mark.Low = interval.Low;
@@ -489,88 +640,190 @@ void TAnalysisWindow::ShowPlanRun() {
 }
 
 void TAnalysisWindow::AskWhereToSave() {
-    auto* dialog = new QFileDialog(this, QStringLiteral("保存"));
+    // One dialog at a time: another press brings it back to the front.
+    if (saveDialog_ != nullptr) {
+        saveDialog_->show();
+        saveDialog_->raise();
+        saveDialog_->activateWindow();
+        return;
+    }
+    auto* dialog = new QFileDialog(this, tr("保存"));
+    saveDialog_ = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setWindowModality(Qt::WindowModal); // the main window goes on running
-    const QStringList filters = {QStringLiteral("PNG 画像 (*.png)"), QStringLiteral("SVG 画像 (*.svg)"),
-                                 QStringLiteral("CSV (*.csv)")};
+    // Modeless: window-modal to this window would block the main window too,
+    // this one's parent, and Stop and closing must go on working meanwhile.
+    dialog->setWindowModality(Qt::NonModal);
+    const QStringList filters = {tr("PNG 画像 (*.png)"), tr("SVG 画像 (*.svg)"), tr("CSV (*.csv)")};
+    const QStringList suffixes = {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("csv")};
     dialog->setNameFilters(filters);
-    dialog->setDefaultSuffix(QStringLiteral("png"));
-    dialog->selectFile(QStringLiteral("analysis.png"));
-    connect(dialog, &QFileDialog::filterSelected, dialog, [dialog, filters](const QString& filter) {
-        const QString suffixes[] = {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("csv")};
-        const auto index = filters.indexOf(filter);
+    // Where the last save went, or failed to go: a retry starts there.
+    const QString path = savePath_.isEmpty() ? QStringLiteral("analysis.png") : savePath_;
+    const qsizetype kind = std::max<qsizetype>(0, suffixes.indexOf(QFileInfo(path).suffix().toLower()));
+    dialog->selectNameFilter(filters[kind]);
+    dialog->setDefaultSuffix(suffixes[kind]);
+    if (!savePath_.isEmpty()) {
+        dialog->setDirectory(QFileInfo(path).absolutePath());
+    }
+    dialog->selectFile(path);
+    connect(dialog, &QFileDialog::filterSelected, dialog, [dialog, filters, suffixes](const QString& filter) {
+        const qsizetype index = filters.indexOf(filter);
         if (index >= 0) {
             dialog->setDefaultSuffix(suffixes[index]);
         }
     });
-    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& path) {
-        if (!SaveTo(path)) {
+    connect(dialog, &QFileDialog::fileSelected, this, [this](const QString& chosen) {
+        savePath_ = chosen;
+        QString error;
+        if (!SaveTo(chosen, &error)) {
             QMessageBox::warning(this, windowTitle(),
-                                 QStringLiteral("%1 に保存できませんでした。").arg(path));
+                                 tr("%1 に保存できませんでした: %2").arg(QDir::toNativeSeparators(chosen), error));
         }
     });
-    dialog->open();
+    // show(), not open(): open() makes it window-modal again.
+    dialog->show();
 }
 
-bool TAnalysisWindow::SaveTo(const QString& path) {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == QStringLiteral("csv")) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            return false;
-        }
-        const std::string csv =
-            FiguresCsv(run_, exact_) + MoreFiguresCsv(run_, ShownLimit(), plan_ ? plan_->Plan() : std::nullopt,
-                                                      plan_ ? plan_->Target() : std::nullopt);
-        const auto size = static_cast<qint64>(csv.size());
-        return file.write(csv.data(), size) == size && file.flush();
+QString TAnalysisWindow::CaptionText() const {
+    QStringList lines;
+    lines.append(tr("Corvanel %1 — %2").arg(Text(std::string(Version)), SettingsText(currentSettings_)));
+    QString figures;
+    if (exact_ && exact_->Settings == currentSettings_) {
+        figures = tr("厳密な確率 %1").arg(Text(ProbabilityText(exact_->Probability, exact_->Sureness, style_)));
     }
-    BuildControls();
-    RefreshNow();
-    if (suffix == QStringLiteral("png")) {
-        QPixmap image(ChartsImageSize());
-        image.fill(Qt::white);
+    if (!run_.Empty()) {
+        const QString estimate = tr("推定値 %1 (%2/%3 回)")
+                                     .arg(Text(ProbabilityText(run_.Ratio(), style_)),
+                                          Text(CountText(run_.Hits(), style_)),
+                                          Text(CountText(run_.Trials(), style_)));
+        figures = figures.isEmpty() ? estimate : tr("%1、%2").arg(figures, estimate);
+        const std::optional<TTrialSettings> ran = run_.LastSettings();
+        if (run_.MixedSettings() || (ran && *ran != currentSettings_)) {
+            figures += tr(" (実行の設定は途中で、または今の欄と違います)");
+        }
+        if (run_.Seed()) {
+            figures += tr("、シード %1").arg(*run_.Seed());
+        }
+    }
+    if (!figures.isEmpty()) {
+        lines.append(figures);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+int TAnalysisWindow::CaptionHeight(const QString& caption) const {
+    constexpr int Padding = 6;
+    const QRect room(0, 0, std::max(1, charts_->width() - 2 * Padding), 10000);
+    return fontMetrics().boundingRect(room, Qt::TextWordWrap, caption).height() + 2 * Padding;
+}
+
+// The caption above the charts, the charts below it, nothing outside them.
+void TAnalysisWindow::PaintCharts(QPainter& painter, int captionHeight, const QString& caption) {
+    constexpr int Padding = 6;
+    const QRect whole(0, 0, charts_->width(), captionHeight + 2 * charts_->height());
+    painter.setClipRect(whole);
+    painter.fillRect(whole, palette().color(QPalette::Window));
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(QRect(Padding, Padding, charts_->width() - 2 * Padding, captionHeight - 2 * Padding),
+                     Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, caption);
+    painter.translate(0, captionHeight);
+    painter.setClipRect(charts_->rect());
+    charts_->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    // The plan's chart below the run's.
+    painter.translate(0, charts_->height());
+    TPlanChart& plan = plan_->Chart();
+    painter.setClipRect(plan.rect());
+    static_cast<QWidget&>(plan).render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
+QByteArray TAnalysisWindow::PngOfCharts() {
+    MatchChartSizes();
+    const QString caption = CaptionText();
+    const int captionHeight = CaptionHeight(caption);
+    const qreal ratio = devicePixelRatioF();
+    const QSize size(charts_->width(), captionHeight + 2 * charts_->height());
+    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        return {};
+    }
+    image.setDevicePixelRatio(ratio);
+    {
         QPainter painter(&image);
-        PaintCharts(painter);
-        painter.end();
-        return image.save(path, "PNG");
+        PaintCharts(painter, captionHeight, caption);
     }
-    if (suffix == QStringLiteral("svg")) {
-        const QSize size = ChartsImageSize();
-        QSvgGenerator generator;
-        generator.setFileName(path);
-        generator.setSize(size);
-        generator.setViewBox(QRect(QPoint(0, 0), size));
-        generator.setTitle(windowTitle());
-        QPainter painter;
-        if (!painter.begin(&generator)) {
-            return false;
-        }
-        PaintCharts(painter);
-        return painter.end();
-    }
-    return false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, "PNG") ? bytes : QByteArray();
 }
 
-// The run's charts above the plan's, whichever tab shows: the hidden one is
-// given the shown one's width.
-QSize TAnalysisWindow::ChartsImageSize() {
+QByteArray TAnalysisWindow::SvgOfCharts() {
+    MatchChartSizes();
+    const QString caption = CaptionText();
+    const int captionHeight = CaptionHeight(caption);
+    const QSize size(charts_->width(), captionHeight + 2 * charts_->height());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(), size));
+    generator.setTitle(windowTitle());
+    generator.setDescription(caption);
+    QPainter painter;
+    if (!painter.begin(&generator)) {
+        return {};
+    }
+    PaintCharts(painter, captionHeight, caption);
+    if (!painter.end()) {
+        return {};
+    }
+    return WithFallbackFonts(bytes);
+}
+
+bool TAnalysisWindow::SaveTo(const QString& path, QString* error) {
+    const auto fail = [error](const QString& why) {
+        if (error != nullptr) {
+            *error = why;
+        }
+        return false;
+    };
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    QByteArray content;
+    if (suffix == QStringLiteral("csv")) {
+        TMoreFigures more;
+        more.Limit = ShownLimit();
+        if (plan_ != nullptr) {
+            more.Plan = plan_->Plan();
+            more.Target = plan_->Target();
+        }
+        content = QByteArray::fromStdString(FiguresCsv(run_, exact_, more));
+    } else if (suffix == QStringLiteral("png") || suffix == QStringLiteral("svg")) {
+        BuildControls();
+        RefreshNow();
+        content = suffix == QStringLiteral("png") ? PngOfCharts() : SvgOfCharts();
+        if (content.isEmpty()) {
+            return fail(tr("画像を作れませんでした"));
+        }
+    } else {
+        return fail(tr("名前の終わりは .png、.svg、.csv のどれかにしてください"));
+    }
+    return WriteWhole(path, content, error);
+}
+
+// The run's charts and the plan's share one size, whichever tab shows: the
+// hidden one takes the shown one's.
+void TAnalysisWindow::MatchChartSizes() {
     TPlanChart& plan = plan_->Chart();
     const QWidget& shown = charts_->isVisible() ? static_cast<QWidget&>(*charts_) : plan;
-    const QSize size = shown.size().expandedTo(QSize(600, 300));
+    const QSize size = shown.size();
     for (QWidget* chart : {charts_, static_cast<QWidget*>(&plan)}) {
         if (chart->size() != size) {
             chart->resize(size);
         }
     }
-    return {size.width(), size.height() * 2};
-}
-
-void TAnalysisWindow::PaintCharts(QPainter& painter) {
-    charts_->render(&painter);
-    static_cast<QWidget&>(plan_->Chart()).render(&painter, QPoint(0, charts_->height()));
 }
 
 } // namespace corvanel

@@ -21,14 +21,6 @@ namespace {
 constexpr double Levels[3] = {0.5, 0.9, 0.99};
 const QString LevelNames[3] = {QStringLiteral("50 %"), QStringLiteral("90 %"), QStringLiteral("99 %")};
 
-QString Count(std::int64_t value) {
-    return QLocale(QLocale::Japanese).toString(static_cast<qlonglong>(value));
-}
-
-QString Decimal(double value) {
-    return QString::number(value, 'g', 6);
-}
-
 void HideFromLegend(QChart& chart, QAbstractSeries* series) {
     for (QLegendMarker* marker : chart.legend()->markers(series)) {
         marker->setVisible(false);
@@ -114,6 +106,21 @@ TPlanChart::TPlanChart(QWidget* parent) : QChartView(new QChart, parent) {
     estimate_->setMarkerSize(9);
     estimate_->setColor(QColor(20, 60, 160));
     Describe();
+}
+
+QString TPlanChart::Count(std::int64_t value) const {
+    return QString::fromStdString(CountText(value, style_));
+}
+
+QString TPlanChart::Probability(double value) const {
+    return QString::fromStdString(ProbabilityText(value, style_));
+}
+
+void TPlanChart::SetNumberStyle(const TNumberStyle& style) {
+    style_ = style;
+    const std::optional<TDrawPlan> plan = plan_;
+    ShowPlan(plan ? &*plan : nullptr);
+    ShowRun(run_);
 }
 
 // Qt Charts draws a series on one x axis: a change of axis moves them all.
@@ -231,7 +238,7 @@ void TPlanChart::Describe() {
         QString now = tr("今の回数 %1 回").arg(Count(run_->Draws));
         if (run_->Ratio) {
             now += tr("、推定値 %1 (95%信頼区間 %2〜%3)")
-                       .arg(Decimal(*run_->Ratio), Decimal(run_->Low), Decimal(run_->High));
+                       .arg(Probability(*run_->Ratio), Probability(run_->Low), Probability(run_->High));
         }
         parts.append(now);
     }

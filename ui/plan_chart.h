@@ -8,6 +8,7 @@
 // with the run's estimate and its interval there. Its accessible description
 // says the same in words.
 
+#include "stats/analysis_figures.h"
 #include "stats/planner.h"
 
 #include <QChartView>
@@ -42,6 +43,7 @@ public:
     // Nothing clears the chart (while the plan is being worked out).
     void ShowPlan(const TDrawPlan* plan);
     void ShowRun(const std::optional<TPlanRunMark>& mark);
+    void SetNumberStyle(const TNumberStyle& style);
 
     QLineSeries* ExactSeries() const { return exact_; }
     QLineSeries* IdealSeries() const { return ideal_; }
@@ -51,7 +53,10 @@ private:
     void UseAxis(bool logarithmic);
     void FitDrawsAxis();
     void Describe();
+    QString Count(std::int64_t value) const;
+    QString Probability(double value) const;
 
+    TNumberStyle style_;
     std::optional<TDrawPlan> plan_;
     std::optional<TPlanRunMark> run_;
     bool logarithmic_ = false;

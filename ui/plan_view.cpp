@@ -2,6 +2,7 @@
 #include "ui/plan_view.h"
 
 #include "stats/exact_probability.h"
+#include "ui/figure_field.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -26,19 +27,12 @@ bool SamePlan(const TTrialSettings& a, const TTrialSettings& b) {
     return a.PoolSize == b.PoolSize && a.NeedA == b.NeedA && a.NeedB == b.NeedB && a.NeedC == b.NeedC;
 }
 
-QString Count(std::int64_t value) {
-    return QLocale(QLocale::Japanese).toString(static_cast<qlonglong>(value));
-}
-
 QLineEdit* AddFigure(QGridLayout& grid, int row, int column, const QString& caption, const QString& name) {
     auto* label = new QLabel(caption);
-    auto* field = new QLineEdit;
+    auto* field = new TFigureField;
     field->setObjectName(name);
-    field->setReadOnly(true);
-    field->setFrame(false);
     field->setAccessibleName(caption);
-    field->setMinimumWidth(150);
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    field->setMinimumWidth(100);
     label->setBuddy(field);
     grid.addWidget(label, row, column);
     grid.addWidget(field, row, column + 1);
@@ -46,10 +40,7 @@ QLineEdit* AddFigure(QGridLayout& grid, int row, int column, const QString& capt
 }
 
 void SetText(QLineEdit& field, const QString& text) {
-    if (field.text() != text) {
-        field.setText(text);
-        field.setCursorPosition(0);
-    }
+    static_cast<TFigureField&>(field).SetFigure(text);
 }
 
 void SetText(QLabel& label, const QString& text) {
@@ -59,14 +50,17 @@ void SetText(QLabel& label, const QString& text) {
 }
 
 // A percentage as people type it: "90", "99.5", "90 %", full-width digits.
-std::optional<double> ParsePercent(const QString& typed) {
+std::optional<double> ParsePercent(const QString& typed, const QLocale& locale) {
     QString text = typed.normalized(QString::NormalizationForm_KC).trimmed();
     if (text.endsWith(QLatin1Char('%'))) {
         text.chop(1);
         text = text.trimmed();
     }
     bool ok = false;
-    const double percent = QLocale::c().toDouble(text, &ok);
+    double percent = QLocale::c().toDouble(text, &ok);
+    if (!ok) {
+        percent = locale.toDouble(text, &ok); // "99,5" where the comma is the point
+    }
     if (!ok || !(percent > 0) || !(percent <= 100)) {
         return std::nullopt;
     }
@@ -150,6 +144,17 @@ TPlanView::TPlanView(QWidget* parent)
 
 // Each calculation runs with its own copy of the calculator: it may outlive
 // this view.
+QString TPlanView::Count(std::int64_t value) const {
+    return QString::fromStdString(CountText(value, style_));
+}
+
+void TPlanView::SetNumberStyle(const TNumberStyle& style) {
+    style_ = style;
+    chart_->SetNumberStyle(style);
+    ShowPlan();
+    ShowTarget();
+}
+
 void TPlanView::SetCalculator(TPlanCalculator calculate) {
     planJob_.SetCalculate([calculate = std::move(calculate)](const TTrialSettings& settings, std::stop_token) {
         return calculate(settings);
@@ -180,7 +185,7 @@ void TPlanView::ShowRun(const std::optional<TPlanRunMark>& mark) {
 }
 
 void TPlanView::TargetEdited() {
-    typed_ = ParsePercent(targetInput_->text());
+    typed_ = ParsePercent(targetInput_->text(), locale());
     AskTarget();
     ShowTarget();
 }
@@ -254,7 +259,7 @@ void TPlanView::ShowPlan() {
         SetText(*fields[i], draws[i] ? tr("%1 回").arg(Count(*draws[i])) : NeverText());
     }
     if (plan.Expected) {
-        SetText(*expected_, tr("%1 回").arg(QLocale(QLocale::Japanese).toString(*plan.Expected, 'f', 1)));
+        SetText(*expected_, tr("%1 回").arg(QString::fromStdString(FixedText(*plan.Expected, 1, style_))));
     } else {
         SetText(*expected_, NeverText());
     }

@@ -36,6 +36,8 @@ public:
 
     // The fields to plan for; the same pool and needs ask nothing new.
     void SetSettings(const TTrialSettings& settings);
+    // How numbers are written: the window's locale's separators.
+    void SetNumberStyle(const TNumberStyle& style);
     // The run at the fields' draw count, for the chart.
     void ShowRun(const std::optional<TPlanRunMark>& mark);
 
@@ -65,7 +67,9 @@ private:
     void ShowPlan();
     void ShowTarget();
     QString NeverText() const;
+    QString Count(std::int64_t value) const;
 
+    TNumberStyle style_;
     std::optional<TTrialSettings> settings_;
     std::optional<TPlanFigures> plan_;
     bool planFailed_ = false;

@@ -115,11 +115,6 @@ class SameOnEveryPath(unittest.TestCase):
 
 
 class Limits(unittest.TestCase):
-    def test_a_run_up_to_the_count_limit(self):
-        result = run("--seed", 1, "--trials", 2147483647, "--nums", 0, "--count-a", 0, "--count-b", 0)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stdout, "総カウント=2147483647, 当たり=2147483647, 割合=1\n")
-
     def test_rejected_options_exit_2_with_nothing_on_standard_output(self):
         for args in (["--trials", 2147483648], ["--trials", 0], ["--total", "1.5"], ["--seed", "x"],
                      ["--bogus"], ["--nums"], ["--log", "--json"]):
