@@ -244,8 +244,8 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
         "seed, 0 to 4294967295 (default: the clock's current second, as START takes it)",
         "trials, 1 to 2147483647 (default 1000)",
         "worker threads, 1 to 256 (default: every core)",
-        "no trials: the fewest draws whose exact hit probability reaches P, a decimal over 0 and at most 1 "
-        "such as 0.9, with the probability there and one draw before, and the expected draws",
+        ("no trials: the fewest draws whose exact hit probability reaches P, a decimal over 0 and at most 1 "
+         "such as 0.9, with the probability there and one draw before, and the expected draws"),
     };
     const char* const metavars[] = {"T", "N", "A", "B", "C", "S", "K", "J", "P"};
     for (std::size_t i = 0; i < values.size(); ++i) {
