@@ -502,6 +502,13 @@ void TAnalysisWindowTest::SavesChartsAndFigures() {
         QVERIFY(image.height() > charts->height());
     }
     if (file.endsWith(QStringLiteral(".svg"))) {
+        // Words whole: one element for each text, not one for each run of a script.
+        QVERIFY2(content.contains(">割合の収束</text>"), content.constData());
+        QVERIFY(content.contains(">1回の試行で引いた枚数 (印: 実測、破線: 厳密)</text>"));
+        QVERIFY(content.contains(">厳密な確率 0.516528、推定値 "));
+        // Sized as on screen: 12 pixels, as the resolution the text was laid out at.
+        QVERIFY(content.contains("font-size=\"12\""));
+        QVERIFY(!content.contains("font-size=\"9\""));
         QVERIFY(!content.contains("font-family=\"ＭＳ Ｐゴシック\""));
         QVERIFY2(content.contains("'IPAPGothic', 'Noto Sans CJK JP'"), content.constData());
         QVERIFY(content.contains("sans-serif\""));
@@ -774,6 +781,19 @@ void TAnalysisWindowTest::ChartsTickOnRoundValues() {
     QCOMPARE(trials.labelFormat(), QStringLiteral("%.0f"));
     QCOMPARE(trials.min(), 1.0);
     QCOMPARE(trials.max(), 10000.0);
+
+    // For a saved picture the axis spans every point: an SVG cannot clip.
+    const QList<QPointF> points = chart->RatioSeries()->points();
+    const auto outside = [&] {
+        return std::any_of(points.begin(), points.end(), [&ratio](const QPointF& point) {
+            return point.y() < ratio.min() || point.y() > ratio.max();
+        });
+    };
+    QVERIFY(outside()); // on screen the first trials lie off the axis
+    chart->SetWholeRange(true);
+    window.RefreshNow();
+    QVERIFY(!outside());
+    chart->SetWholeRange(false);
 }
 
 // Where the cards' counts coincide (pool 99 gives each the same share) each
