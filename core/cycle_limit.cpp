@@ -4,7 +4,7 @@
 #include "core/cycle_table.h"
 #include "core/cycle_table_cache.h"
 #include "core/generator_cycle.h"
-#include "core/lane_kernel.h"
+#include "core/detail/lane_kernel.h"
 #include "core/trial_batch.h"
 
 #include <algorithm>
@@ -24,10 +24,8 @@ namespace corvanel {
 
 namespace {
 
-constexpr std::int32_t ValueCount = 0x8000;
-
 // Each generator value occurs this often on the cycle.
-constexpr std::uint32_t ValueOccurrences = CycleLength / static_cast<std::uint32_t>(ValueCount);
+constexpr std::uint32_t ValueOccurrences = CycleLength / GeneratorValueCount;
 
 // The blocks take one entry per distinct trial (12 bytes each): up to 12 MB.
 constexpr std::int64_t MaxBlockTrials = std::int64_t{1} << 20;
@@ -61,14 +59,8 @@ TAtMost AtMostOf(const TTrialTally& tally) {
 }
 
 std::array<std::uint32_t, 3> CardValues(std::int32_t poolSize) {
-    std::array<std::uint32_t, 3> values{};
-    for (std::int32_t value = 0; value < ValueCount; ++value) {
-        const std::uint32_t index = DrawIndex(poolSize, value);
-        if (index < values.size()) {
-            ++values[index];
-        }
-    }
-    return values;
+    const TCardValueCounts counts = CardValueCounts(poolSize);
+    return {counts.A, counts.B, counts.C};
 }
 
 std::uint32_t StateBefore(std::uint32_t position) {
@@ -161,7 +153,7 @@ public:
         if (!table_) {
             const std::int32_t pool = run.Settings.PoolSize;
             const std::uint64_t build = TCycleTable::FasterBuild(pool) == TCycleTable::TBuild::Direct
-                ? CardValueCount(pool) * DirectBuildDrawsPerValue
+                ? CardValueTotal(CardValueCounts(pool)) * DirectBuildDrawsPerValue
                 : CycleLength;
             if (build + lookUps < drawing) {
                 table_ = EnsureCycleTable(pool);

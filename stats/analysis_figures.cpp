@@ -105,7 +105,7 @@ TSureness HitSureness(const TTrialSettings& settings, const std::array<std::uint
 TCountDistribution CountDistribution(std::int32_t drawsPerTrial, std::uint32_t values) {
     TCountDistribution distribution;
     const std::int32_t draws = std::max(drawsPerTrial, 0);
-    const double p = static_cast<double>(values) / GeneratorValues;
+    const double p = static_cast<double>(values) / static_cast<double>(GeneratorValueCount);
     const double n = static_cast<double>(draws);
     if (p <= 0 || p >= 1 || draws == 0) {
         // Certain: every trial draws the card 0 times or every time.
@@ -136,7 +136,7 @@ TExactFigures ComputeExactFigures(const TTrialSettings& settings) {
     figures.ValueCounts = CardValueCounts(settings.PoolSize);
     const TCardValueCounts& counts = figures.ValueCounts;
     figures.Sureness = HitSureness(settings, {counts.A, counts.B, counts.C},
-                                   static_cast<std::uint64_t>(GeneratorValues));
+                                   std::uint64_t{GeneratorValueCount});
     if (figures.Ideal) {
         const auto pool = static_cast<std::uint64_t>(settings.PoolSize);
         figures.IdealSureness = HitSureness(settings, {1, pool >= 2 ? 1u : 0u, pool >= 3 ? 1u : 0u}, pool);

@@ -373,7 +373,7 @@ void TAnalysisWindow::OnTickShown(const TTickOutput& output, const TTrialSetting
 
 void TAnalysisWindow::OnSettingsEdited() {
     const TTrialSettings settings = source_.CurrentSettings();
-    if (SameSettings(settings, currentSettings_)) {
+    if (settings == currentSettings_) {
         return;
     }
     currentSettings_ = settings;
@@ -386,7 +386,7 @@ void TAnalysisWindow::OnSettingsEdited() {
 // One calculation at a time: an edit made meanwhile is picked up when it ends,
 // so a burst of edits costs at most one stale calculation.
 void TAnalysisWindow::RequestExact() {
-    if (computing_ || (exact_ && SameSettings(exact_->Settings, currentSettings_))) {
+    if (computing_ || (exact_ && exact_->Settings == currentSettings_)) {
         return;
     }
     computing_ = currentSettings_;
@@ -398,7 +398,7 @@ void TAnalysisWindow::ExactDone() {
     const std::optional<TExactFigures> result = exactWatcher_.result();
     const TTrialSettings settings = *computing_;
     computing_.reset();
-    if (!SameSettings(settings, currentSettings_)) {
+    if (settings != currentSettings_) {
         RequestExact(); // superseded by a newer edit
         return;
     }
@@ -577,7 +577,7 @@ void TAnalysisWindow::ShowRun() {
     // hold now (edited after a stop, or before the next tick): the exact
     // value is not the one it converges to.
     const std::optional<TTrialSettings> ran = run_.LastSettings();
-    const bool otherSettings = !run_.Empty() && ran && !SameSettings(*ran, currentSettings_);
+    const bool otherSettings = !run_.Empty() && ran && *ran != currentSettings_;
     // The figures from the exact value follow it: old ones for a frame, then busy.
     const bool exactShown = exact_ && !ShowsBusy();
     if (!run_.Empty() && exactShown && otherSettings) {
@@ -681,7 +681,7 @@ QString TAnalysisWindow::CaptionText() const {
     QStringList lines;
     lines.append(tr("Corvanel %1 — %2").arg(Text(std::string(Version)), SettingsText(currentSettings_)));
     QString figures;
-    if (exact_ && SameSettings(exact_->Settings, currentSettings_)) {
+    if (exact_ && exact_->Settings == currentSettings_) {
         figures = tr("厳密な確率 %1").arg(Text(ProbabilityText(exact_->Probability, exact_->Sureness, style_)));
     }
     if (!run_.Empty()) {
@@ -691,7 +691,7 @@ QString TAnalysisWindow::CaptionText() const {
                                           Text(CountText(run_.Trials(), style_)));
         figures = figures.isEmpty() ? estimate : tr("%1、%2").arg(figures, estimate);
         const std::optional<TTrialSettings> ran = run_.LastSettings();
-        if (run_.MixedSettings() || (ran && !SameSettings(*ran, currentSettings_))) {
+        if (run_.MixedSettings() || (ran && *ran != currentSettings_)) {
             figures += tr(" (実行の設定は途中で、または今の欄と違います)");
         }
         if (run_.Seed()) {

@@ -625,7 +625,7 @@ void TAnalysisWindowTest::CsvReproducesTheRun() {
                                   CsvValue(rows, "run", "draws_per_trial").toInt(),
                                   CsvValue(rows, "run", "need_a").toInt(), CsvValue(rows, "run", "need_b").toInt(),
                                   CsvValue(rows, "run", "need_c").toInt()};
-    QVERIFY(SameSettings(settings, {99, 250, 2, 2, 1}));
+    QVERIFY((settings == TTrialSettings{99, 250, 2, 2, 1}));
     const std::uint32_t seed = CsvValue(rows, "run", "seed").toUInt();
     QCOMPARE(seed, 1234567890u);
     const int trials = CsvValue(rows, "run", "trials").toInt();

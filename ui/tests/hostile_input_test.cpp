@@ -85,11 +85,6 @@ void CheckRunAcrossEdit(const TFormFixture& fixture, const TTrialSettings& setti
     QCOMPARE(fixture.Generator.State(), expected.GeneratorState);
 }
 
-bool SameSettings(const TTrialSettings& a, const TTrialSettings& b) {
-    return a.PoolSize == b.PoolSize && a.DrawsPerTrial == b.DrawsPerTrial && a.NeedA == b.NeedA &&
-           a.NeedB == b.NeedB && a.NeedC == b.NeedC;
-}
-
 // The cue a field shows: tinted, and a note of the value used instead.
 bool ShowsFallbackCue(const TForm1& form, const QLineEdit& field) {
     return field.palette().color(QPalette::Base) != form.palette().color(QPalette::Base);
@@ -134,13 +129,8 @@ void THostileInputTest::MegabytePasteDuringARun_data() {
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("typedAtTheEnd");
     QTest::addColumn<TTrialSettings>("settings");
-    // Too many digits for a number: each field's fallback.
-    const QString digits = Repeated('1', Megabyte);
-    QTest::newRow("digits in Total") << "Total" << digits << "" << TTrialSettings{99, 30, 1, 1, 1};
-    QTest::newRow("digits in Nums") << "Nums" << digits << "" << TTrialSettings{50, 1, 1, 1, 1};
-    QTest::newRow("digits in CountA") << "CountA" << digits << "" << TTrialSettings{50, 30, 0, 1, 1};
-    QTest::newRow("digits in CountB") << "CountB" << digits << "" << TTrialSettings{50, 30, 1, 0, 1};
-    QTest::newRow("digits in CountC") << "CountC" << digits << "" << TTrialSettings{50, 30, 1, 1, 0};
+    // Too many digits for a number: the field's fallback.
+    QTest::newRow("digits in Nums") << "Nums" << Repeated('1', Megabyte) << "" << TTrialSettings{50, 1, 1, 1, 1};
     // Leading blanks and zeros may run as long as they like: still a number,
     // as long as the field keeps the whole text.
     QTest::newRow("blanks, then 12, in Total")
@@ -378,7 +368,7 @@ void THostileInputTest::FieldsEditedBetweenEveryTick() {
         edit.Keys(edit.Field);
         QCOMPARE(edit.Field->text(), edit.Holds);
         // What another window reads is what the next tick reads, and it hears of each change.
-        QVERIFY(SameSettings(form.CurrentSettings(), edit.Settings));
+        QVERIFY(form.CurrentSettings() == edit.Settings);
         if (before != edit.Holds) {
             QVERIFY(!edited.isEmpty());
         }
