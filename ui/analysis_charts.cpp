@@ -231,9 +231,10 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
     lower.reserve(static_cast<qsizetype>(points.size()));
     // The first trials' intervals span nearly all of [0, 1]; on screen the
     // axis fits the rest.
-    const std::int64_t settled = points.empty()  ? 0
-                                 : wholeRange_ ? points.front().Trials
-                                               : std::max<std::int64_t>(points.front().Trials, 10);
+    std::int64_t settled = 0;
+    if (!points.empty()) {
+        settled = wholeRange_ ? points.front().Trials : std::max<std::int64_t>(points.front().Trials, 10);
+    }
     double low = 1, high = 0;
     for (const TConvergencePoint& point : points) {
         const auto x = static_cast<double>(point.Trials);
@@ -403,7 +404,7 @@ void TCountsChart::Show(const TRunFigures& run, const std::optional<TExactFigure
     // short to "…".
     const QFontMetricsF metrics(countAxis_->labelsFont());
     const double labelWidth = metrics.horizontalAdvance(chart()->locale().toString(static_cast<qlonglong>(right))) +
-                              metrics.averageCharWidth() * 3;
+        metrics.averageCharWidth() * 3;
     const double plotWidth = chart()->plotArea().width() > 0 ? chart()->plotArea().width() : width() * 0.8;
     const double ticks = std::clamp(std::floor(plotWidth / labelWidth), 2.0, 8.0);
     const double step = std::max(1.0, RoundTickStep(right - left, ticks).Step);

@@ -221,8 +221,8 @@ QByteArray WithWholeWords(const QByteArray& svg) {
         if (open) {
             const bool follows =
                 QStringView(text).mid(open->End, match.capturedStart() - open->End).trimmed().isEmpty() &&
-                match.captured(1) == open->Before && match.captured(4) == open->After &&
-                match.captured(3) == open->Y && x > open->LastX && x <= open->MostNextX;
+                match.captured(1) == open->Before && match.captured(4) == open->After && match.captured(3) == open->Y &&
+                x > open->LastX && x <= open->MostNextX;
             if (follows) {
                 open->Content += match.captured(5);
                 open->End = match.capturedEnd();
@@ -232,8 +232,15 @@ QByteArray WithWholeWords(const QByteArray& svg) {
             }
             close();
         }
-        open = TRun{match.capturedStart(), match.capturedEnd(), match.captured(1), match.captured(4),
-                    match.captured(3), match.captured(5), match.captured(2), x, x + most};
+        open = TRun{match.capturedStart(),
+                    match.capturedEnd(),
+                    match.captured(1),
+                    match.captured(4),
+                    match.captured(3),
+                    match.captured(5),
+                    match.captured(2),
+                    x,
+                    x + most};
     }
     if (open) {
         close();
