@@ -4,6 +4,7 @@
 #include <QAreaSeries>
 #include <QChart>
 #include <QFontMetricsF>
+#include <QGraphicsLayout>
 #include <QImage>
 #include <QLegend>
 #include <QLegendMarker>
@@ -257,13 +258,6 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
         marks.append({static_cast<double>(change.Trials), change.Ratio});
     }
     Replace(*changes_, marks);
-    // Its legend entry only when there is something to mark: a narrow chart
-    // has room for few.
-    for (QLegendMarker* marker : chart()->legend()->markers(changes_)) {
-        if (marker->isVisible() != !marks.isEmpty()) {
-            marker->setVisible(!marks.isEmpty());
-        }
-    }
 
     // The axis runs between powers of ten, so its ends are round values too.
     const double firstTrials = points.empty() ? 1.0 : static_cast<double>(points.front().Trials);
@@ -282,15 +276,22 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
     flatLine(*limitLine_, limit_);
     // Six entries do not fit the legend: the run's limit and the settings'
     // changes show only when there are some.
-    const auto showInLegend = [this](QAbstractSeries& series, bool shown) {
+    bool legendChanged = false;
+    const auto showInLegend = [this, &legendChanged](QAbstractSeries& series, bool shown) {
         for (QLegendMarker* marker : chart()->legend()->markers(&series)) {
             if (marker->isVisible() != shown) {
                 marker->setVisible(shown);
+                legendChanged = true;
             }
         }
     };
     showInLegend(*limitLine_, limit_.has_value());
     showInLegend(*changes_, !marks.isEmpty());
+    // The legend keeps its entries' old places until it is laid out again:
+    // one shown later would lie over its neighbour.
+    if (legendChanged && chart()->legend()->layout() != nullptr) {
+        chart()->legend()->layout()->invalidate();
+    }
     if (low > high) {
         low = 0;
         high = 1;

@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QGraphicsItem>
+#include <QLegend>
 #include <QImage>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -845,6 +847,27 @@ void TAnalysisWindowTest::ChartsTickOnRoundValues() {
     window.RefreshNow();
     QVERIFY(!outside());
     chart->SetWholeRange(false);
+
+    // An entry the legend shows later (the run's limit) takes a place of its
+    // own: no two entries on top of each other.
+    QVERIFY(window.RunLimit().has_value());
+    window.RefreshNow();
+    QCoreApplication::processEvents();
+    QList<QRectF> entries;
+    const QList<QGraphicsItem*> items = chart->chart()->legend()->childItems();
+    for (QGraphicsItem* group : items) {
+        for (QGraphicsItem* entry : group->childItems()) {
+            if (entry->isVisible()) {
+                entries.append(entry->sceneBoundingRect());
+            }
+        }
+    }
+    QCOMPARE(entries.size(), 5); // the band, the estimate, the exact, ideal and limit lines
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        for (qsizetype j = i + 1; j < entries.size(); ++j) {
+            QVERIFY2(!entries[i].intersects(entries[j]), qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
+        }
+    }
 }
 
 // Where the cards' counts coincide (pool 99 gives each the same share) each
