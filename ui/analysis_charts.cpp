@@ -4,6 +4,8 @@
 
 #include <QAreaSeries>
 #include <QChart>
+#include <QFontMetricsF>
+#include <QGraphicsLayout>
 #include <QImage>
 #include <QLegend>
 #include <QLegendMarker>
@@ -231,8 +233,12 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
     ratio.reserve(static_cast<qsizetype>(points.size()));
     upper.reserve(static_cast<qsizetype>(points.size()));
     lower.reserve(static_cast<qsizetype>(points.size()));
-    // The first trials' intervals span nearly all of [0, 1]; the axis fits the rest.
-    const std::int64_t settled = points.empty() ? 0 : std::max<std::int64_t>(points.front().Trials, 10);
+    // The first trials' intervals span nearly all of [0, 1]; on screen the
+    // axis fits the rest.
+    std::int64_t settled = 0;
+    if (!points.empty()) {
+        settled = wholeRange_ ? points.front().Trials : std::max<std::int64_t>(points.front().Trials, 10);
+    }
     double low = 1, high = 0;
     for (const TConvergencePoint& point : points) {
         const auto x = static_cast<double>(point.Trials);
@@ -271,15 +277,22 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
     flatLine(*limitLine_, limit_);
     // Six entries do not fit the legend: the run's limit and the settings'
     // changes show only when there are some.
-    const auto showInLegend = [this](QAbstractSeries& series, bool shown) {
+    bool legendChanged = false;
+    const auto showInLegend = [this, &legendChanged](QAbstractSeries& series, bool shown) {
         for (QLegendMarker* marker : chart()->legend()->markers(&series)) {
             if (marker->isVisible() != shown) {
                 marker->setVisible(shown);
+                legendChanged = true;
             }
         }
     };
     showInLegend(*limitLine_, limit_.has_value());
     showInLegend(*changes_, !marks.isEmpty());
+    // The legend keeps its entries' old places until it is laid out again:
+    // one shown later would lie over its neighbour.
+    if (legendChanged && chart()->legend()->layout() != nullptr) {
+        chart()->legend()->layout()->invalidate();
+    }
     if (low > high) {
         low = 0;
         high = 1;
@@ -405,9 +418,14 @@ void TCountsChart::Show(const TRunFigures& run, const std::optional<TExactFigure
     if (right - left < 4) {
         right = left + 4;
     }
-    // Whole counts on the ticks: a step of 1, 2 or 5 times a power of ten.
-    // Long numbers get fewer ticks, or their labels are cut short.
-    const double ticks = right >= 10000 ? 3 : 8;
+    // Whole counts on the ticks: a step of 1, 2 or 5 times a power of ten,
+    // as many as their labels have room for side by side, or Qt cuts them
+    // short to "…".
+    const QFontMetricsF metrics(countAxis_->labelsFont());
+    const double labelWidth = metrics.horizontalAdvance(chart()->locale().toString(static_cast<qlonglong>(right))) +
+        metrics.averageCharWidth() * 3;
+    const double plotWidth = chart()->plotArea().width() > 0 ? chart()->plotArea().width() : width() * 0.8;
+    const double ticks = std::clamp(std::floor(plotWidth / labelWidth), 2.0, 8.0);
     const double step = std::max(1.0, RoundTickStep(right - left, ticks).Step);
     SetRoundRange(*countAxis_, left - 0.5, right + 0.5, {step, 0});
     // Rounded up to a tick, so the axis keeps still as the shares settle; a

@@ -34,6 +34,10 @@ public:
     explicit TConvergenceChart(QWidget* parent = nullptr);
 
     void SetNumberStyle(const TNumberStyle& style, const QLocale& locale);
+    // Whether the ratio axis spans every point, the first trials' wide
+    // intervals too, or leaves those out to show the rest larger (on screen).
+    // A saved SVG cannot clip what lies outside the plot: Qt writes no clip.
+    void SetWholeRange(bool whole) { wholeRange_ = whole; }
     void Show(const TRunFigures& run, const std::optional<TExactFigures>& exact);
     // The run's limit, drawn as a line from the next Show.
     void SetLimit(std::optional<double> limit) { limit_ = limit; }
@@ -46,6 +50,7 @@ public:
 
 private:
     TNumberStyle style_;
+    bool wholeRange_ = false;
     QLineSeries* ratio_;
     QLineSeries* upper_;
     QLineSeries* lower_;

@@ -16,7 +16,9 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImage>
@@ -41,6 +43,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace corvanel {
@@ -114,6 +117,76 @@ bool WriteWhole(const QString& path, const QByteArray& content, QString* error) 
         return fail(file.errorString());
     }
     return true;
+}
+
+// The most a run of SVG text can take on its line: a full em a character.
+double SvgTextMostAdvance(const QString& attributes, const QString& escaped) {
+    static const QRegularExpression size(QStringLiteral("font-size=\"([0-9.]+)\""));
+    static const QRegularExpression entity(QStringLiteral("&[a-z]+;"));
+    const qsizetype characters = QString(escaped).replace(entity, QStringLiteral("_")).size();
+    return static_cast<double>(characters) * size.match(attributes).captured(1).toDouble() * 1.2 + 2;
+}
+
+// Qt writes a text as one <text> per run of a script ("厳密", "な", "確率"),
+// each at its own x: a reader with other fonts breaks the words apart or runs
+// them into one another. The runs of one text follow each other in one group,
+// in one style on one line, each within an em a character of the one before:
+// they go back into one element at the first one's place.
+QByteArray WithWholeWords(const QByteArray& svg) {
+    static const QRegularExpression run(
+        QStringLiteral("<text ([^>]*?)x=\"([-0-9.e]+)\" y=\"([-0-9.e]+)\"([^>]*)>([^<]*)</text>"));
+    const QString text = QString::fromUtf8(svg);
+    QString out;
+    out.reserve(text.size());
+    struct TRun {
+        qsizetype Start = 0, End = 0;
+        QString Before, After, Y, Content, X;
+        double LastX = 0;
+        double MostNextX = 0;
+    };
+    std::optional<TRun> open;
+    qsizetype copied = 0;
+    const auto close = [&] {
+        out += QStringView(text).mid(copied, open->Start - copied);
+        out += QStringLiteral("<text %1x=\"%2\" y=\"%3\"%4>%5</text>")
+                   .arg(open->Before, open->X, open->Y, open->After, open->Content);
+        copied = open->End;
+        open.reset();
+    };
+    QRegularExpressionMatchIterator matches = run.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        const double x = match.captured(2).toDouble();
+        const double most = SvgTextMostAdvance(match.captured(1) + match.captured(4), match.captured(5));
+        if (open) {
+            const bool follows =
+                QStringView(text).mid(open->End, match.capturedStart() - open->End).trimmed().isEmpty() &&
+                match.captured(1) == open->Before && match.captured(4) == open->After && match.captured(3) == open->Y &&
+                x > open->LastX && x <= open->MostNextX;
+            if (follows) {
+                open->Content += match.captured(5);
+                open->End = match.capturedEnd();
+                open->LastX = x;
+                open->MostNextX = x + most;
+                continue;
+            }
+            close();
+        }
+        open = TRun{match.capturedStart(),
+                    match.capturedEnd(),
+                    match.captured(1),
+                    match.captured(4),
+                    match.captured(3),
+                    match.captured(5),
+                    match.captured(2),
+                    x,
+                    x + most};
+    }
+    if (open) {
+        close();
+    }
+    out += QStringView(text).mid(copied);
+    return out.toUtf8();
 }
 
 // Every font named in an SVG falls back to the reader's Japanese sans-serif faces.
@@ -781,6 +854,8 @@ QByteArray TAnalysisWindow::SvgOfCharts() {
     generator.setOutputDevice(&buffer);
     generator.setSize(size);
     generator.setViewBox(QRect(QPoint(), size));
+    // The widgets' own resolution: font sizes are written from it.
+    generator.setResolution(logicalDpiX());
     generator.setTitle(windowTitle());
     generator.setDescription(caption);
     QPainter painter;
@@ -791,7 +866,7 @@ QByteArray TAnalysisWindow::SvgOfCharts() {
     if (!painter.end()) {
         return {};
     }
-    return WithFallbackFonts(bytes);
+    return WithFallbackFonts(WithWholeWords(bytes));
 }
 
 bool TAnalysisWindow::SaveTo(const QString& path, QString* error) {
@@ -813,8 +888,12 @@ bool TAnalysisWindow::SaveTo(const QString& path, QString* error) {
         content = QByteArray::fromStdString(FiguresCsv(run_, exact_, more));
     } else if (suffix == QStringLiteral("png") || suffix == QStringLiteral("svg")) {
         BuildControls();
+        // The whole run in the picture, and nothing outside the plot to clip.
+        convergence_->SetWholeRange(true);
         RefreshNow();
         content = suffix == QStringLiteral("png") ? PngOfCharts() : SvgOfCharts();
+        convergence_->SetWholeRange(false);
+        RefreshNow();
         if (content.isEmpty()) {
             return fail(tr("画像を作れませんでした"));
         }

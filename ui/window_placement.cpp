@@ -50,51 +50,32 @@ QRect PlaceBeside(const QRect& owner, const QSize& wanted, const QSize& minimum,
     const std::int64_t left = std::int64_t{owner.x()} - available.x();
     const std::int64_t below = std::int64_t{available.y()} + available.height() - (std::int64_t{owner.y()} + owner.height());
     const std::int64_t above = std::int64_t{owner.y()} - available.y();
-    const auto fit = [](std::int64_t room, int length) {
-        return static_cast<int>(std::clamp<std::int64_t>(room, 0, length));
+    // As long as the room allows, but no shorter than the minimum.
+    const auto fit = [](std::int64_t room, int shortest, int longest) {
+        return static_cast<int>(std::clamp<std::int64_t>(room, shortest, longest));
     };
-    struct TSide {
-        QRect Frame;
-        bool Holds;
+    const int rightWidth = fit(right, least.width(), size.width());
+    const int leftWidth = fit(left, least.width(), size.width());
+    const int belowHeight = fit(below, least.height(), size.height());
+    const int aboveHeight = fit(above, least.height(), size.height());
+    const QRect sides[] = {
+        QRect(owner.x() + owner.width(), owner.y(), rightWidth, size.height()),
+        QRect(owner.x(), owner.y() + owner.height(), size.width(), belowHeight),
+        QRect(owner.x() - leftWidth, owner.y(), leftWidth, size.height()),
+        QRect(owner.x(), owner.y() - aboveHeight, size.width(), aboveHeight),
     };
-    const int rightWidth = fit(right, size.width());
-    const int leftWidth = fit(left, size.width());
-    const int belowHeight = fit(below, size.height());
-    const int aboveHeight = fit(above, size.height());
-    const TSide sides[] = {
-        {QRect(owner.x() + owner.width(), owner.y(), rightWidth, size.height()), rightWidth >= least.width()},
-        {QRect(owner.x(), owner.y() + owner.height(), size.width(), belowHeight), belowHeight >= least.height()},
-        {QRect(owner.x() - leftWidth, owner.y(), leftWidth, size.height()), leftWidth >= least.width()},
-        {QRect(owner.x(), owner.y() - aboveHeight, size.width(), aboveHeight), aboveHeight >= least.height()},
-    };
-    const TSide* best = nullptr;
-    for (const TSide& side : sides) {
-        const std::int64_t area = std::int64_t{side.Frame.width()} * side.Frame.height();
-        if (side.Holds && (best == nullptr || area > std::int64_t{best->Frame.width()} * best->Frame.height())) {
-            best = &side;
+    const auto area = [](const QRect& rect) { return std::int64_t{rect.width()} * rect.height(); };
+    QRect best;
+    std::int64_t bestHidden = 0;
+    for (const QRect& side : sides) {
+        const QRect placed = PlaceInside(side, available);
+        const std::int64_t hidden = area(placed.intersected(owner));
+        if (best.isNull() || hidden < bestHidden || (hidden == bestHidden && area(placed) > area(best))) {
+            best = placed;
+            bestHidden = hidden;
         }
     }
-    if (best != nullptr) {
-        return PlaceInside(best->Frame, available);
-    }
-    // No room beside it: the corner that hides least of the owner.
-    const QRect corners[] = {
-        QRect(QPoint(available.right() - size.width() + 1, available.bottom() - size.height() + 1), size),
-        QRect(QPoint(available.left(), available.bottom() - size.height() + 1), size),
-        QRect(QPoint(available.right() - size.width() + 1, available.top()), size),
-        QRect(available.topLeft(), size),
-    };
-    const QRect* leastHidden = &corners[0];
-    const auto hidden = [&owner](const QRect& frame) {
-        const QRect overlap = frame.intersected(owner);
-        return std::int64_t{overlap.width()} * overlap.height();
-    };
-    for (const QRect& corner : corners) {
-        if (hidden(corner) < hidden(*leastHidden)) {
-            leastHidden = &corner;
-        }
-    }
-    return *leastHidden;
+    return best;
 }
 
 void KeepOnScreen(QWidget& window) {

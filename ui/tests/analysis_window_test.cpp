@@ -18,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QGraphicsItem>
+#include <QLegend>
 #include <QImage>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -548,6 +550,13 @@ void TAnalysisWindowTest::SavesChartsAndFigures() {
         QVERIFY(image.height() > charts->height());
     }
     if (file.endsWith(QStringLiteral(".svg"))) {
+        // Words whole: one element for each text, not one for each run of a script.
+        QVERIFY2(content.contains(">割合の収束</text>"), content.constData());
+        QVERIFY(content.contains(">1回の試行で引いた枚数 (印: 実測、破線: 厳密)</text>"));
+        QVERIFY(content.contains(">厳密な確率 0.516528、推定値 "));
+        // Sized as on screen: 12 pixels, as the resolution the text was laid out at.
+        QVERIFY(content.contains("font-size=\"12\""));
+        QVERIFY(!content.contains("font-size=\"9\""));
         QVERIFY(!content.contains("font-family=\"ＭＳ Ｐゴシック\""));
         QVERIFY2(content.contains("'IPAPGothic', 'Noto Sans CJK JP'"), content.constData());
         QVERIFY(content.contains("sans-serif\""));
@@ -826,6 +835,40 @@ void TAnalysisWindowTest::ChartsTickOnRoundValues() {
     QCOMPARE(trials.labelFormat(), QStringLiteral("%.0f"));
     QCOMPARE(trials.min(), 1.0);
     QCOMPARE(trials.max(), 10000.0);
+
+    // For a saved picture the axis spans every point: an SVG cannot clip.
+    const QList<QPointF> points = chart->RatioSeries()->points();
+    const auto outside = [&] {
+        return std::any_of(points.begin(), points.end(), [&ratio](const QPointF& point) {
+            return point.y() < ratio.min() || point.y() > ratio.max();
+        });
+    };
+    QVERIFY(outside()); // on screen the first trials lie off the axis
+    chart->SetWholeRange(true);
+    window.RefreshNow();
+    QVERIFY(!outside());
+    chart->SetWholeRange(false);
+
+    // An entry the legend shows later (the run's limit) takes a place of its
+    // own: no two entries on top of each other.
+    QVERIFY(window.RunLimit().has_value());
+    window.RefreshNow();
+    QCoreApplication::processEvents();
+    QList<QRectF> entries;
+    const QList<QGraphicsItem*> items = chart->chart()->legend()->childItems();
+    for (QGraphicsItem* group : items) {
+        for (QGraphicsItem* entry : group->childItems()) {
+            if (entry->isVisible()) {
+                entries.append(entry->sceneBoundingRect());
+            }
+        }
+    }
+    QCOMPARE(entries.size(), 5); // the band, the estimate, the exact, ideal and limit lines
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        for (qsizetype j = i + 1; j < entries.size(); ++j) {
+            QVERIFY2(!entries[i].intersects(entries[j]), qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
+        }
+    }
 }
 
 // Where the cards' counts coincide (pool 99 gives each the same share) each

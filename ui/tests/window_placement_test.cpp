@@ -79,13 +79,12 @@ void TWindowPlacementTest::PlaceBeside_data() {
     QTest::newRow("a screen to the right of the first")
         << QRect(1280 + 192, 133, 529, 190) << wanted << minimum << QRect(1280, 0, 1280, 800)
         << QRect(1280 + 192, 323, 860, 477);
-    // No side holds its minimum: the whole screen at most, in the corner
-    // that hides least of the owner.
-    QTest::newRow("no room beside, the screen's size") << QRect(0, 133, 529, 200) << wanted << minimum
-                                                       << QRect(0, 0, 533, 400) << QRect(0, 0, 533, 400);
-    QTest::newRow("no room beside, the corner hiding least")
-        << QRect(0, 0, 300, 200) << QSize(600, 300) << QSize(500, 250) << QRect(0, 0, 640, 400)
-        << QRect(40, 100, 600, 300);
+    // No side holds its minimum: at its minimum there, moved onto the screen,
+    // on the side where it hides least of the owner.
+    QTest::newRow("no room beside, above hides least")
+        << QRect(0, 133, 529, 200) << wanted << minimum << QRect(0, 0, 533, 400) << QRect(0, 0, 533, 300);
+    QTest::newRow("no room beside, below hides least") << QRect(0, 0, 300, 200) << QSize(600, 300) << QSize(500, 250)
+                                                       << QRect(0, 0, 640, 400) << QRect(0, 150, 600, 250);
     QTest::newRow("no owner: the screen's top left") << QRect() << wanted << minimum << QRect(10, 20, 640, 400)
                                                     << QRect(10, 20, 640, 400);
 }
