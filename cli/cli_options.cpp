@@ -7,8 +7,10 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -98,7 +100,8 @@ std::function<std::optional<std::string>(std::string_view)> IntoInt(std::int32_t
 // A flag given a value ("--log=abc"): CLI11 would take some values as
 // booleans ("--quiet=0" as not quiet) and reject others in its own words.
 std::optional<std::string> FlagWithValue(int argc, const char* const* argv) {
-    static constexpr std::string_view Flags[] = {"--log", "--json", "--quiet", "--exact", "--help", "--version"};
+    static constexpr std::string_view Flags[] = {"--log",  "--json",  "--quiet",  "--exact",
+                                                 "--curve", "--help", "--version"};
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--") {
@@ -114,7 +117,51 @@ std::optional<std::string> FlagWithValue(int argc, const char* const* argv) {
     return std::nullopt;
 }
 
+// Why `text` is no target, or nothing with `target` set. The range is checked
+// on the digits, so that 1.00000000000000000001 (which rounds to 1) is out.
+std::optional<std::string> TargetProblem(std::string_view text, double& target) {
+    constexpr std::string_view NotADecimal = "is not a decimal such as 0.9";
+    constexpr std::string_view OutOfRange = "is out of range: a target is over 0 and at most 1";
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+    const auto allDigits = [](std::string_view part) {
+        return part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (whole.size() + fraction.size() == 0 || !allDigits(whole) || !allDigits(fraction)) {
+        return std::string(NotADecimal);
+    }
+    const std::string_view wholeValue = whole.substr(std::min(whole.find_first_not_of('0'), whole.size()));
+    const bool fractionZero = fraction.find_first_not_of('0') == std::string_view::npos;
+    const bool zero = wholeValue.empty() && fractionZero;
+    const bool overOne = wholeValue.size() > 1 || (wholeValue.size() == 1 && (wholeValue != "1" || !fractionZero));
+    if (negative || zero || overOne) {
+        return std::string(OutOfRange);
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (end != text.data() + text.size() || (error != std::errc{} && error != std::errc::result_out_of_range)) {
+        return std::string(NotADecimal);
+    }
+    // Only an underflow is out of range here: the digits are over 0 and at most 1.
+    target = error == std::errc::result_out_of_range || value == 0 ? std::numeric_limits<double>::denorm_min() : value;
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<double> ParseTarget(std::string_view text) {
+    double target = 0;
+    if (TargetProblem(text, target)) {
+        return std::nullopt;
+    }
+    return target;
+}
 
 std::string EscapedText(std::string_view text) {
     static constexpr char HexDigits[] = "0123456789abcdef";
@@ -184,6 +231,8 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
                       }});
     values.push_back({"--trials", "", IntoInt(options.Trials, 1, MaxTrialCount)});
     values.push_back({"--threads", "", IntoInt(threads, 1, MaxThreads)});
+    double target = 0;
+    values.push_back({"--target", "", [&target](std::string_view text) { return TargetProblem(text, target); }});
 
     const char* const descriptions[] = {
         "cards in the pool (default 99)",
@@ -194,8 +243,10 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
         "seed, 0 to 4294967295 (default: the clock's current second, as START takes it)",
         "trials, 1 to 2147483647 (default 1000)",
         "worker threads, 1 to 256 (default: every core)",
+        "no trials: the fewest draws whose exact hit probability reaches P, a decimal over 0 and at most 1 "
+        "such as 0.9, with the probability there and one draw before, and the expected draws",
     };
-    const char* const metavars[] = {"T", "N", "A", "B", "C", "S", "K", "J"};
+    const char* const metavars[] = {"T", "N", "A", "B", "C", "S", "K", "J", "P"};
     for (std::size_t i = 0; i < values.size(); ++i) {
         // A value may be missing here, so that the check below can say so in
         // its own words, and an option after it is never taken for it.
@@ -205,12 +256,19 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     }
     app.add_flag("--log", options.Log, "write every trial's line before the summary (not with --json)");
-    app.add_flag("--json", options.Json, "write one JSON object instead of the text (not with --log)");
+    app.add_flag("--json", options.Json,
+                 "write one JSON object instead of the text (not with --log; also for --target)");
     app.add_flag("--quiet", options.Quiet, "no progress line on standard error");
     app.add_flag("--exact", options.Exact,
-                 "also the exact hit probability, the one with every card equally likely, and the run's 95% "
-                 "interval");
-    app.footer("Numbers take the window's field grammar: decimal with an optional sign, or hexadecimal after "
+                 "also the exact hit probability, the one with every card equally likely, the run's 95% "
+                 "interval over its distinct trials, the distinct trials and the run's own limit on the "
+                 "generator's cycle");
+    app.add_flag("--curve", options.Curve,
+                 "no trials: the exact hit probability from 0 draws to those that reach 0.999, as CSV "
+                 "(draws,exact,ideal), at most 1001 rows");
+    app.footer("--target and --curve make no trials: not with --trials, --seed, --log, --threads or --exact. "
+               "Example: corvanel-cli --count-a 2 --count-b 2 --target 0.9 (465 draws; 272.2 on average).\n"
+               "Numbers take the window's field grammar: decimal with an optional sign, or hexadecimal after "
                "$, x or 0x. Ctrl+C, SIGTERM or SIGHUP stops the run and writes the summary of the trials made so "
                "far (status 128 plus the signal's number: 130, 143, 129).");
     // Unknown arguments are reported below in the program's words, the first
@@ -243,6 +301,21 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
     if (options.Log && options.Json) {
         return TCliExit{UsageErrorStatus, "", UsageLine("--log and --json do not go together")};
     }
+    // --target and --curve make no trials: the run's options would be ignored.
+    for (const char* plan : {"--target", "--curve"}) {
+        if (app.count(plan) == 0) {
+            continue;
+        }
+        for (const char* other : {"--target", "--curve", "--trials", "--seed", "--log", "--threads", "--exact"}) {
+            if (other != std::string_view(plan) && app.count(other) > 0) {
+                return TCliExit{UsageErrorStatus, "",
+                                UsageLine(std::string(plan) + " and " + other + " do not go together")};
+            }
+        }
+    }
+    if (app.count("--curve") > 0 && options.Json) {
+        return TCliExit{UsageErrorStatus, "", UsageLine("--curve writes CSV: not with --json")};
+    }
     for (TValueOption& value : values) {
         if (app.count(value.Name) == 0) {
             continue;
@@ -255,6 +328,8 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
         }
         if (value.Name == "--seed") {
             options.Seed = seed;
+        } else if (value.Name == "--target") {
+            options.Target = target;
         }
     }
     options.Threads = static_cast<unsigned>(threads);

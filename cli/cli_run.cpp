@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli_run.h"
 
+#include "cli/cli_plan.h"
+#include "cli/cli_texts.h"
+#include "core/cycle_limit.h"
 #include "core/seconds_clock.h"
 #include "run/run_loop.h"
 #include "stats/analysis_figures.h"
@@ -18,6 +21,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace corvanel {
 
@@ -114,30 +118,55 @@ bool SameTerminal(std::FILE* one, std::FILE* other) {
 
 constexpr std::string_view NoTrialsLine = "stopped before the first trial\n";
 
-// What --exact adds: the answers the ratio is compared with, and how far off
-// the run may be.
-TInterval RunInterval(const TRunTotals& totals) {
-    return WilsonInterval(totals.HitCount, totals.TrialCount, WilsonConfidence);
+// What --exact adds: the answers the ratio is compared with, the run's own
+// limit on the generator's cycle, and how far off the run may be.
+struct TExactRunFigures {
+    TExactFigures Exact;
+    std::int64_t DistinctTrials = 0;
+    std::optional<TCycleLimit> Limit; // none only when its count was stopped
+    TInterval Interval;
+};
+
+// Only the distinct trials count: past its repeat point a run only repeats
+// them, which makes an interval narrower without telling anything new. A run
+// that far has made every distinct trial once, and the limit's hits are
+// exactly theirs; a run short of it has only distinct trials.
+TInterval RunInterval(const TCliOptions& options, const TRunTotals& totals, const std::optional<TCycleLimit>& limit) {
+    const std::int64_t distinct = DistinctTrialsAmong(options.Settings.DrawsPerTrial, totals.TrialCount);
+    if (distinct == totals.TrialCount) {
+        return WilsonInterval(totals.HitCount, totals.TrialCount, WilsonConfidence);
+    }
+    if (limit) {
+        return WilsonInterval(limit->Hits, limit->Trials, WilsonConfidence);
+    }
+    // Without the limit, the run's ratio over that many trials.
+    const double hits = static_cast<double>(totals.HitCount) * static_cast<double>(distinct) /
+                        static_cast<double>(totals.TrialCount);
+    return WilsonInterval(std::llround(hits), distinct, WilsonConfidence);
 }
 
-// The exact answers are good to about 1e-9 relative: ten significant digits
-// say no more than that. The value rounded to them reads back in the
-// summary's format with at most those digits.
-constexpr int ExactDigits = 10;
-
-std::string ExactText(double value) {
-    char digits[32];
-    const auto end =
-        std::to_chars(std::begin(digits), std::end(digits), value, std::chars_format::scientific, ExactDigits - 1).ptr;
-    double rounded = value;
-    std::from_chars(digits, end, rounded);
-    return RatioText(rounded);
+TExactRunFigures ExactRunFigures(const TCliOptions& options, const TRunTotals& totals,
+                                 std::optional<TCycleLimit> limit) {
+    TExactRunFigures figures{ComputeExactFigures(options.Settings),
+                             DistinctTrialsAmong(options.Settings.DrawsPerTrial, totals.TrialCount), limit, {}};
+    figures.Interval = RunInterval(options, totals, limit);
+    return figures;
 }
 
-std::string ExactLines(const TExactFigures& figures, const TInterval& interval) {
-    std::string lines = "exact: " + ExactText(figures.Probability) + "\n";
-    lines += "ideal: " + (figures.Ideal ? ExactText(*figures.Ideal) : std::string("none")) + "\n";
-    lines += "95% interval: " + RatioText(interval.Low) + " to " + RatioText(interval.High) + "\n";
+std::string ExactLines(const TExactRunFigures& figures) {
+    const TPlanTexts& texts = PlanTexts;
+    std::string lines = "exact: " + ExactText(figures.Exact.Probability) + "\n";
+    lines += "ideal: " + (figures.Exact.Ideal ? ExactText(*figures.Exact.Ideal) : std::string("none")) + "\n";
+    lines += "95% interval: " + RatioText(figures.Interval.Low) + " to " + RatioText(figures.Interval.High) + "\n";
+    lines += std::string(texts.DistinctTrials) + std::to_string(figures.DistinctTrials) + "\n";
+    lines += texts.CycleLimit;
+    if (figures.Limit) {
+        // An exact ratio: its decimal may show every digit of the format.
+        lines += std::to_string(figures.Limit->Hits) + "/" + std::to_string(figures.Limit->Trials) + " = " +
+                 RatioText(figures.Limit->Ratio()) + "\n";
+    } else {
+        lines += "none\n";
+    }
     return lines;
 }
 
@@ -150,7 +179,8 @@ void AppendNumber(std::string& out, std::string_view name, auto value) {
     out.append(digits, end);
 }
 
-std::string JsonObject(const TCliOptions& options, std::uint32_t seed, const TRunTotals& totals) {
+std::string JsonObject(const TCliOptions& options, std::uint32_t seed, const TRunTotals& totals,
+                       const std::optional<TExactRunFigures>& exact) {
     std::string json;
     AppendNumber(json, "seed", seed);
     AppendNumber(json, "total", options.Settings.PoolSize);
@@ -167,17 +197,23 @@ std::string JsonObject(const TCliOptions& options, std::uint32_t seed, const TRu
     } else {
         json += ",\"ratio\":null";
     }
-    if (options.Exact) {
-        const TExactFigures figures = ComputeExactFigures(options.Settings);
-        AppendNumber(json, "exact", figures.Probability);
-        if (figures.Ideal) {
-            AppendNumber(json, "ideal", *figures.Ideal);
+    if (exact) {
+        AppendNumber(json, "exact", exact->Exact.Probability);
+        if (exact->Exact.Ideal) {
+            AppendNumber(json, "ideal", *exact->Exact.Ideal);
         } else {
             json += ",\"ideal\":null";
         }
-        const TInterval interval = RunInterval(totals);
-        AppendNumber(json, "interval_low", interval.Low);
-        AppendNumber(json, "interval_high", interval.High);
+        AppendNumber(json, "interval_low", exact->Interval.Low);
+        AppendNumber(json, "interval_high", exact->Interval.High);
+        AppendNumber(json, "distinct_trials", exact->DistinctTrials);
+        if (exact->Limit) {
+            AppendNumber(json, "cycle_limit", exact->Limit->Ratio());
+            AppendNumber(json, "cycle_limit_hits", exact->Limit->Hits);
+            AppendNumber(json, "cycle_limit_trials", exact->Limit->Trials);
+        } else {
+            json += ",\"cycle_limit\":null,\"cycle_limit_hits\":null,\"cycle_limit_trials\":null";
+        }
     }
     json[0] = '{';
     json += "}\n";
@@ -209,17 +245,32 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSt
     if (logLines) {
         batch.WriteLines = [out](std::string_view lines) { WriteOut(out, lines); };
     }
+    // The run's limit takes up to two seconds: counted beside the trials. A
+    // write error ends it early; a stop signal lets it finish, as the
+    // summary of the trials made so far still needs it.
+    std::optional<TCycleLimit> limit;
+    std::jthread limitCount;
+    if (options.Exact) {
+        limitCount = std::jthread([&limit, &options, seed](std::stop_token stopCount) {
+            limit = CycleLimitForSeed(options.Settings, seed, stopCount);
+        });
+    }
     try {
         loop.RunBatch(options.Settings, batch);
         progress.Clear();
+        std::optional<TExactRunFigures> exact;
+        if (options.Exact) {
+            limitCount.join();
+            exact = ExactRunFigures(options, totals, limit);
+        }
         std::string text;
         if (options.Json) {
-            text = JsonObject(options, seed, totals);
+            text = JsonObject(options, seed, totals, exact);
         } else {
             // The summary line would say 割合=NAN.
             text = totals.TrialCount > 0 ? loop.Summary() + "\n" : std::string(NoTrialsLine);
-            if (options.Exact) {
-                text += ExactLines(ComputeExactFigures(options.Settings), RunInterval(totals));
+            if (exact) {
+                text += ExactLines(*exact);
             }
         }
         WriteOut(out, text);

@@ -102,7 +102,7 @@ TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock cloc
                    {384, 8, 17, 20}, QStringLiteral("Cの最低枚数"));
     Label5 = MakeLabel(this, QStringLiteral("Label5"), QStringLiteral("枚以上引く割合は？"), 400, 8);
 
-    Memo1 = new QPlainTextEdit(this);
+    Memo1 = new TLogEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(8, 32, 505, 113);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -120,7 +120,6 @@ TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock cloc
     Label7->setTextFormat(Qt::PlainText);
     Label7->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label7->setGeometry(8, 152, 417, 12);
-    Label7->setAccessibleDescription(QStringLiteral("集計: 総カウント、当たりの数と割合"));
     MakeSummaryCopyable(*Label7);
 
     Button1 = new QPushButton(FirstStartCaption, this);
@@ -164,6 +163,15 @@ TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock cloc
             [this] { RunShowingErrors([this] { ShowAnalysis(); }); });
     addAction(analysisAction);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+    // Nothing in the fixed layout can point to it: the log's and the
+    // summary's tooltips, and what screen readers say of them, do.
+    const QString findAnalysis =
+        tr("右クリックのメニューの「%1」(%2) で、厳密な確率とグラフの分析ウィンドウが開きます。")
+            .arg(analysisAction->text(), analysisAction->shortcut().toString(QKeySequence::NativeText));
+    Memo1->setToolTip(findAnalysis);
+    Memo1->setAccessibleDescription(tr("試行ごとの結果。") + findAnalysis);
+    Label7->setToolTip(findAnalysis);
+    Label7->setAccessibleDescription(tr("集計: 総カウント、当たりの数と割合。") + findAnalysis);
     // Made now, hidden, so that it has followed the whole run when it opens.
     analysis_ = new TAnalysisWindow(*this);
 

@@ -81,6 +81,8 @@ public:
     // The plan's tab; nothing before the window is first shown.
     TPlanView* PlanView() const { return plan_; }
 
+    void setVisible(bool visible) override;
+
     // Redraws now rather than at the next refresh.
     void RefreshNow();
 

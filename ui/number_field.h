@@ -61,7 +61,8 @@ private:
     qsizetype length_ = 0;
 };
 
-// What a field that falls back says about it.
-QString FallbackNotice(std::int32_t fallback);
+// What a field holding `text` that falls back says about it; full-width
+// digits are named as the cause.
+QString FallbackNotice(std::int32_t fallback, const QString& text = {});
 
 } // namespace corvanel

@@ -82,7 +82,7 @@ class Exact(unittest.TestCase):
                 values = json.loads(run("--seed", 8, "--trials", 5000, "--exact", "--json", *args).stdout)
                 self.assertEqual(text.returncode, 0, text.stderr)
                 lines = text.stdout.split("\n")
-                self.assertEqual(len(lines), 5)
+                self.assertEqual(len(lines), 7)
                 self.assertTrue(lines[0].startswith("総カウント=5000, "))
                 # Ten significant digits in the text, as far as the calculation is good (1e-9 relative);
                 # JSON keeps the whole double.
@@ -91,6 +91,9 @@ class Exact(unittest.TestCase):
                 self.assertEqual(lines[2], "ideal: " + ideal_text)
                 self.assertEqual(lines[3], "95% interval: " + model.ratio_text(values["interval_low"]) + " to "
                                  + model.ratio_text(values["interval_high"]))
+                self.assertEqual(lines[4], f"distinct trials: {values['distinct_trials']}")
+                self.assertEqual(lines[5], f"cycle limit: {values['cycle_limit_hits']}/{values['cycle_limit_trials']} = "
+                                 + model.ratio_text(values["cycle_limit"]))
                 self.assertLessEqual(values["interval_low"], values["ratio"])
                 self.assertLessEqual(values["ratio"], values["interval_high"])
                 if exact is not None:
@@ -98,6 +101,112 @@ class Exact(unittest.TestCase):
                     self.assertEqual(values["ideal"], ideal)
                 else:
                     self.assertGreater(len(repr(values["exact"])), 14)  # a case where the digits are cut
+
+
+    def test_distinct_trials_and_the_runs_limit(self):
+        # 4096 = 2^12 draws a trial: 2^31 / 2^12 = 524288 distinct trials, after which the run repeats them.
+        args = ["--seed", 3, "--nums", 4096, "--count-a", 41, "--count-b", 41, "--count-c", 41, "--exact", "--json"]
+        short = json.loads(run(*args, "--trials", 300).stdout)
+        self.assertEqual(short["distinct_trials"], 300)
+        self.assertEqual(short["cycle_limit_trials"], 524288)
+        self.assertEqual(short["cycle_limit"], short["cycle_limit_hits"] / 524288)
+        self.assertLess(abs(short["cycle_limit"] - short["exact"]), 0.01)
+        # The same seed gives the same limit, however long the run; past its repeat point the interval is that of
+        # the distinct trials, whose hits are the limit's.
+        long = json.loads(run(*args, "--trials", 2 * 524288 + 5).stdout)
+        self.assertEqual(long["distinct_trials"], 524288)
+        self.assertEqual([long[key] for key in ("cycle_limit", "cycle_limit_hits")],
+                         [short[key] for key in ("cycle_limit", "cycle_limit_hits")])
+        first_five = json.loads(run(*args, "--trials", 5).stdout)["hits"]
+        self.assertEqual(long["hits"], 2 * long["cycle_limit_hits"] + first_five)
+        same = json.loads(run("--seed", 3, "--nums", 4096, "--count-a", 41, "--count-b", 41, "--count-c", 41, "--exact",
+                              "--json", "--trials", 524288).stdout)
+        self.assertEqual(same["hits"], long["cycle_limit_hits"])
+        self.assertEqual((long["interval_low"], long["interval_high"]), (same["interval_low"], same["interval_high"]))
+        self.assertLessEqual(long["interval_low"], long["exact"])
+        self.assertLessEqual(long["exact"], long["interval_high"])
+
+
+class Plan(unittest.TestCase):
+    KEYS = ["total", "count_a", "count_b", "count_c", "target", "draws", "probability", "probability_before",
+            "expected_draws"]
+
+    @staticmethod
+    def ten_digits(value):
+        return model.ratio_text(float(f"{value:.9e}"))
+
+    def test_target_for_the_initial_fields(self):
+        result = run("--count-a", 2, "--count-b", 2, "--target", "0.9")
+        values = json.loads(run("--count-a", 2, "--count-b", 2, "--target", "0.9", "--json").stdout)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, "")
+        self.assertEqual(list(values), self.KEYS)
+        self.assertEqual([values[key] for key in self.KEYS[:6]], [99, 2, 2, 0, 0.9, 465])
+        self.assertGreaterEqual(values["probability"], 0.9)
+        self.assertLess(values["probability_before"], 0.9)
+        self.assertAlmostEqual(values["expected_draws"], 272.2, delta=0.05)
+        self.assertEqual(result.stdout, "目標の確率: 0.9\n"
+                                        "必要な引く回数: 465 回\n"
+                                        f"465 回での確率: {self.ten_digits(values['probability'])}\n"
+                                        f"464 回での確率: {self.ten_digits(values['probability_before'])}\n"
+                                        f"引く回数の期待値: {self.ten_digits(values['expected_draws'])} 回\n")
+
+    def test_needs_that_no_draw_count_meets_are_said_with_their_reason(self):
+        cases = [
+            # A pool of one card has no C: no draw count ever meets the needs.
+            (["--total", 1, "--count-c", 1, "--target", "0.9"], "カードC", False),
+            # Met on average after about 3e9 draws, past the largest count.
+            (["--total", 10, "--count-a", 300000000, "--target", "0.5"], "2147483647 回", True),
+        ]
+        for args, reason, expected in cases:
+            with self.subTest(args=args):
+                text = run(*args)
+                values = json.loads(run(*args, "--json").stdout)
+                self.assertEqual(text.returncode, 0, text.stderr)
+                self.assertEqual((values["draws"], values["probability"], values["probability_before"]),
+                                 (None, None, None))
+                self.assertEqual(values["expected_draws"] is not None, expected)
+                lines = text.stdout.split("\n")
+                self.assertTrue(lines[1].startswith("必要な引く回数: なし ("), lines[1])
+                self.assertIn(reason, lines[1])
+                self.assertNotRegex(text.stdout.lower(), "inf|nan")
+
+    def test_nothing_needed_takes_no_draws(self):
+        values = json.loads(run("--count-a", 0, "--count-b", 0, "--target", "1", "--json").stdout)
+        self.assertEqual((values["draws"], values["probability"], values["probability_before"],
+                          values["expected_draws"]), (0, 1, None, 0))
+
+    def test_curve(self):
+        cases = [
+            ([], True),
+            (["--total", 1, "--count-c", 1], True),  # no draw count meets the needs: up to the largest
+            (["--total", 0, "--count-a", 1, "--count-b", 0], False),  # no pool, so no ideal
+            (["--count-a", 0, "--count-b", 0], True),  # met before the first draw
+        ]
+        for args, ideal in cases:
+            with self.subTest(args=args):
+                result = run("--curve", *args)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertTrue(result.stdout.endswith("\n"))
+                header, *rows = result.stdout[:-1].split("\n")
+                self.assertEqual(header, "draws,exact,ideal")
+                self.assertLessEqual(len(rows), 1001)
+                rows = [row.split(",") for row in rows]
+                draws = [int(row[0]) for row in rows]
+                last = json.loads(run(*args, "--target", "0.999", "--json").stdout)["draws"]
+                self.assertEqual(draws[0], 0)
+                self.assertEqual(draws[-1], 2147483647 if last is None else last)
+                self.assertEqual(draws, sorted(set(draws)))
+                for row in rows:
+                    self.assertTrue(0 <= float(row[1]) <= 1)
+                    self.assertEqual(row[2] != "", ideal)
+                    self.assertEqual(row[1], repr(float(row[1])).removesuffix(".0"))  # shortest round-trip, no locale
+
+    def test_default_curve_reaches_the_0_999_point(self):
+        rows = run("--curve").stdout.split("\n")[1:-1]
+        self.assertEqual(len(rows), 987)  # every count from 0 to 986
+        self.assertGreaterEqual(float(rows[-1].split(",")[1]), 0.999)
+        self.assertLess(float(rows[-2].split(",")[1]), 0.999)
 
 
 class SameOnEveryPath(unittest.TestCase):
@@ -117,7 +226,9 @@ class SameOnEveryPath(unittest.TestCase):
 class Limits(unittest.TestCase):
     def test_rejected_options_exit_2_with_nothing_on_standard_output(self):
         for args in (["--trials", 2147483648], ["--trials", 0], ["--total", "1.5"], ["--seed", "x"],
-                     ["--bogus"], ["--nums"], ["--log", "--json"]):
+                     ["--bogus"], ["--nums"], ["--log", "--json"], ["--target", "0"], ["--target", "1.5"],
+                     ["--target", "-0.1"], ["--target", "nan"], ["--target", "abc"], ["--target", ""],
+                     ["--target", "0x1"], ["--target", "0.9", "--trials", 5], ["--curve", "--exact"]):
             with self.subTest(args=args):
                 result = run(*args)
                 self.assertEqual(result.returncode, 2)
@@ -198,6 +309,8 @@ class WriteErrors(unittest.TestCase):
             (["--version"], full, errno.ENOSPC),
             (["--help"], closed, errno.EBADF),
             (["--version"], broken_pipe, errno.EPIPE),
+            (["--target", "0.9"], full, errno.ENOSPC),
+            (["--curve"], broken_pipe, errno.EPIPE),
         ]
         for args, target, error in cases:
             with self.subTest(args=args[-1], target=target.__name__):
