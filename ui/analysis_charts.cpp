@@ -5,6 +5,7 @@
 #include <QChart>
 #include <QImage>
 #include <QLegend>
+#include <QGraphicsLayout>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QLocale>
@@ -274,6 +275,8 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
         for (QLegendMarker* marker : chart()->legend()->markers(&series)) {
             if (marker->isVisible() != shown) {
                 marker->setVisible(shown);
+                // The legend lays its entries out again only when told.
+                chart()->legend()->layout()->invalidate();
             }
         }
     };
