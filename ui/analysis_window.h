@@ -72,6 +72,8 @@ public:
     // What works the exact figures out, on a pool thread (tests slow it down).
     void SetCalculator(TExactCalculator calculate);
 
+    void setVisible(bool visible) override;
+
     // The limit of the run's ratio (CycleLimitForSeed), once worked out for a
     // run whose settings never changed; worked out off the UI thread, a newer
     // run superseding an older one.
@@ -80,8 +82,6 @@ public:
     void SetLimitCalculator(TLimitCalculator calculate);
     // The plan's tab; nothing before the window is first shown.
     TPlanView* PlanView() const { return plan_; }
-
-    void setVisible(bool visible) override;
 
     // Redraws now rather than at the next refresh.
     void RefreshNow();
