@@ -5,7 +5,8 @@
 # the analysis window with Ctrl+I and saves a picture of it as docs/analysis.png.
 # Usage: [CORVANEL_SCREEN=1280x800] tools/screenshot_analysis.sh [output.png] [seconds]
 # CORVANEL_SCREEN is the virtual screen's size (default 1280x1024); with
-# CORVANEL_SCREENSHOT_WHOLE=1 the picture is of the whole screen.
+# CORVANEL_SCREENSHOT_WHOLE=1 the picture is of the whole screen; with
+# CORVANEL_SCREENSHOT_TAB=plan it shows the window's 計画 tab.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 output=${1:-docs/analysis.png}
@@ -34,7 +35,11 @@ sleep "$seconds"
 xdotool mousemove --window "$window" 477 164 click 1   # Stop !
 xdotool mousemove --window "$window" 300 100 key ctrl+i
 analysis=$(xdotool search --sync --onlyvisible --name '^分析 - Corvanel$' | head -n 1)
-sleep 1
+sleep 3 # the run's limit takes up to two seconds
+if [ "${CORVANEL_SCREENSHOT_TAB:-}" = plan ]; then
+    xdotool key --window "$analysis" ctrl+Tab
+    sleep 1
+fi
 mkdir -p "$(dirname "$output")"
 if [ -n "${CORVANEL_SCREENSHOT_WHOLE:-}" ]; then
     import -window root "$output"

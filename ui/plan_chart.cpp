@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "ui/plan_chart.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QLegend>
 #include <QLegendMarker>
@@ -62,6 +63,15 @@ TPlanChart::TPlanChart(QWidget* parent) : QChartView(new QChart, parent) {
     chanceAxis_->setTitleText(tr("当たりの確率"));
     chart->addAxis(linearAxis_, Qt::AlignBottom);
     chart->addAxis(chanceAxis_, Qt::AlignLeft);
+    // The levels and their draw counts, named at their heights on the right
+    // where the curve has long reached them: a label in the plot would meet
+    // the curve or the run's mark.
+    levelAxis_ = new QCategoryAxis;
+    levelAxis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    levelAxis_->setRange(0, 1);
+    levelAxis_->setGridLineVisible(false);
+    levelAxis_->setLineVisible(false);
+    chart->addAxis(levelAxis_, Qt::AlignRight);
 
     const auto add = [&]<typename TSeries>(TSeries* series, const QString& name) {
         series->setName(name);
@@ -86,18 +96,13 @@ TPlanChart::TPlanChart(QWidget* parent) : QChartView(new QChart, parent) {
         mark->setBorderColor(QColor(60, 60, 60));
         HideFromLegend(*chart, mark);
         levelMarks_[level] = mark;
-        // A label over the middle of the level's line, left of the curve,
-        // where nothing else is drawn; a label on the mark itself would meet
-        // the run's estimate.
-        QScatterSeries* label = add(new QScatterSeries, LevelNames[level]);
-        label->setMarkerSize(1);
-        label->setColor(Qt::transparent);
-        label->setBorderColor(Qt::transparent);
-        label->setPointLabelsVisible(true);
-        label->setPointLabelsColor(QColor(60, 60, 60));
-        HideFromLegend(*chart, label);
-        levelLabels_[level] = label;
     }
+    // An axis shows only with a series on it.
+    levelAnchor_ = new QLineSeries;
+    chart->addSeries(levelAnchor_);
+    levelAnchor_->attachAxis(linearAxis_);
+    levelAnchor_->attachAxis(levelAxis_);
+    HideFromLegend(*chart, levelAnchor_);
     current_ = add(new QLineSeries, tr("今の回数"));
     current_->setPen(QPen(QColor(20, 60, 160), 1, Qt::DashLine));
     interval_ = add(new QLineSeries, tr("95%信頼区間"));
@@ -162,23 +167,42 @@ void TPlanChart::ShowPlan(const TDrawPlan* plan) {
     }
     Replace(*exact_, exact);
     Replace(*ideal_, ideal);
-    for (std::size_t level = 0; level < 3; ++level) {
-        const std::optional<std::int32_t> draws = plan_ ? LevelDraws(*plan_, level) : std::nullopt;
-        QList<QPointF> line, mark, label;
-        if (draws && *draws >= first) {
-            const auto x = static_cast<double>(*draws);
-            line = {{first, Levels[level]}, {x, Levels[level]}, {x, 0}};
-            mark = {{x, Levels[level]}};
-            const double middle = logarithmic_ ? std::sqrt(first * x) : (first + x) / 2;
-            label = {{middle, Levels[level]}};
-            levelLabels_[level]->setPointLabelsFormat(tr("%1: %2 回").arg(LevelNames[level], Count(*draws)));
-        }
-        Replace(*levelLines_[level], line);
-        Replace(*levelMarks_[level], mark);
-        Replace(*levelLabels_[level], label);
-    }
     FitDrawsAxis();
     Describe();
+}
+
+// Each level: its mark on the curve, a line down to its draw count and one
+// across to its name on the right.
+void TPlanChart::ShowLevels() {
+    const double first = logarithmic_ ? 1.0 : 0.0;
+    const double last = logarithmic_ ? logAxis_->max() : linearAxis_->max();
+    QStringList names;
+    for (std::size_t level = 0; level < 3; ++level) {
+        const std::optional<std::int32_t> draws = plan_ ? LevelDraws(*plan_, level) : std::nullopt;
+        QList<QPointF> line, mark;
+        if (draws && *draws >= first) {
+            const auto x = static_cast<double>(*draws);
+            line = {{x, 0}, {x, Levels[level]}, {last, Levels[level]}};
+            mark = {{x, Levels[level]}};
+        }
+        names.append(draws ? tr("%1: %2 回").arg(LevelNames[level], Count(*draws))
+                           : tr("%1: 届かない").arg(LevelNames[level]));
+        Replace(*levelLines_[level], line);
+        Replace(*levelMarks_[level], mark);
+    }
+    if (!plan_) {
+        names.clear();
+    }
+    if (levelAxis_->categoriesLabels() != names) {
+        for (const QString& label : levelAxis_->categoriesLabels()) {
+            levelAxis_->remove(label);
+        }
+        levelAxis_->setStartValue(0);
+        for (std::size_t level = 0; level < static_cast<std::size_t>(names.size()); ++level) {
+            levelAxis_->append(names[static_cast<qsizetype>(level)], Levels[level]);
+        }
+        levelAxis_->setRange(0, 1);
+    }
 }
 
 void TPlanChart::ShowRun(const std::optional<TPlanRunMark>& mark) {
@@ -215,12 +239,11 @@ void TPlanChart::FitDrawsAxis() {
         if (logAxis_->min() != 1 || logAxis_->max() != top) {
             logAxis_->setRange(1, top);
         }
-        return;
-    }
-    if (linearAxis_->min() != 0 || linearAxis_->max() < last || linearAxis_->max() > last * 1.5 + 10) {
+    } else if (linearAxis_->min() != 0 || linearAxis_->max() < last || linearAxis_->max() > last * 1.5 + 10) {
         linearAxis_->setRange(0, last);
         linearAxis_->applyNiceNumbers();
     }
+    ShowLevels();
 }
 
 void TPlanChart::Describe() {

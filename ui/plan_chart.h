@@ -5,7 +5,8 @@
 // The plan's chart: the exact hit probability against the draw count (the
 // program's mapping solid, the ideal 1/N one dashed) from 0 to about its
 // 99.9 % point, on a logarithmic x axis where that range is wide, with the
-// 50/90/99 % levels and their draw counts marked, and the current draw count
+// 50/90/99 % levels and their draw counts marked (named on the right, clear of
+// the curve), and the current draw count
 // with the run's estimate and its interval there. Its accessible description
 // says the same in words.
 
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <optional>
 
+class QCategoryAxis;
 class QLineSeries;
 class QLogValueAxis;
 class QScatterSeries;
@@ -53,6 +55,7 @@ public:
 private:
     void UseAxis(bool logarithmic);
     void FitDrawsAxis();
+    void ShowLevels();
     void Describe();
     QString Count(std::int64_t value) const;
     QString Probability(double value) const;
@@ -66,7 +69,8 @@ private:
     QLineSeries* ideal_;
     std::array<QLineSeries*, 3> levelLines_{};
     std::array<QScatterSeries*, 3> levelMarks_{};
-    std::array<QScatterSeries*, 3> levelLabels_{};
+    QCategoryAxis* levelAxis_;
+    QLineSeries* levelAnchor_;
     QLineSeries* current_;
     QLineSeries* interval_;
     QScatterSeries* estimate_;

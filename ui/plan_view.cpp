@@ -87,17 +87,16 @@ QString CardList(const TTrialSettings& settings) {
 
 TPlanView::TPlanView(QWidget* parent)
     : QWidget(parent),
-      planJob_([](const TTrialSettings& settings, std::stop_token) { return ComputeDrawPlan(settings); },
-               SamePlan,
-               [this](const TTrialSettings& settings, const std::optional<TDrawPlan>& plan) {
-                   PlanDone(settings, plan);
-               }),
-      targetJob_(
-          [](const TTargetAsk& ask, std::stop_token) { return FewestDrawsFor(ask.Settings, ask.Target); },
-          [](const TTargetAsk& a, const TTargetAsk& b) { return SamePlan(a.Settings, b.Settings) && a.Target == b.Target; },
-          [this](const TTargetAsk& ask, const std::optional<std::optional<std::int32_t>>& draws) {
-              TargetDone(ask, draws ? *draws : std::nullopt, !draws.has_value());
-          }) {
+      planJob_(
+          [](const TTrialSettings& settings, std::stop_token) { return ComputeDrawPlan(settings); }, SamePlan,
+          [this](const TTrialSettings& settings, const std::optional<TDrawPlan>& plan) { PlanDone(settings, plan); }),
+      targetJob_([](const TTargetAsk& ask, std::stop_token) { return FewestDrawsFor(ask.Settings, ask.Target); },
+                 [](const TTargetAsk& a, const TTargetAsk& b) {
+                     return SamePlan(a.Settings, b.Settings) && a.Target == b.Target;
+                 },
+                 [this](const TTargetAsk& ask, const std::optional<std::optional<std::int32_t>>& draws) {
+                     TargetDone(ask, draws ? *draws : std::nullopt, !draws.has_value());
+                 }) {
     setObjectName(QStringLiteral("PlanView"));
     busyTimer_ = new QTimer(this);
     busyTimer_->setSingleShot(true);
@@ -242,9 +241,10 @@ void TPlanView::ShowPlan() {
     const bool current = plan_ && settings_ && SamePlan(plan_->Settings, *settings_);
     if (!current && (planJob_.Pending() || !plan_) && !busyTimer_->isActive()) {
         for (QLineEdit* field : fields) {
-            SetText(*field, !settings_                              ? Nothing
-                            : planFailed_ && !planJob_.Pending() ? tr("計算できません")
-                                                                 : tr("計算中…"));
+            SetText(*field,
+                    !settings_                               ? Nothing
+                        : planFailed_ && !planJob_.Pending() ? tr("計算できません")
+                                                             : tr("計算中…"));
         }
         SetText(*note_, QString());
         note_->setVisible(false);
@@ -276,12 +276,11 @@ void TPlanView::ShowPlan() {
                   "引く必要があります。")
                    .arg(Count(std::numeric_limits<std::int32_t>::max()));
         break;
-    case TPlanShortfall::None:
-        break;
+    case TPlanShortfall::None: break;
     }
     if (plan.Spacing == TCurveSpacing::Logarithmic) {
         note += (note.isEmpty() ? QString() : QStringLiteral(" ")) +
-                tr("確率の上がり始めから 99.9% までの幅が広いため、グラフの横軸は対数です。");
+            tr("確率の上がり始めから 99.9% までの幅が広いため、グラフの横軸は対数です。");
     }
     SetText(*note_, note);
     note_->setVisible(!note.isEmpty());
@@ -292,8 +291,8 @@ void TPlanView::ShowTarget() {
         SetText(*targetDraws_, tr("0 より大きく 100 以下の数を入れてください"));
         return;
     }
-    const bool current = target_ && targetFor_ && settings_ && SamePlan(*targetFor_, *settings_) &&
-                         target_->Target == *typed_;
+    const bool current =
+        target_ && targetFor_ && settings_ && SamePlan(*targetFor_, *settings_) && target_->Target == *typed_;
     if (!current) {
         if (!busyTimer_->isActive()) {
             SetText(*targetDraws_, settings_ ? tr("計算中…") : Nothing);
