@@ -44,8 +44,10 @@ struct TBlock {
 
 class TBlockRunner {
 public:
-    TBlockRunner(std::uint32_t startState, const TTrialSettings& settings, const TBatchOptions& options)
-        : startState_(startState), settings_(settings), options_(options), lines_(bool(options.WriteLines)) {
+    TBlockRunner(std::uint32_t startState, const TTrialSettings& settings, const TBatchOptions& options,
+                 TLanguage language)
+        : startState_(startState), settings_(settings), options_(options), language_(language),
+          lines_(bool(options.WriteLines)) {
         const std::int64_t trials = std::max(options.Trials, 0);
         if (settings.DrawsPerTrial > 0) {
             // A trial from a cycle table costs little however many draws it makes.
@@ -179,7 +181,7 @@ private:
             block.Hits = hit ? trials : 0;
             if (lines_) {
                 char* const firstLine = line;
-                line = WriteTrialLine(line, hit, TTrialTally{});
+                line = WriteTrialLine(line, hit, TTrialTally{}, language_);
                 *line++ = '\n';
                 const auto size = static_cast<std::size_t>(line - firstLine);
                 for (std::size_t i = 1; i < trialCount; ++i) {
@@ -199,7 +201,7 @@ private:
             const bool hit = IsHit(settings_, tally);
             hits += hit ? 1 : 0;
             if (lines_) {
-                line = WriteTrialLine(line, hit, tally);
+                line = WriteTrialLine(line, hit, tally, language_);
                 *line++ = '\n';
             }
         }
@@ -214,6 +216,7 @@ private:
     const std::uint32_t startState_;
     const TTrialSettings settings_;
     const TBatchOptions& options_;
+    const TLanguage language_;
     const bool lines_;
     std::int64_t trials_ = 0;
     std::int64_t blockTrials_ = 1;
@@ -235,8 +238,8 @@ private:
 } // namespace
 
 TBatchResult RunTrialBlocks(std::uint32_t startState, const TTrialSettings& settings,
-                            const TBatchOptions& options) {
-    TBlockRunner runner(startState, settings, options);
+                            const TBatchOptions& options, TLanguage language) {
+    TBlockRunner runner(startState, settings, options, language);
     return runner.Run();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/trial_engine.h"
+#include "text/language.h"
 #include "text/run_loop.h"
 
 #include <cstdint>
@@ -16,7 +17,8 @@ struct TBatchResult {
 // The engine of TRunLoop::RunBatch: `options.Trials` trials from a generator
 // in `startState`, split into blocks that worker threads run from the
 // generator's jump to each block's first trial, handed back in trial order.
+// Lines are written in `language`.
 TBatchResult RunTrialBlocks(std::uint32_t startState, const TTrialSettings& settings,
-                            const TBatchOptions& options);
+                            const TBatchOptions& options, TLanguage language = TLanguage::Japanese);
 
 } // namespace corvanel

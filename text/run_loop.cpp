@@ -24,7 +24,7 @@ std::optional<TTickOutput> TRunLoop::Tick(const TTrialSettings& settings) {
     TTickOutput output;
     output.Hit = result->Hit;
     output.Tally = result->Tally;
-    output.Line = TrialLine(result->Hit, result->Tally);
+    output.Line = TrialLine(result->Hit, result->Tally, language_);
     output.Summary = Summary();
     output.Totals = totals_;
     return output;
@@ -35,7 +35,7 @@ std::int32_t TRunLoop::RunBatch(const TTrialSettings& settings, const TBatchOpti
     const std::int64_t room = std::int64_t{MaxTrialCount} - totals_.TrialCount;
     TBatchOptions capped = options;
     capped.Trials = static_cast<std::int32_t>(std::clamp<std::int64_t>(options.Trials, 0, room));
-    const TBatchResult result = RunTrialBlocks(generator_.State(), settings, capped);
+    const TBatchResult result = RunTrialBlocks(generator_.State(), settings, capped, language_);
     generator_.Advance(DrawsOfTrials(settings, static_cast<std::uint64_t>(result.Trials)));
     totals_.TrialCount += result.Trials;
     // Tick stops counting hits at the largest count; so does a batch.
@@ -45,7 +45,7 @@ std::int32_t TRunLoop::RunBatch(const TTrialSettings& settings, const TBatchOpti
 }
 
 std::string TRunLoop::Summary() const {
-    return SummaryLine(totals_.TrialCount, totals_.HitCount, decimalSeparator_);
+    return SummaryLine(totals_.TrialCount, totals_.HitCount, decimalSeparator_, language_);
 }
 
 } // namespace corvanel
