@@ -17,15 +17,38 @@ namespace {
 
 constexpr unsigned MaxThreads = 256;
 
-std::string UsageError(std::string_view option, std::string_view text, std::string_view problem) {
+std::string UsageError(std::string_view option, std::string_view text, std::string_view problem,
+                       TLanguage language) {
     std::string line = "corvanel-cli: ";
     line += option;
     line += ": '";
     line += text;
-    line += "' ";
+    line += language == TLanguage::English ? "' " : "' は ";
     line += problem;
-    line += "; see --help\n";
+    line += language == TLanguage::English ? "; see --help\n" : " (--help を参照)\n";
     return line;
+}
+
+// What is wrong with an option's text, in the messages' language.
+struct TProblems {
+    std::string NotAnInteger;
+    std::string OutOfRange; // "{low}" and "{high}" stand for the limits
+    std::string NotASeed;
+};
+
+const TProblems& ProblemsIn(TLanguage language) {
+    static const TProblems english{"is not a 32-bit integer", "is out of range {low} to {high}",
+                                   "is not a seed from 0 to 4294967295"};
+    static const TProblems japanese{"32 ビットの整数ではありません", "{low} から {high} の範囲にありません",
+                                    "0 から 4294967295 の乱数の種ではありません"};
+    return language == TLanguage::English ? english : japanese;
+}
+
+std::string Replaced(std::string text, std::string_view name, std::string_view value) {
+    if (const auto at = text.find(name); at != std::string::npos) {
+        text.replace(at, name.size(), value);
+    }
+    return text;
 }
 
 // One option's text and how it becomes a checked value.
@@ -36,14 +59,15 @@ struct TValueOption {
 };
 
 std::function<std::optional<std::string>(std::string_view)> IntoInt(std::int32_t& target, std::int64_t low,
-                                                                    std::int64_t high) {
-    return [&target, low, high](std::string_view text) -> std::optional<std::string> {
+                                                                    std::int64_t high, const TLanguage& language) {
+    return [&target, low, high, &language](std::string_view text) -> std::optional<std::string> {
         const std::optional<std::int32_t> value = ParseFieldInt(text);
         if (!value) {
-            return "is not a 32-bit integer";
+            return ProblemsIn(language).NotAnInteger;
         }
         if (*value < low || *value > high) {
-            return "is out of range " + std::to_string(low) + " to " + std::to_string(high);
+            return Replaced(Replaced(ProblemsIn(language).OutOfRange, "{low}", std::to_string(low)), "{high}",
+                            std::to_string(high));
         }
         target = *value;
         return std::nullopt;
@@ -111,24 +135,26 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
 
     std::int32_t threads = static_cast<std::int32_t>(options.Threads);
     std::uint32_t seed = 0;
+    // Known once the command line is parsed, before any value is checked.
+    TLanguage language = TLanguage::English;
     const std::int64_t any32Low = INT32_MIN;
     const std::int64_t any32High = INT32_MAX;
     std::vector<TValueOption> values;
-    values.push_back({"--total", "", IntoInt(options.Settings.PoolSize, any32Low, any32High)});
-    values.push_back({"--nums", "", IntoInt(options.Settings.DrawsPerTrial, any32Low, any32High)});
-    values.push_back({"--count-a", "", IntoInt(options.Settings.NeedA, any32Low, any32High)});
-    values.push_back({"--count-b", "", IntoInt(options.Settings.NeedB, any32Low, any32High)});
-    values.push_back({"--count-c", "", IntoInt(options.Settings.NeedC, any32Low, any32High)});
-    values.push_back({"--seed", "", [&seed](std::string_view text) -> std::optional<std::string> {
+    values.push_back({"--total", "", IntoInt(options.Settings.PoolSize, any32Low, any32High, language)});
+    values.push_back({"--nums", "", IntoInt(options.Settings.DrawsPerTrial, any32Low, any32High, language)});
+    values.push_back({"--count-a", "", IntoInt(options.Settings.NeedA, any32Low, any32High, language)});
+    values.push_back({"--count-b", "", IntoInt(options.Settings.NeedB, any32Low, any32High, language)});
+    values.push_back({"--count-c", "", IntoInt(options.Settings.NeedC, any32Low, any32High, language)});
+    values.push_back({"--seed", "", [&seed, &language](std::string_view text) -> std::optional<std::string> {
                           const std::optional<std::uint32_t> value = ParseSeed(text);
                           if (!value) {
-                              return "is not a seed from 0 to 4294967295";
+                              return ProblemsIn(language).NotASeed;
                           }
                           seed = *value;
                           return std::nullopt;
                       }});
-    values.push_back({"--trials", "", IntoInt(options.Trials, 1, MaxTrialCount)});
-    values.push_back({"--threads", "", IntoInt(threads, 1, MaxThreads)});
+    values.push_back({"--trials", "", IntoInt(options.Trials, 1, MaxTrialCount, language)});
+    values.push_back({"--threads", "", IntoInt(threads, 1, MaxThreads, language)});
 
     const char* const descriptions[] = {
         "cards in the pool (default 99)",
@@ -150,6 +176,12 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
     CLI::Option* json = app.add_flag("--json", options.Json, "write one JSON object instead of the text");
     log->excludes(json);
     app.add_flag("--quiet", options.Quiet, "no progress line on standard error");
+    std::string lang;
+    app.add_option("--lang", lang,
+                   "language of the lines and messages: en or ja (default: Japanese lines, English messages)")
+        ->option_text("L")
+        ->check(CLI::IsMember({"en", "ja"}))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_flag("--exact", options.Exact,
                  "also the exact hit probability, the one with every card equally likely, and the run's 95% "
                  "interval");
@@ -168,12 +200,16 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
         return TCliExit{UsageErrorStatus, "", ParserError(error)};
     }
 
+    if (app.count("--lang") > 0) {
+        options.Language = lang == "en" ? TLanguage::English : TLanguage::Japanese;
+        language = *options.Language;
+    }
     for (TValueOption& value : values) {
         if (app.count(value.Name) == 0) {
             continue;
         }
         if (const std::optional<std::string> problem = value.Apply(value.Text)) {
-            return TCliExit{UsageErrorStatus, "", UsageError(value.Name, value.Text, *problem)};
+            return TCliExit{UsageErrorStatus, "", UsageError(value.Name, value.Text, *problem, language)};
         }
         if (value.Name == "--seed") {
             options.Seed = seed;

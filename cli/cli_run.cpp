@@ -22,12 +22,38 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
+// The texts written besides the lines and the summary, in one language.
+struct TCliTexts {
+    const char* SeedNote;     // printf: the seed
+    const char* Progress;     // printf: done, of all, trials a second, seconds left
+    const char* WriteFailed;
+    const char* Exact;
+    const char* Ideal;
+    const char* NoIdeal;
+    const char* Interval;     // before the low end
+    const char* IntervalTo;   // between the ends
+};
+
+const TCliTexts& TextsIn(TLanguage language) {
+    static const TCliTexts english{
+        "corvanel-cli: seed %u\n",
+        "\r\033[K%lld of %lld trials, %.3g trials/s, %.0f s left",
+        "corvanel-cli: could not write the output\n",
+        "exact: ", "ideal: ", "none", "95% interval: ", " to "};
+    static const TCliTexts japanese{
+        "corvanel-cli: 乱数の種 %u\n",
+        "\r\033[K試行 %lld / %lld 回、毎秒 %.3g 回、残り %.0f 秒",
+        "corvanel-cli: 出力を書き込めませんでした\n",
+        "厳密な確率: ", "理想の確率 (1/N): ", "なし", "95%信頼区間: ", " 〜 "};
+    return language == TLanguage::English ? english : japanese;
+}
+
 // A line on a terminal's standard error, rewritten in place, once a run has
 // taken more than a second.
 class TProgressLine {
 public:
-    TProgressLine(std::FILE* err, std::int64_t trials, bool enabled)
-        : err_(err), trials_(trials), enabled_(enabled), start_(TClock::now()), last_(start_) {}
+    TProgressLine(std::FILE* err, std::int64_t trials, bool enabled, const char* format)
+        : err_(err), trials_(trials), enabled_(enabled), format_(format), start_(TClock::now()), last_(start_) {}
 
     ~TProgressLine() { Clear(); }
 
@@ -52,8 +78,8 @@ public:
         const double seconds = std::chrono::duration<double>(now - start_).count();
         const double rate = static_cast<double>(done) / seconds;
         const double left = rate > 0 ? static_cast<double>(trials_ - done) / rate : 0.0;
-        std::fprintf(err_, "\r\033[K%lld of %lld trials, %.3g trials/s, %.0f s left", static_cast<long long>(done),
-                     static_cast<long long>(trials_), rate, std::ceil(left));
+        std::fprintf(err_, format_, static_cast<long long>(done), static_cast<long long>(trials_), rate,
+                     std::ceil(left));
         std::fflush(err_);
         shown_ = true;
     }
@@ -62,6 +88,7 @@ private:
     std::FILE* err_;
     std::int64_t trials_;
     bool enabled_;
+    const char* format_;
     TClock::time_point start_;
     TClock::time_point last_;
     bool shown_ = false;
@@ -82,10 +109,11 @@ TExactFigures ExactFigures(const TCliOptions& options, const TRunTotals& totals)
             WilsonInterval(totals.HitCount, totals.TrialCount, IntervalConfidence)};
 }
 
-std::string ExactLines(const TExactFigures& figures) {
-    std::string lines = "exact: " + RatioText(figures.Exact) + "\n";
-    lines += "ideal: " + (figures.Ideal ? RatioText(*figures.Ideal) : std::string("none")) + "\n";
-    lines += "95% interval: " + RatioText(figures.Interval.Low) + " to " + RatioText(figures.Interval.High) + "\n";
+std::string ExactLines(const TExactFigures& figures, const TCliTexts& texts) {
+    std::string lines = texts.Exact + RatioText(figures.Exact) + "\n";
+    lines += texts.Ideal + (figures.Ideal ? RatioText(*figures.Ideal) : std::string(texts.NoIdeal)) + "\n";
+    lines += texts.Interval + RatioText(figures.Interval.Low) + texts.IntervalTo + RatioText(figures.Interval.High) +
+             "\n";
     return lines;
 }
 
@@ -133,21 +161,23 @@ std::string JsonObject(const TCliOptions& options, std::uint32_t seed, const TRu
 } // namespace
 
 int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const std::atomic<bool>& stop) {
+    const TCliTexts& texts = TextsIn(MessageLanguage(options));
     const std::uint32_t seed = options.Seed.value_or(SystemSeconds());
     // Even when quiet: without it a clock-seeded run could not be repeated.
     if (!options.Seed) {
-        std::fprintf(err, "corvanel-cli: seed %u\n", static_cast<unsigned>(seed));
+        std::fprintf(err, texts.SeedNote, static_cast<unsigned>(seed));
     }
 
     TRunTotals totals;
     TDrawGenerator generator;
     TRunLoop loop(totals, generator);
+    loop.SetLanguage(LinesLanguage(options));
     loop.Start(seed);
     if (WantsCycleTableForRun(options.Settings, options.Trials)) {
         EnsureCycleTable(options.Settings.PoolSize); // long trials then take microseconds
     }
 
-    TProgressLine progress(err, options.Trials, !options.Quiet && isatty(fileno(err)) == 1);
+    TProgressLine progress(err, options.Trials, !options.Quiet && isatty(fileno(err)) == 1, texts.Progress);
     TBatchOptions batch;
     batch.Trials = options.Trials;
     batch.Threads = options.Threads;
@@ -165,12 +195,12 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const std
     } else {
         text = loop.Summary() + "\n";
         if (options.Exact) {
-            text += ExactLines(ExactFigures(options, totals));
+            text += ExactLines(ExactFigures(options, totals), texts);
         }
     }
     std::fwrite(text.data(), 1, text.size(), out);
     if (std::fflush(out) != 0 || std::ferror(out) != 0) {
-        std::fputs("corvanel-cli: could not write the output\n", err);
+        std::fputs(texts.WriteFailed, err);
         return 1;
     }
     return stop.load() ? InterruptedStatus : 0;

@@ -91,6 +91,10 @@ TEST(CliOptions, RejectedOptionsExitTwoNamingTheOptionAndItsText) {
         {{"--threads", "x"}, {"--threads", "'x'"}},
         {{"--count-b"}, {"--count-b"}},
         {{"--log", "--json"}, {"--log", "--json"}},
+        {{"--lang", "fr"}, {"--lang", "fr"}},
+        {{"--lang"}, {"--lang"}},
+        {{"--lang", "ja", "--total", "abc"}, {"--total", "'abc' は", "--help"}},
+        {{"--trials", "0", "--lang=en"}, {"--trials", "'0' is out of range 1 to 2147483647"}},
     };
     for (const TCase& c : cases) {
         auto parsed = Parse(c.Args);
@@ -103,6 +107,26 @@ TEST(CliOptions, RejectedOptionsExitTwoNamingTheOptionAndItsText) {
         for (const std::string& named : c.Named) {
             EXPECT_NE(exit->Stderr.find(named), std::string::npos) << exit->Stderr;
         }
+    }
+}
+
+TEST(CliOptions, LanguageOnlyWhenAsked) {
+    struct TCase {
+        std::vector<std::string> Args;
+        std::optional<TLanguage> Language;
+        TLanguage Lines, Messages;
+    };
+    const TCase cases[] = {
+        {{}, std::nullopt, TLanguage::Japanese, TLanguage::English},
+        {{"--lang", "en"}, TLanguage::English, TLanguage::English, TLanguage::English},
+        {{"--lang=ja"}, TLanguage::Japanese, TLanguage::Japanese, TLanguage::Japanese},
+        {{"--lang", "en", "--lang", "ja"}, TLanguage::Japanese, TLanguage::Japanese, TLanguage::Japanese},
+    };
+    for (const TCase& c : cases) {
+        const TCliOptions options = Accepted(c.Args);
+        EXPECT_EQ(options.Language, c.Language);
+        EXPECT_EQ(LinesLanguage(options), c.Lines);
+        EXPECT_EQ(MessageLanguage(options), c.Messages);
     }
 }
 

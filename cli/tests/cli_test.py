@@ -91,6 +91,42 @@ class Exact(unittest.TestCase):
                     self.assertEqual(values["ideal"], ideal)
 
 
+class Languages(unittest.TestCase):
+    """--lang: the lines, the other lines and the messages in one language; JSON the same in both."""
+
+    ENGLISH = {"当たり:": "Hit:", "はずれ:": "Miss:", "総カウント=": "Trials=", ", 当たり=": ", Hits=", ", 割合=": ", Ratio="}
+
+    def english(self, text):
+        for japanese, english in self.ENGLISH.items():
+            text = text.replace(japanese, english)
+        return text
+
+    def test_english_and_japanese(self):
+        expected = expected_text(77, 200, True, total=7)
+        values = json.loads(run("--seed", 77, "--trials", 200, "--total", 7, "--exact", "--json").stdout)
+        exact = [model.ratio_text(values[name]) for name in ("exact", "ideal", "interval_low", "interval_high")]
+        cases = [
+            ("en", self.english(expected),
+             f"exact: {exact[0]}\nideal: {exact[1]}\n95% interval: {exact[2]} to {exact[3]}\n",
+             r"^corvanel-cli: seed \d+\n$", "corvanel-cli: --total: 'x' is not a 32-bit integer; see --help\n"),
+            ("ja", expected,
+             f"厳密な確率: {exact[0]}\n理想の確率 (1/N): {exact[1]}\n95%信頼区間: {exact[2]} 〜 {exact[3]}\n",
+             r"^corvanel-cli: 乱数の種 \d+\n$", "corvanel-cli: --total: 'x' は 32 ビットの整数ではありません (--help を参照)\n"),
+        ]
+        for lang, lines, exact_lines, seed_note, error in cases:
+            with self.subTest(lang=lang):
+                result = run("--lang", lang, "--seed", 77, "--trials", 200, "--total", 7, "--log", "--exact")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout, lines + exact_lines)
+                self.assertRegex(run("--lang", lang, "--trials", 1).stderr, seed_note)
+                rejected = run("--lang", lang, "--total", "x")
+                self.assertEqual((rejected.returncode, rejected.stderr), (2, error))
+                as_json = run("--lang", lang, "--seed", 77, "--trials", 200, "--total", 7, "--exact", "--json")
+                self.assertEqual(json.loads(as_json.stdout), values)
+        # English lines are the Japanese ones with the words swapped, nothing else.
+        self.assertNotEqual(self.english(expected), expected)
+
+
 class SameOnEveryPath(unittest.TestCase):
     def test_every_thread_count_and_engine_path(self):
         # Several blocks of side-by-side trials, and trials that run one at a time.
