@@ -74,8 +74,8 @@ void ReturnFreedMemory() {
 } // namespace
 
 QString FallbackNotice(std::int32_t fallback) {
-    return QStringLiteral("数として読めないため %1 として扱います")
-        .arg(QString::fromStdString(IntText(fallback)));
+    //: A field's tooltip and accessible description when its text is no number.
+    return TNumberField::tr("数として読めないため %1 として扱います").arg(QString::fromStdString(IntText(fallback)));
 }
 
 TNumberField::TNumberField(QLineEdit& field, std::int32_t fallback)
@@ -135,7 +135,7 @@ void TNumberField::Read() {
     emit ValueMayHaveChanged();
 }
 
-void TNumberField::ShowWhatIsRead() {
+void TNumberField::ShowWhatIsRead(bool languageChanged) {
     const QString text = field_.text();
     QStringList tooltip;
     if (readsAsTyped_ && cueShown_) {
@@ -146,6 +146,8 @@ void TNumberField::ShowWhatIsRead() {
         palette.setColor(QPalette::Base,
                          Blend(palette.color(QPalette::Base), QColor(255, 140, 0), 0.25));
         field_.setPalette(palette);
+        field_.setAccessibleDescription(FallbackNotice(fallback_));
+    } else if (!readsAsTyped_ && languageChanged) {
         field_.setAccessibleDescription(FallbackNotice(fallback_));
     }
     cueShown_ = !readsAsTyped_;
@@ -175,6 +177,9 @@ void TNumberField::AfterLongEdit(qsizetype length) {
 }
 
 bool TNumberField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &field_ && event->type() == QEvent::LanguageChange) {
+        ShowWhatIsRead(true);
+    }
     if (watched == &field_ && event->type() == QEvent::KeyPress && !field_.isReadOnly() &&
         EditLongTextFor(static_cast<QKeyEvent&>(*event))) {
         return true;

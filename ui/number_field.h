@@ -44,7 +44,9 @@ protected:
 
 private:
     void Read();
-    void ShowWhatIsRead();
+    // The cue, the tooltip and the description; after a change of language
+    // the texts are set again even where the cue stays.
+    void ShowWhatIsRead(bool languageChanged = false);
     void AfterLongEdit(qsizetype length);
     bool EditLongTextFor(const QKeyEvent& key);
     bool PasteLongText(QClipboard::Mode mode);

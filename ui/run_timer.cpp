@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/run_timer.h"
 
+#include <QCoreApplication>
 #include <QTimerEvent>
 
 #include <utility>
 
 namespace corvanel {
 
-TTimerUnavailable::TTimerUnavailable() : std::runtime_error("タイマーを取得できません") {}
+TTimerUnavailable::TTimerUnavailable()
+    : std::runtime_error(QCoreApplication::translate("corvanel::TRunTimer", "タイマーを取得できません").toStdString()) {}
 
 TRunTimer::TRunTimer(QObject* parent) : QObject(parent) {}
 
