@@ -7,7 +7,7 @@
 
 #include "bench/reference_trials.h"
 #include "core/engine_paths.h"
-#include "text/run_loop.h"
+#include "run/run_loop.h"
 
 #include <benchmark/benchmark.h>
 

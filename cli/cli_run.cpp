@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli_run.h"
 
-#include "core/cycle_table_cache.h"
 #include "core/seconds_clock.h"
-#include "stats/exact_probability.h"
+#include "run/run_loop.h"
+#include "stats/analysis_figures.h"
 #include "stats/interval.h"
 #include "text/number_text.h"
-#include "text/run_loop.h"
 
 #include <unistd.h>
 
@@ -96,24 +95,14 @@ private:
 
 // What --exact adds: the answers the ratio is compared with, and how far off
 // the run may be.
-struct TExactFigures {
-    double Exact = 0;
-    std::optional<double> Ideal;
-    TInterval Interval;
-};
-
-constexpr double IntervalConfidence = 0.95;
-
-TExactFigures ExactFigures(const TCliOptions& options, const TRunTotals& totals) {
-    return {HitProbability(options.Settings), IdealHitProbability(options.Settings),
-            WilsonInterval(totals.HitCount, totals.TrialCount, IntervalConfidence)};
+TInterval RunInterval(const TRunTotals& totals) {
+    return WilsonInterval(totals.HitCount, totals.TrialCount, WilsonConfidence);
 }
 
-std::string ExactLines(const TExactFigures& figures, const TCliTexts& texts) {
-    std::string lines = texts.Exact + RatioText(figures.Exact) + "\n";
+std::string ExactLines(const TExactFigures& figures, const TInterval& interval, const TCliTexts& texts) {
+    std::string lines = texts.Exact + RatioText(figures.Probability) + "\n";
     lines += texts.Ideal + (figures.Ideal ? RatioText(*figures.Ideal) : std::string(texts.NoIdeal)) + "\n";
-    lines += texts.Interval + RatioText(figures.Interval.Low) + texts.IntervalTo + RatioText(figures.Interval.High) +
-             "\n";
+    lines += texts.Interval + RatioText(interval.Low) + texts.IntervalTo + RatioText(interval.High) + "\n";
     return lines;
 }
 
@@ -143,15 +132,16 @@ std::string JsonObject(const TCliOptions& options, std::uint32_t seed, const TRu
     AppendNumber(json, "hits", totals.HitCount);
     AppendNumber(json, "ratio", ratio);
     if (options.Exact) {
-        const TExactFigures figures = ExactFigures(options, totals);
-        AppendNumber(json, "exact", figures.Exact);
+        const TExactFigures figures = ComputeExactFigures(options.Settings);
+        AppendNumber(json, "exact", figures.Probability);
         if (figures.Ideal) {
             AppendNumber(json, "ideal", *figures.Ideal);
         } else {
             json += ",\"ideal\":null";
         }
-        AppendNumber(json, "interval_low", figures.Interval.Low);
-        AppendNumber(json, "interval_high", figures.Interval.High);
+        const TInterval interval = RunInterval(totals);
+        AppendNumber(json, "interval_low", interval.Low);
+        AppendNumber(json, "interval_high", interval.High);
     }
     json[0] = '{';
     json += "}\n";
@@ -173,9 +163,6 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const std
     TRunLoop loop(totals, generator);
     loop.SetLanguage(LinesLanguage(options));
     loop.Start(seed);
-    if (WantsCycleTableForRun(options.Settings, options.Trials)) {
-        EnsureCycleTable(options.Settings.PoolSize); // long trials then take microseconds
-    }
 
     TProgressLine progress(err, options.Trials, !options.Quiet && isatty(fileno(err)) == 1, texts.Progress);
     TBatchOptions batch;
@@ -195,7 +182,7 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const std
     } else {
         text = loop.Summary() + "\n";
         if (options.Exact) {
-            text += ExactLines(ExactFigures(options, totals), texts);
+            text += ExactLines(ComputeExactFigures(options.Settings), RunInterval(totals), texts);
         }
     }
     std::fwrite(text.data(), 1, text.size(), out);

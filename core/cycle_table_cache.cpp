@@ -40,11 +40,32 @@ public:
         if (FindLocked(poolSize) || IsBuildingLocked(poolSize)) {
             return;
         }
+        if (closed_) {
+            return; // the program is exiting
+        }
         requested_ = poolSize;
         if (!worker_.joinable()) {
             worker_ = std::jthread([this](std::stop_token stop) { Work(stop); });
         }
         changed_.notify_all();
+    }
+
+    // Stops the background worker for good; a build in progress gives up
+    // within a millisecond or so. Later requests are ignored, while the
+    // tables themselves stay usable.
+    void Close() {
+        std::jthread worker;
+        {
+            const std::lock_guard lock(mutex_);
+            closed_ = true;
+            requested_.reset();
+            worker = std::move(worker_);
+        }
+        // Joined without the lock, which the worker takes to finish.
+        if (worker.joinable()) {
+            worker.request_stop();
+            worker.join();
+        }
     }
 
     void Forget() {
@@ -135,14 +156,27 @@ private:
     std::optional<std::int32_t> requested_;
     std::uint64_t useCount_ = 0;
     std::uint64_t generation_ = 0; // of Forget calls
-    // Last, so that at exit the worker is stopped and joined before the rest
-    // goes; a build in progress gives up within a millisecond.
+    bool closed_ = false;
     std::jthread worker_;
 };
 
+// The cache is never destroyed, so that threads that outlive main and
+// statics destroyed in any order can still use it. Only its worker is stopped
+// and joined at exit, so no build runs on while the program ends; what it
+// reads (the cycle structure, the engine's paths) is never destroyed either,
+// so the moment of that join does not matter.
+class TCacheAtExit {
+public:
+    TCycleTableCache& Cache() { return cache_; }
+    ~TCacheAtExit() { cache_.Close(); }
+
+private:
+    TCycleTableCache& cache_ = *new TCycleTableCache;
+};
+
 TCycleTableCache& Cache() {
-    static TCycleTableCache cache;
-    return cache;
+    static TCacheAtExit cache;
+    return cache.Cache();
 }
 
 } // namespace
@@ -172,31 +206,6 @@ std::optional<TTrialTally> TryRunTrialFromCycleTable(TDrawGenerator& generator, 
         return std::nullopt;
     }
     return table->RunTrial(generator, settings.DrawsPerTrial);
-}
-
-std::int32_t TrialCostInDraws(const TTrialSettings& settings) {
-    if (settings.DrawsPerTrial > MinCycleTableDraws && ReadyCycleTable(settings.PoolSize)) {
-        return MinCycleTableDraws;
-    }
-    return settings.DrawsPerTrial;
-}
-
-bool WantsCycleTableForRun(const TTrialSettings& settings, std::int64_t trials) {
-    if (settings.DrawsPerTrial < MinCycleTableDraws || trials <= 0) {
-        return false;
-    }
-    const std::int64_t draws = settings.DrawsPerTrial;
-    return trials >= (std::int64_t{CycleLength} + draws - 1) / draws; // draws * trials >= CycleLength
-}
-
-bool WantsBackgroundTable(const TTrialSettings& settings) {
-    return settings.DrawsPerTrial >= BackgroundTableDraws;
-}
-
-void RequestCycleTableForLongTrial(const TTrialSettings& settings) {
-    if (WantsBackgroundTable(settings)) {
-        RequestCycleTable(settings.PoolSize);
-    }
 }
 
 } // namespace corvanel

@@ -22,10 +22,6 @@ inline constexpr std::size_t CycleTableCacheCapacity = 4;
 // whatever its length.
 inline constexpr std::int32_t MinCycleTableDraws = 8'000;
 
-// From this many draws a trial simulated in lanes takes some milliseconds
-// (about 5 on the SSE2 path, 0.6 with AVX-512), so the window asks for a table.
-inline constexpr std::int32_t BackgroundTableDraws = 1 << 24;
-
 // The table for a pool if one is ready, else null. Never builds.
 std::shared_ptr<const TCycleTable> ReadyCycleTable(std::int32_t poolSize);
 
@@ -44,21 +40,5 @@ void ForgetCycleTables();
 // The trial from a ready table when the draw count is long enough to gain;
 // nothing (and no draws) otherwise.
 std::optional<TTrialTally> TryRunTrialFromCycleTable(TDrawGenerator& generator, const TTrialSettings& settings);
-
-// What one trial costs, in simulated draws: with a ready table, about
-// MinCycleTableDraws however long the trial. For sizing work by its cost.
-std::int32_t TrialCostInDraws(const TTrialSettings& settings);
-
-// Whether a run of `trials` trials gains from having the table first: its
-// trials are long enough, and it draws more in all than a build by a pass
-// over the cycle simulates (CycleLength draws).
-bool WantsCycleTableForRun(const TTrialSettings& settings, std::int64_t trials);
-
-// Whether trials with these settings are long enough for a caller that must
-// stay responsive to want a table.
-bool WantsBackgroundTable(const TTrialSettings& settings);
-
-// Asks for the pool's table in the background when WantsBackgroundTable.
-void RequestCycleTableForLongTrial(const TTrialSettings& settings);
 
 } // namespace corvanel

@@ -154,7 +154,9 @@ TEnginePath ChosenEnginePath() {
 }
 
 TEnginePath TrialEnginePath(std::int32_t draws) {
-    static const std::vector<TEnginePath> supported = SupportedEnginePaths();
+    // Never destroyed, like the cycle structure: threads may ask while the
+    // program exits.
+    static const std::vector<TEnginePath>& supported = *new std::vector<TEnginePath>(SupportedEnginePaths());
     return ChooseEnginePath(draws, supported, ForcedEnginePath());
 }
 

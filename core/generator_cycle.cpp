@@ -36,7 +36,9 @@ std::uint32_t CyclePosition(std::uint32_t state) {
 }
 
 const TCycleStructure& TCycleStructure::Get() {
-    static const TCycleStructure structure;
+    // Never destroyed: a thread still building a table while the program
+    // exits may read it after every static object has gone.
+    static const TCycleStructure& structure = *new TCycleStructure;
     return structure;
 }
 

@@ -5,7 +5,8 @@
 // draws j, j + K, j + 2K, ... and steps K at a time with the K-step jump;
 // the tally is a count, so the order in which draws are seen does not matter.
 //
-// Internal to core: used by lane_kernels.cpp and engine_paths.cpp only.
+// Internal to core: used by lane_kernels.cpp, engine_paths.cpp and
+// cycle_limit.cpp only.
 
 #include "core/draw_generator.h"
 

@@ -21,30 +21,4 @@ TTrialTally RunTrialReference(TDrawGenerator& generator, const TTrialSettings& s
     return tally;
 }
 
-void StartRun(TRunTotals& totals, TDrawGenerator& generator, std::uint32_t seed) {
-    totals = TRunTotals{};
-    generator.Seed(seed);
-}
-
-bool RunIsFull(const TRunTotals& totals) {
-    return totals.TrialCount >= MaxTrialCount;
-}
-
-std::optional<TTickResult> Tick(TRunTotals& totals, TDrawGenerator& generator,
-                                const TTrialSettings& settings) {
-    if (RunIsFull(totals)) {
-        return std::nullopt;
-    }
-    TTickResult result;
-    result.Tally = RunTrial(generator, settings);
-    ++totals.TrialCount;
-    result.Hit = IsHit(settings, result.Tally);
-    // HitCount <= TrialCount holds for totals made by Tick; the guard keeps a
-    // hand-set pair from overflowing too.
-    if (result.Hit && totals.HitCount < MaxTrialCount) {
-        ++totals.HitCount;
-    }
-    return result;
-}
-
 } // namespace corvanel

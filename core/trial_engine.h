@@ -4,7 +4,6 @@
 #include "core/draw_generator.h"
 
 #include <cstdint>
-#include <optional>
 
 namespace corvanel {
 
@@ -14,7 +13,8 @@ struct TTrialSettings { std::int32_t PoolSize, DrawsPerTrial, NeedA, NeedB, Need
 // How many draws of one trial gave card A, B and C.
 struct TTrialTally    { std::int32_t A = 0, B = 0, C = 0; };
 
-// Totals of the current run; kept outside the window, reset by StartRun.
+// Totals of the current run; kept outside the window, reset by StartRun
+// (run/run_loop.h).
 struct TRunTotals     { std::int32_t TrialCount = 0, HitCount = 0; };
 
 inline constexpr std::int32_t MaxTrialCount = INT32_MAX;
@@ -37,20 +37,5 @@ TTrialTally   RunTrialReference(TDrawGenerator& generator, const TTrialSettings&
 inline bool   IsHit(const TTrialSettings& settings, const TTrialTally& tally) {
     return settings.NeedA <= tally.A && settings.NeedB <= tally.B && settings.NeedC <= tally.C;
 }
-
-void          StartRun(TRunTotals& totals, TDrawGenerator& generator, std::uint32_t seed);
-
-// A run is full once its trial count has reached the largest 32-bit count.
-bool          RunIsFull(const TRunTotals& totals);
-
-struct TTickResult {
-    bool Hit = false;
-    TTrialTally Tally;
-};
-
-// One trial as a run performs it, counted into the totals. Refuses (returns
-// nothing, draws nothing) once the run is full, so the counts never wrap.
-std::optional<TTickResult> Tick(TRunTotals& totals, TDrawGenerator& generator,
-                                const TTrialSettings& settings);
 
 } // namespace corvanel

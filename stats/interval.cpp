@@ -8,6 +8,15 @@
 
 namespace corvanel {
 
+double ConfidenceZ(double confidence) {
+    return boost::math::quantile(boost::math::normal(), (1 + confidence) / 2);
+}
+
+double WilsonHalfWidth(double ratio, double trials, double z) {
+    const double z2n = z * z / trials;
+    return z / (1 + z2n) * std::sqrt(ratio * (1 - ratio) / trials + z2n / (4 * trials));
+}
+
 TInterval WilsonInterval(std::int64_t hits, std::int64_t trials, double confidence) {
     if (trials <= 0 || !(confidence < 1)) {
         return {};
@@ -17,11 +26,10 @@ TInterval WilsonInterval(std::int64_t hits, std::int64_t trials, double confiden
     if (confidence <= 0) {
         return {ratio, ratio};
     }
-    const double z = boost::math::quantile(boost::math::normal(), (1 + confidence) / 2);
+    const double z = ConfidenceZ(confidence);
     const double z2n = z * z / n;
     const double centre = (ratio + z2n / 2) / (1 + z2n);
-    const double halfWidth =
-        z / (1 + z2n) * std::sqrt(ratio * (1 - ratio) / n + z2n / (4 * n));
+    const double halfWidth = WilsonHalfWidth(ratio, n, z);
     // At 0 or all hits the bound is exactly 0 or 1; keep rounding from moving it.
     return {ratio == 0 ? 0 : std::max(0.0, centre - halfWidth),
             ratio == 1 ? 1 : std::min(1.0, centre + halfWidth)};

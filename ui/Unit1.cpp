@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/Unit1.h"
 
-#include "core/cycle_table_cache.h"
 #include "text/number_text.h"
 #include "ui/analysis_window.h"
 #include "ui/application.h"
@@ -92,7 +91,7 @@ QLineEdit* MakeField(QWidget* parent, const QString& name, const QString& text, 
 } // namespace
 
 TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock clock, QWidget* parent)
-    : QWidget(parent), run_(totals, generator), clock_(std::move(clock)) {
+    : TRunSource(parent), run_(totals, generator), clock_(std::move(clock)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Corvanel"));
     setFont(WindowFont());
@@ -307,15 +306,13 @@ void TForm1::Button1Click() {
     run_.Start(seed);
     // The run's lines keep the language it starts in.
     run_.SetLanguage(CurrentLanguage());
-    emit RunStarted(seed);
+    emit RunStarted(seed, CurrentSettings());
     Timer1->SetEnabled(true); // may throw; the caption then stays as it was
     ShowCaption(TCaption::Stop);
 }
 
 void TForm1::Timer1Timer() {
     const TTrialSettings settings = CurrentSettings();
-    // A long trial would hold up the window: have its table built off this thread.
-    RequestCycleTableForLongTrial(settings);
     const std::optional<TTickOutput> output = run_.Tick(settings);
     if (!output) {
         // The trial count cannot go higher: the run ends as if stopped.
@@ -342,6 +339,10 @@ TTrialSettings TForm1::CurrentSettings() const {
     settings.NeedB = countBNumber_->Value();
     settings.NeedC = countCNumber_->Value();
     return settings;
+}
+
+bool TForm1::Running() const {
+    return Timer1->Enabled();
 }
 
 TNumberField* TForm1::ReadAsNumber(QLineEdit& field, std::int32_t fallback) {

@@ -4,10 +4,11 @@
 // The main window. TForm1 owns the controls and the run timer, and its two
 // handlers drive a run: Button1Click starts (StartRun seeded from the clock)
 // and stops it, and each Timer1Timer tick takes the five fields' values
-// (CurrentSettings), performs one tick of the run loop (text/run_loop.h) and
+// (CurrentSettings), performs one tick of the run loop (run/run_loop.h) and
 // shows its log line and summary. Each field is parsed by the FieldInt grammar
 // when its text changes (TNumberField, number_field.h), which also marks a
-// field whose text falls back; SettingsEdited tells other windows. The model,
+// field whose text falls back. As a TRunSource (run_source.h) it signals the
+// run's start, ticks, stop and field edits to the analysis window. The model,
 // TRunTotals and TDrawGenerator, lives outside the window and is handed in
 // with the seconds clock, so a test or benchmark can run the window from a
 // seed of its choosing and call the handlers directly. The window keeps no
@@ -22,11 +23,10 @@
 
 #include "core/draw_generator.h"
 #include "core/trial_engine.h"
-#include "text/run_loop.h"
+#include "run/run_loop.h"
+#include "ui/run_source.h"
 #include "ui/run_timer.h"
 #include "ui/seconds_clock.h"
-
-#include <QWidget>
 
 #include <cstdint>
 #include <memory>
@@ -48,7 +48,7 @@ class TNumberField;
 // a run, while the memory of a day-long run stays small.
 inline constexpr int LogCapacity = 100000;
 
-class TForm1 : public QWidget {
+class TForm1 : public TRunSource {
     Q_OBJECT
 
 public:
@@ -74,20 +74,13 @@ public:
 
     // The settings a tick would read now: what the fields hold, or their
     // fallbacks.
-    TTrialSettings CurrentSettings() const;
+    TTrialSettings CurrentSettings() const override;
+    bool Running() const override;
 
 public slots:
     void Button1Click();
     void Timer1Timer();
     void ShowAnalysis();
-
-signals:
-    // What the analysis window follows.
-    void RunStarted(std::uint32_t seed);
-    void RunStopped();
-    void TickShown(const corvanel::TTickOutput& output, const corvanel::TTrialSettings& settings);
-    // Any of the five fields' values may have changed.
-    void SettingsEdited();
 
 protected:
     void changeEvent(QEvent* event) override;

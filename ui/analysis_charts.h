@@ -8,8 +8,8 @@
 // its exact binomial distribution. Each chart's accessible description says
 // in words what it shows, for readers that cannot see it.
 
-#include "ui/analysis_figures.h"
-#include "ui/run_figures.h"
+#include "stats/analysis_figures.h"
+#include "stats/run_figures.h"
 
 #include <QChartView>
 

@@ -2,7 +2,6 @@
 #include "ui/analysis_window.h"
 
 #include "stats/interval.h"
-#include "ui/Unit1.h"
 #include "ui/analysis_charts.h"
 
 #include <QFile>
@@ -83,11 +82,11 @@ std::optional<TExactFigures> ComputeOffThread(const TExactCalculator& calculate,
 
 } // namespace
 
-TAnalysisWindow::TAnalysisWindow(TForm1& form)
-    : QWidget(&form, Qt::Window), form_(form), currentSettings_(form.CurrentSettings()) {
+TAnalysisWindow::TAnalysisWindow(TRunSource& source)
+    : QWidget(&source, Qt::Window), source_(source), currentSettings_(source.CurrentSettings()) {
     setObjectName(QStringLiteral("AnalysisWindow"));
     setWindowTitle(QStringLiteral("分析 - Corvanel"));
-    setFont(form.font());
+    setFont(source.font());
     resize(860, 620);
 
     busyTimer_ = new QTimer(this);
@@ -103,11 +102,11 @@ TAnalysisWindow::TAnalysisWindow(TForm1& form)
     sinceRefresh_.start();
     connect(&exactWatcher_, &QFutureWatcherBase::finished, this, &TAnalysisWindow::ExactDone);
 
-    connect(&form, &TForm1::RunStarted, this, &TAnalysisWindow::OnRunStarted);
-    connect(&form, &TForm1::RunStopped, this, &TAnalysisWindow::OnRunStopped);
-    connect(&form, &TForm1::TickShown, this, &TAnalysisWindow::OnTickShown);
-    connect(&form, &TForm1::SettingsEdited, this, &TAnalysisWindow::OnSettingsEdited);
-    running_ = form.Timer1->Enabled();
+    connect(&source, &TRunSource::RunStarted, this, &TAnalysisWindow::OnRunStarted);
+    connect(&source, &TRunSource::RunStopped, this, &TAnalysisWindow::OnRunStopped);
+    connect(&source, &TRunSource::TickShown, this, &TAnalysisWindow::OnTickShown);
+    connect(&source, &TRunSource::SettingsEdited, this, &TAnalysisWindow::OnSettingsEdited);
+    running_ = source.Running();
 }
 
 // The controls and charts cost a few milliseconds, so they wait for the first
@@ -189,12 +188,12 @@ void TAnalysisWindow::OnRunStopped() {
 }
 
 void TAnalysisWindow::OnTickShown(const TTickOutput& output, const TTrialSettings& settings) {
-    run_.Record(output, settings);
+    run_.Record(output.Totals, output.Tally, settings);
     ScheduleRefresh();
 }
 
 void TAnalysisWindow::OnSettingsEdited() {
-    const TTrialSettings settings = form_.CurrentSettings();
+    const TTrialSettings settings = source_.CurrentSettings();
     if (SameSettings(settings, currentSettings_)) {
         return;
     }

@@ -4,8 +4,9 @@
 // The analysis window: the exact probability for the main window's current
 // fields beside the run's estimate, its interval and two live charts. It is a
 // window of its own, owned by the main window and opened from it, and it
-// follows the main window's signals from the main window's start: a run's
-// start, each tick shown, the fields' edits, so opening it shows the whole run.
+// follows the main window's signals (TRunSource) from the main window's start:
+// a run's start, each tick shown, the fields' edits, so opening it shows the
+// whole run.
 // Each tick is only recorded (TRunFigures); the texts are redrawn at most
 // RefreshesPerSecond times a second and the charts ChartsPerSecond times, and
 // only while the window is visible. The exact figures can take up to a second, so they
@@ -13,9 +14,10 @@
 // "計算中…" shows while the numbers on screen are not yet the current fields'.
 
 #include "core/trial_engine.h"
-#include "text/run_loop.h"
-#include "ui/analysis_figures.h"
-#include "ui/run_figures.h"
+#include "run/run_loop.h"
+#include "stats/analysis_figures.h"
+#include "stats/run_figures.h"
+#include "ui/run_source.h"
 
 #include <QElapsedTimer>
 #include <QFutureWatcher>
@@ -34,7 +36,6 @@ namespace corvanel {
 
 class TConvergenceChart;
 class TCountsChart;
-class TForm1;
 
 using TExactCalculator = std::function<TExactFigures(const TTrialSettings&)>;
 
@@ -45,7 +46,7 @@ class TAnalysisWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TAnalysisWindow(TForm1& form);
+    explicit TAnalysisWindow(TRunSource& source);
     ~TAnalysisWindow() override;
 
     const TRunFigures& Figures() const { return run_; }
@@ -85,7 +86,7 @@ private:
     void ShowRun();
     void AskWhereToSave();
 
-    TForm1& form_;
+    TRunSource& source_;
     TRunFigures run_;
     TTrialSettings currentSettings_{};
     std::optional<TExactFigures> exact_;

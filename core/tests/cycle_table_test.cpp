@@ -192,10 +192,7 @@ TEST_F(CycleTableCache, RunTrialTakesAReadyTableOnlyForLongTrials) {
     TDrawGenerator generator;
     generator.Seed(3u);
     EXPECT_FALSE(TryRunTrialFromCycleTable(generator, {pool, 1'000'000, 0, 0, 0})) << "no table is ready";
-    EXPECT_EQ(TrialCostInDraws({pool, 1'000'000, 0, 0, 0}), 1'000'000);
     ASSERT_TRUE(EnsureCycleTable(pool));
-    EXPECT_EQ(TrialCostInDraws({pool, 1'000'000, 0, 0, 0}), MinCycleTableDraws);
-    EXPECT_EQ(TrialCostInDraws({pool, 250, 0, 0, 0}), 250);
     EXPECT_FALSE(TryRunTrialFromCycleTable(generator, {pool, MinCycleTableDraws - 1, 0, 0, 0}));
     EXPECT_EQ(generator.State(), SeededState(3u)) << "a trial left to simulation draws nothing here";
 
@@ -228,31 +225,10 @@ TEST_F(CycleTableCache, KeepsTheMostRecentlyUsedTables) {
     EXPECT_EQ(held[1]->PoolSize(), CheapPool(1)) << "a table in use outlives its eviction";
 }
 
-TEST(CycleTableUse, WhenATablePays) {
-    // A window's tick: from a draw count that takes milliseconds to simulate.
-    struct TickCase { std::int32_t draws; bool wants; };
-    const TickCase ticks[] = {{BackgroundTableDraws - 1, false}, {BackgroundTableDraws, true}, {INT32_MAX, true},
-                              {-1, false}};
-    for (const TickCase& c : ticks) {
-        EXPECT_EQ(WantsBackgroundTable({99, c.draws, 0, 0, 0}), c.wants) << c.draws;
-    }
-    // A headless run: long trials, and more draws in all than a pass builds.
-    struct RunCase { std::int32_t draws; std::int64_t trials; bool wants; };
-    const RunCase runs[] = {
-        {1'000'000, 1'000'000, true},     {INT32_MAX, 2, true},        {INT32_MAX, 1, false},
-        {MinCycleTableDraws - 1, 1'000'000'000, false},                {MinCycleTableDraws, 268'436, true},
-        {MinCycleTableDraws, 268'435, false}, {1 << 20, 1 << 11, true}, {(1 << 20) + 1, (1 << 11) - 1, false},
-        {1'000'000, 0, false},            {1'000'000, -5, false},      {INT32_MAX, INT64_MAX, true},
-    };
-    for (const RunCase& c : runs) {
-        EXPECT_EQ(WantsCycleTableForRun({99, c.draws, 0, 0, 0}, c.trials), c.wants) << c.draws << " x " << c.trials;
-    }
-}
-
 TEST_F(CycleTableCache, BuildsInTheBackgroundWhenAsked) {
     const std::int32_t pool = CheapPool(0);
 
-    RequestCycleTableForLongTrial({pool, INT32_MAX, 0, 0, 0});
+    RequestCycleTable(pool);
     // Not a timing: only a bound on waiting for a build that takes milliseconds.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!ReadyCycleTable(pool) && std::chrono::steady_clock::now() < giveUp) {

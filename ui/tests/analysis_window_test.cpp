@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/tests/form_fixture.h"
 
+#include "stats/analysis_figures.h"
 #include "stats/exact_probability.h"
 #include "stats/interval.h"
+#include "stats/run_figures.h"
 #include "ui/analysis_charts.h"
-#include "ui/analysis_figures.h"
 #include "ui/analysis_window.h"
-#include "ui/run_figures.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -54,13 +54,6 @@ QString Figure(const TAnalysisWindow& window, const char* name) {
     return window.findChild<QLineEdit*>(QString::fromLatin1(name))->text();
 }
 
-TTickOutput Output(std::int32_t trials, std::int32_t hits, TTrialTally tally = {}) {
-    TTickOutput output;
-    output.Totals = {trials, hits};
-    output.Tally = tally;
-    return output;
-}
-
 // Expected per-trial counts of a run, from the libraries alone.
 struct TExpectedCounts {
     std::int32_t Hits = 0;
@@ -92,17 +85,12 @@ private slots:
     void OpensOnceFromTheMainWindow();
     void FiguresOfAFixedSeedRun();
     void ChartsFollowTheRun();
-    void ChartMemoryStaysBounded();
     void MixedSettingsAreMarked_data();
     void MixedSettingsAreMarked();
     void SlowCalculationShowsBusyAndNewestEditWins();
     void RedrawsAtMostThirtyTimesASecond();
     void SavesChartsAndFigures_data();
     void SavesChartsAndFigures();
-    void ProbabilityTexts_data();
-    void ProbabilityTexts();
-    void TrialsForTheTargetWidth_data();
-    void TrialsForTheTargetWidth();
 };
 
 void TAnalysisWindowTest::init() {
@@ -147,7 +135,7 @@ void TAnalysisWindowTest::FiguresOfAFixedSeedRun() {
     const double ratio = expected.Hits / 300.0;
     QCOMPARE(Figure(window, "Estimate"),
              QStringLiteral("%1 (%2/300)").arg(Text(ProbabilityText(ratio))).arg(expected.Hits));
-    const TInterval interval = WilsonInterval(expected.Hits, 300, 0.95);
+    const TInterval interval = WilsonInterval(expected.Hits, 300, WilsonConfidence);
     QCOMPARE(Figure(window, "Interval"), QStringLiteral("%1 〜 %2").arg(Text(ProbabilityText(interval.Low)),
                                                                           Text(ProbabilityText(interval.High))));
     const double exact = HitProbability(InitialSettings);
@@ -195,39 +183,6 @@ void TAnalysisWindowTest::ChartsFollowTheRun() {
     QCOMPARE(points.back().x(), 25.0);
     QCOMPARE(points.back().y(), double(fixture.Totals.HitCount) / 25);
     QCOMPARE(window.Figures().CountsOfA().Total(), 25);
-}
-
-void TAnalysisWindowTest::ChartMemoryStaysBounded() {
-    TRunFigures figures;
-    std::size_t most = 0;
-    std::int32_t hits = 0;
-    // Every trial of the first 300,000, then ever larger steps to the last count.
-    for (std::int64_t trials = 1; trials <= MaxTrialCount;
-         trials = trials < 300'000 ? trials + 1 : std::min<std::int64_t>(trials + trials / 5000 + 1,
-                                                                    trials == MaxTrialCount ? trials + 1 : MaxTrialCount)) {
-        hits += trials % 3 == 0 ? 1 : 0;
-        const auto count = static_cast<std::int32_t>(trials);
-        figures.Record(Output(count, hits, {count % 9000, 0, 0}), InitialSettings);
-        most = std::max(most, figures.PointCount());
-    }
-    QVERIFY2(most <= TRunFigures::MaxPoints, qPrintable(QString::number(most)));
-    const std::vector<TConvergencePoint> points = figures.Points();
-    QCOMPARE(points.size(), figures.PointCount());
-    QCOMPARE(points.front().Trials, 1);
-    QCOMPARE(points.back().Trials, std::int64_t{MaxTrialCount});
-    // Thinned evenly on the log scale: no stretch of the axis is left empty.
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        QVERIFY(points[i].Trials > points[i - 1].Trials);
-        QVERIFY2(points[i].Trials <= points[i - 1].Trials * 11 / 10 + 2, qPrintable(QString::number(i)));
-    }
-    // The per-trial counts keep at most a fixed number of distinct values.
-    const TCountHistogram& counts = figures.CountsOfA();
-    QCOMPARE(counts.Counts().size(), TCountHistogram::MaxDistinctCounts);
-    std::int64_t kept = 0;
-    for (const auto& [count, trials] : counts.Counts()) {
-        kept += trials;
-    }
-    QCOMPARE(kept + counts.Overflow(), counts.Total());
 }
 
 void TAnalysisWindowTest::MixedSettingsAreMarked_data() {
@@ -376,52 +331,6 @@ void TAnalysisWindowTest::SavesChartsAndFigures() {
     }
     QVERIFY(!window.SaveTo(dir.filePath(QStringLiteral("chart.bmp"))));
     QVERIFY(!window.SaveTo(dir.filePath(QStringLiteral("missing/run.csv"))));
-}
-
-void TAnalysisWindowTest::ProbabilityTexts_data() {
-    QTest::addColumn<double>("probability");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("default question") << 0.51652812345 << "0.516528";
-    QTest::newRow("six digits after zeros") << 0.000123456789 << "0.000123457";
-    QTest::newRow("tiny") << 1.5e-20 << "0.0000000000000000000150000";
-    QTest::newRow("just under one") << 0.99999987 << "0.9999999";
-    QTest::newRow("rounds up but is not one") << 0.9999996 << "0.9999996";
-    QTest::newRow("zero") << 0.0 << "0";
-    QTest::newRow("one") << 1.0 << "1";
-}
-
-void TAnalysisWindowTest::ProbabilityTexts() {
-    QFETCH(double, probability);
-    QFETCH(QString, text);
-    QCOMPARE(Text(ProbabilityText(probability)), text);
-}
-
-void TAnalysisWindowTest::TrialsForTheTargetWidth_data() {
-    QTest::addColumn<double>("probability");
-    QTest::addColumn<qint64>("atLeast");
-    QTest::addColumn<qint64>("atMost");
-    // About (1.96 / 0.001)^2 p (1 - p) for p well inside (0, 1).
-    QTest::newRow("a half") << 0.5 << qint64(960000) << qint64(960400);
-    QTest::newRow("default question") << 0.516528 << qint64(959000) << qint64(959700);
-    // With no hit at all the interval is [0, z^2 / (n + z^2)]: about z^2 / 0.002 trials.
-    QTest::newRow("never") << 0.0 << qint64(1910) << qint64(1921);
-    QTest::newRow("always") << 1.0 << qint64(1910) << qint64(1921);
-}
-
-void TAnalysisWindowTest::TrialsForTheTargetWidth() {
-    QFETCH(double, probability);
-    QFETCH(qint64, atLeast);
-    QFETCH(qint64, atMost);
-    const std::int64_t trials = TrialsForHalfWidth(probability, 0.001);
-    QVERIFY2(trials >= atLeast && trials <= atMost, qPrintable(QString::number(trials)));
-    // The smallest such count: one trial fewer is too wide.
-    const auto halfWidth = [&](std::int64_t n) {
-        const std::int64_t hits = std::llround(probability * double(n));
-        const TInterval interval = WilsonInterval(hits, n, 0.95);
-        return (interval.High - interval.Low) / 2;
-    };
-    QVERIFY(halfWidth(trials) <= 0.001 + 1e-6);
-    QVERIFY(halfWidth(trials - 1) > 0.001 - 1e-6);
 }
 
 } // namespace corvanel::testing

@@ -7,7 +7,7 @@
 
 #include "core/draw_generator.h"
 #include "core/trial_engine.h"
-#include "text/run_loop.h"
+#include "run/run_loop.h"
 #include "ui/Unit1.h"
 #include "ui/application.h"
 

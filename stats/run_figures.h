@@ -9,7 +9,6 @@
 // own, slower pace.
 
 #include "core/trial_engine.h"
-#include "text/run_loop.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,8 +18,6 @@
 #include <vector>
 
 namespace corvanel {
-
-inline constexpr double WilsonConfidence = 0.95;
 
 bool SameSettings(const TTrialSettings& a, const TTrialSettings& b);
 
@@ -62,8 +59,9 @@ public:
 
     // A new run: everything recorded so far is dropped.
     void Start();
-    // One tick of the run; `settings` are the ones the trial was made with.
-    void Record(const TTickOutput& output, const TTrialSettings& settings);
+    // One tick of the run: the totals after it, its trial's tally and the
+    // settings the trial was made with.
+    void Record(const TRunTotals& totals, const TTrialTally& tally, const TTrialSettings& settings);
 
     std::int64_t Trials() const { return trials_; }
     std::int64_t Hits() const { return hits_; }

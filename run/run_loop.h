@@ -14,6 +14,22 @@
 
 namespace corvanel {
 
+// A new run: totals back to 0, the generator seeded.
+void          StartRun(TRunTotals& totals, TDrawGenerator& generator, std::uint32_t seed);
+
+// A run is full once its trial count has reached the largest 32-bit count.
+bool          RunIsFull(const TRunTotals& totals);
+
+struct TTickResult {
+    bool Hit = false;
+    TTrialTally Tally;
+};
+
+// One trial as a run performs it, counted into the totals. Refuses (returns
+// nothing, draws nothing) once the run is full, so the counts never wrap.
+std::optional<TTickResult> Tick(TRunTotals& totals, TDrawGenerator& generator,
+                                const TTrialSettings& settings);
+
 // What one tick of a run shows: the trial, its log line and the summary after it.
 struct TTickOutput {
     bool Hit = false;
@@ -42,7 +58,9 @@ struct TBatchOptions {
 // trial with the settings of that moment, counts it and writes its texts.
 // The window, the tests' expected runs, the soak and corvanel-cli all run
 // through this one loop, so they cannot drift apart. The totals and the
-// generator stay outside, owned by whoever owns the run.
+// generator stay outside, owned by whoever owns the run. The loop also
+// decides when a pool's cycle table pays (run/cycle_table_policy.h): a tick
+// of long trials asks for one in the background, a batch makes sure of one.
 class TRunLoop {
 public:
     TRunLoop(TRunTotals& totals, TDrawGenerator& generator);

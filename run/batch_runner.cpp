@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "text/batch_runner.h"
+#include "run/batch_runner.h"
 
-#include "core/cycle_table_cache.h"
 #include "core/trial_batch.h"
+#include "run/cycle_table_policy.h"
 #include "text/result_lines.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/run_figures.h"
+#include "stats/run_figures.h"
 
 #include "stats/interval.h"
 
@@ -44,13 +44,13 @@ void TRunFigures::Start() {
     *this = TRunFigures();
 }
 
-void TRunFigures::Record(const TTickOutput& output, const TTrialSettings& settings) {
-    if (output.Totals.TrialCount < trials_) {
+void TRunFigures::Record(const TRunTotals& totals, const TTrialTally& tally, const TTrialSettings& settings) {
+    if (totals.TrialCount < trials_) {
         // The counts went back without a start being seen: a new run all the same.
         Start();
     }
-    trials_ = output.Totals.TrialCount;
-    hits_ = output.Totals.HitCount;
+    trials_ = totals.TrialCount;
+    hits_ = totals.HitCount;
     ++seen_;
     if (lastSettings_ && !SameSettings(*lastSettings_, settings)) {
         ++changeCount_;
@@ -60,9 +60,9 @@ void TRunFigures::Record(const TTickOutput& output, const TTrialSettings& settin
         }
     }
     lastSettings_ = settings;
-    countsA_.Add(output.Tally.A);
-    countsB_.Add(output.Tally.B);
-    countsC_.Add(output.Tally.C);
+    countsA_.Add(tally.A);
+    countsB_.Add(tally.B);
+    countsC_.Add(tally.C);
 
     if (trials_ >= nextPointAt_) {
         points_.push_back(PointNow());

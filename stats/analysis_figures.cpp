@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/analysis_figures.h"
+#include "stats/analysis_figures.h"
 
 #include "stats/interval.h"
 
 #include <boost/math/distributions/binomial.hpp>
-#include <boost/math/distributions/normal.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -14,15 +13,6 @@
 namespace corvanel {
 
 namespace {
-
-double ZOf(double confidence) {
-    return boost::math::quantile(boost::math::normal(), 0.5 + confidence / 2);
-}
-
-double WilsonHalfWidth(double p, double n, double z) {
-    const double z2 = z * z;
-    return z / (1 + z2 / n) * std::sqrt(p * (1 - p) / n + z2 / (4 * n * n));
-}
 
 std::string Formatted(const char* format, double value, int precision) {
     char buffer[512];
@@ -106,7 +96,7 @@ std::optional<double> StandardErrorsFromExact(double ratio, double exact, std::i
 }
 
 std::int64_t TrialsForHalfWidth(double probability, double halfWidth) {
-    const double z = ZOf(WilsonConfidence);
+    const double z = ConfidenceZ(WilsonConfidence);
     const double p = std::clamp(probability, 0.0, 1.0);
     // The half-width shrinks as trials grow; search the smallest count that fits.
     std::int64_t low = 1;

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/trial_engine.h"
+#include "run/run_loop.h"
 #include "text/language.h"
-#include "text/run_loop.h"
 
 #include <cstdint>
 

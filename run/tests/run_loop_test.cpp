@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "text/run_loop.h"
+#include "run/run_loop.h"
 
 #include "text/result_lines.h"
 
@@ -13,6 +13,63 @@ namespace corvanel {
 namespace {
 
 constexpr TTrialSettings Initial{99, 250, 2, 2, 0};
+
+TEST(Run, StartResetsTotalsAndReseeds) {
+    TRunTotals totals{17, 4};
+    TDrawGenerator generator;
+    StartRun(totals, generator, 1700000000u);
+    EXPECT_EQ(totals.TrialCount, 0);
+    EXPECT_EQ(totals.HitCount, 0);
+
+    // The default settings' first five trials from this seed.
+    const TTrialSettings settings{99, 250, 2, 2, 0};
+    const TTrialTally expected[] = {{5, 3, 2}, {4, 3, 2}, {3, 1, 4}, {1, 1, 5}, {1, 6, 0}};
+    const bool hits[] = {true, true, false, false, false};
+    for (std::size_t i = 0; i < 5; ++i) {
+        const auto result = Tick(totals, generator, settings);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->Tally.A, expected[i].A);
+        EXPECT_EQ(result->Tally.B, expected[i].B);
+        EXPECT_EQ(result->Tally.C, expected[i].C);
+        EXPECT_EQ(result->Hit, hits[i]);
+    }
+    EXPECT_EQ(totals.TrialCount, 5);
+    EXPECT_EQ(totals.HitCount, 2);
+}
+
+TEST(Run, SameSeedGivesSameTrials) {
+    TRunTotals totals;
+    TDrawGenerator generator;
+    const TTrialSettings settings{99, 250, 2, 2, 0};
+    StartRun(totals, generator, 1234u);
+    const auto first = Tick(totals, generator, settings);
+    StartRun(totals, generator, 1234u);
+    const auto again = Tick(totals, generator, settings);
+    ASSERT_TRUE(first && again);
+    EXPECT_EQ(first->Tally.A, again->Tally.A);
+    EXPECT_EQ(first->Tally.B, again->Tally.B);
+    EXPECT_EQ(first->Tally.C, again->Tally.C);
+    EXPECT_EQ(totals.TrialCount, 1);
+}
+
+TEST(Run, FullRunRefusesFurtherTrials) {
+    TDrawGenerator generator;
+    generator.Seed(9);
+    TRunTotals totals{MaxTrialCount - 1, MaxTrialCount - 1};
+    const TTrialSettings alwaysHit{99, 3, 0, 0, 0};
+
+    ASSERT_FALSE(RunIsFull(totals));
+    ASSERT_TRUE(Tick(totals, generator, alwaysHit).has_value());
+    EXPECT_EQ(totals.TrialCount, MaxTrialCount);
+    EXPECT_EQ(totals.HitCount, MaxTrialCount);
+    EXPECT_TRUE(RunIsFull(totals));
+
+    const std::uint32_t before = generator.State();
+    EXPECT_FALSE(Tick(totals, generator, alwaysHit).has_value());
+    EXPECT_EQ(totals.TrialCount, MaxTrialCount);
+    EXPECT_EQ(totals.HitCount, MaxTrialCount);
+    EXPECT_EQ(generator.State(), before) << "a refused tick draws nothing";
+}
 
 TEST(RunLoop, TicksShowTheTrialAndTheSummaryAfterIt) {
     TRunTotals totals{7, 3};

@@ -1,13 +1,41 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "text/run_loop.h"
+#include "run/run_loop.h"
 
+#include "core/cycle_table_cache.h"
 #include "core/trial_batch.h"
-#include "text/batch_runner.h"
+#include "run/batch_runner.h"
+#include "run/cycle_table_policy.h"
 #include "text/result_lines.h"
 
 #include <algorithm>
 
 namespace corvanel {
+
+void StartRun(TRunTotals& totals, TDrawGenerator& generator, std::uint32_t seed) {
+    totals = TRunTotals{};
+    generator.Seed(seed);
+}
+
+bool RunIsFull(const TRunTotals& totals) {
+    return totals.TrialCount >= MaxTrialCount;
+}
+
+std::optional<TTickResult> Tick(TRunTotals& totals, TDrawGenerator& generator,
+                                const TTrialSettings& settings) {
+    if (RunIsFull(totals)) {
+        return std::nullopt;
+    }
+    TTickResult result;
+    result.Tally = RunTrial(generator, settings);
+    ++totals.TrialCount;
+    result.Hit = IsHit(settings, result.Tally);
+    // HitCount <= TrialCount holds for totals made by Tick; the guard keeps a
+    // hand-set pair from overflowing too.
+    if (result.Hit && totals.HitCount < MaxTrialCount) {
+        ++totals.HitCount;
+    }
+    return result;
+}
 
 TRunLoop::TRunLoop(TRunTotals& totals, TDrawGenerator& generator)
     : totals_(totals), generator_(generator) {}
@@ -17,6 +45,8 @@ void TRunLoop::Start(std::uint32_t seed) {
 }
 
 std::optional<TTickOutput> TRunLoop::Tick(const TTrialSettings& settings) {
+    // A long trial would hold up whoever ticks: have its table built off this thread.
+    RequestCycleTableForLongTrial(settings);
     const std::optional<TTickResult> result = corvanel::Tick(totals_, generator_, settings);
     if (!result) {
         return std::nullopt;
@@ -35,6 +65,9 @@ std::int32_t TRunLoop::RunBatch(const TTrialSettings& settings, const TBatchOpti
     const std::int64_t room = std::int64_t{MaxTrialCount} - totals_.TrialCount;
     TBatchOptions capped = options;
     capped.Trials = static_cast<std::int32_t>(std::clamp<std::int64_t>(options.Trials, 0, room));
+    if (WantsCycleTableForRun(settings, capped.Trials)) {
+        EnsureCycleTable(settings.PoolSize); // long trials then take microseconds
+    }
     const TBatchResult result = RunTrialBlocks(generator_.State(), settings, capped, language_);
     generator_.Advance(DrawsOfTrials(settings, static_cast<std::uint64_t>(result.Trials)));
     totals_.TrialCount += result.Trials;

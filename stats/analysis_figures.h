@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The analysis window's numbers, in plain C++: the exact figures for a set of
-// fields (worked out off the UI thread, as the exact probability can take up
-// to a second), the texts they are shown as, and the run's figures as CSV.
+// The figures shown beside a run, by the analysis window and corvanel-cli:
+// the exact figures for a set of fields (the window works them out off its UI
+// thread, as the exact probability can take up to a second), the texts they
+// are shown as, and the run's figures as CSV.
 
 #include "core/trial_engine.h"
 #include "stats/exact_probability.h"
-#include "ui/run_figures.h"
+#include "stats/run_figures.h"
 
 #include <array>
 #include <cstdint>

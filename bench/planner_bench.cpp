@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Time for the planner: the window's default question (the fewest draws for
+// 90 %, the expected draws, the exact curve and the whole plan), and the
+// slowest inputs we found for each.
+
+#include "stats/planner.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+namespace corvanel {
+namespace {
+
+constexpr TTrialSettings DefaultQuestion{99, 250, 2, 2, 0};
+
+void BM_FewestDrawsDefault(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FewestDrawsFor(DefaultQuestion, 0.9));
+    }
+}
+BENCHMARK(BM_FewestDrawsDefault)->Unit(benchmark::kMicrosecond);
+
+void BM_ExpectedDrawsDefault(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ExpectedDraws(DefaultQuestion));
+    }
+}
+BENCHMARK(BM_ExpectedDrawsDefault)->Unit(benchmark::kMicrosecond);
+
+// 0 to 986 draws: every count, 987 points.
+void BM_HitCurveDefault(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(HitCurve(DefaultQuestion));
+    }
+}
+BENCHMARK(BM_HitCurveDefault)->Unit(benchmark::kMillisecond);
+
+void BM_DrawPlanDefault(benchmark::State& state) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ComputeDrawPlan(DefaultQuestion));
+    }
+}
+BENCHMARK(BM_DrawPlanDefault)->Unit(benchmark::kMillisecond);
+
+enum class TWork { Fewest, Expected, Curve };
+
+struct TSlowInput {
+    const char* Name;
+    TWork Work;
+    TTrialSettings Settings;
+    double Target;
+};
+
+// Three cards needed near their means at the largest draw counts, where each
+// HitProbability sums the widest windows; for the curve, a rare card needed
+// many times beside two common ones needed once, so that most of a wide range
+// is rise.
+constexpr TSlowInput SlowInputs[] = {
+    {"fewest/pool10/needs_2e8", TWork::Fewest, {10, 0, 200000000, 200000000, 200000000}, 0.9},
+    {"fewest/pool10/at_the_limit", TWork::Fewest, {10, 0, 214748364, 214748364, 214748364}, 0.5},
+    {"fewest/pool3/needs_7e8", TWork::Fewest, {3, 0, 700000000, 700000000, 700000000}, 0.9},
+    {"expected/pool3/needs_7e8", TWork::Expected, {3, 0, 700000000, 700000000, 700000000}, 0},
+    {"expected/pool32768/largest_needs", TWork::Expected, {32768, 0, INT32_MAX, INT32_MAX, INT32_MAX}, 0},
+    {"expected/pool2/needs_of_1", TWork::Expected, {2, 0, 1, 1, 1}, 0},
+    {"curve/pool2/rare_card_20000", TWork::Curve, {2, 0, 1, 1, 20000}, 0},
+    {"curve/pool2/rare_card_60000", TWork::Curve, {2, 0, 1, 1, 60000}, 0},
+    {"curve/pool3/needs_7e8", TWork::Curve, {3, 0, 700000000, 700000000, 700000000}, 0},
+};
+
+void BM_SlowInput(benchmark::State& state, const TSlowInput& input) {
+    for (auto _ : state) {
+        switch (input.Work) {
+        case TWork::Fewest: benchmark::DoNotOptimize(FewestDrawsFor(input.Settings, input.Target)); break;
+        case TWork::Expected: benchmark::DoNotOptimize(ExpectedDraws(input.Settings)); break;
+        case TWork::Curve: benchmark::DoNotOptimize(HitCurve(input.Settings)); break;
+        }
+    }
+}
+
+const bool Registered = [] {
+    for (const TSlowInput& input : SlowInputs) {
+        benchmark::RegisterBenchmark((std::string("BM_SlowInput/") + input.Name).c_str(),
+                                     BM_SlowInput, input)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+} // namespace
+} // namespace corvanel
+
+BENCHMARK_MAIN();

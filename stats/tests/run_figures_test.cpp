@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "stats/run_figures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace corvanel {
+namespace {
+
+constexpr TTrialSettings Initial{99, 250, 2, 2, 0};
+
+TEST(RunFigures, MemoryStaysBoundedOverTheLongestRun) {
+    TRunFigures figures;
+    std::size_t most = 0;
+    std::int32_t hits = 0;
+    // Every trial of the first 300,000, then ever larger steps to the last count.
+    for (std::int64_t trials = 1; trials <= MaxTrialCount;
+         trials = trials < 300'000 ? trials + 1 : std::min<std::int64_t>(trials + trials / 5000 + 1,
+                                                                    trials == MaxTrialCount ? trials + 1 : MaxTrialCount)) {
+        hits += trials % 3 == 0 ? 1 : 0;
+        const auto count = static_cast<std::int32_t>(trials);
+        figures.Record({count, hits}, {count % 9000, 0, 0}, Initial);
+        most = std::max(most, figures.PointCount());
+    }
+    EXPECT_LE(most, TRunFigures::MaxPoints);
+    const std::vector<TConvergencePoint> points = figures.Points();
+    ASSERT_EQ(points.size(), figures.PointCount());
+    EXPECT_EQ(points.front().Trials, 1);
+    EXPECT_EQ(points.back().Trials, std::int64_t{MaxTrialCount});
+    // Thinned evenly on the log scale: no stretch of the axis is left empty.
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        EXPECT_GT(points[i].Trials, points[i - 1].Trials) << i;
+        EXPECT_LE(points[i].Trials, points[i - 1].Trials * 11 / 10 + 2) << i;
+    }
+    // The per-trial counts keep at most a fixed number of distinct values.
+    const TCountHistogram& counts = figures.CountsOfA();
+    EXPECT_EQ(counts.Counts().size(), TCountHistogram::MaxDistinctCounts);
+    std::int64_t kept = 0;
+    for (const auto& [count, trials] : counts.Counts()) {
+        kept += trials;
+    }
+    EXPECT_EQ(kept + counts.Overflow(), counts.Total());
+}
+
+} // namespace
+} // namespace corvanel
