@@ -51,6 +51,11 @@ inline constexpr int UsageErrorStatus = 2;
 // unsigned limit, or hexadecimal (its 32-bit pattern).
 std::optional<std::uint32_t> ParseSeed(std::string_view text);
 
+// Text from the command line as a message may show it: on one line, with
+// control characters, reordering marks and bytes that are not UTF-8 written
+// as \xNN (\n, \r and \t by name) and a backslash doubled.
+std::string EscapedText(std::string_view text);
+
 // `defaultThreads` is the default of --threads (every core).
 std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const* argv, unsigned defaultThreads);
 

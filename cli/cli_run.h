@@ -5,15 +5,28 @@
 
 #include <atomic>
 #include <cstdio>
+#include <string_view>
 
 namespace corvanel {
 
-inline constexpr int InterruptedStatus = 130;
+// Set from a signal handler: Asked ends the run after the trials written so
+// far; Signal is the number of the first signal that asked.
+struct TStopRequest {
+    std::atomic<bool> Asked = false;
+    std::atomic<int> Signal = 0;
+};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "set from a signal handler");
 
 // Runs the trials the options ask for and writes their output: the lines
-// (with --log) and the summary, or the JSON object. A set `stop` ends the run
-// after the trials written so far; their summary follows, and the status is
-// InterruptedStatus.
-int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const std::atomic<bool>& stop);
+// (with --log) and the summary, or the JSON object. A stop ends the run after
+// the trials written so far; their summary follows, and the status is 128 plus
+// the signal's number, as a shell reports a program the signal ended.
+// A write error ends the run at once with status 1 and its reason on `err`.
+int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TStopRequest& stop);
+
+// Writes and flushes `text`; false, with the reason on `err`, when it could
+// not be written.
+bool WriteAllOut(std::FILE* out, std::string_view text, std::FILE* err);
 
 } // namespace corvanel

@@ -8,21 +8,31 @@
 
 namespace {
 
-std::atomic<bool> interrupted = false;
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+corvanel::TStopRequest stopRequest;
 
-extern "C" void OnInterrupt(int) {
-    interrupted.store(true);
+extern "C" void OnStopSignal(int number) {
+    int none = 0;
+    stopRequest.Signal.compare_exchange_strong(none, number);
+    stopRequest.Asked.store(true);
 }
 
-// Ctrl+C ends the run after the trials written so far; a second one, with
-// the handler reset, ends the program at once.
-void CatchInterrupt() {
-    struct sigaction action = {};
-    action.sa_handler = OnInterrupt;
-    action.sa_flags = static_cast<int>(static_cast<unsigned>(SA_RESTART) | static_cast<unsigned>(SA_RESETHAND));
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+// Ctrl+C, SIGTERM and SIGHUP end the run after the trials written so far.
+// The handler stays: `timeout -s INT` signals the program and then its
+// process group, and the second signal must not cut the summary short. A
+// signal ignored from the start (a background job's SIGINT, nohup's SIGHUP)
+// stays ignored.
+void CatchStopSignals() {
+    for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction inherited = {};
+        if (sigaction(number, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) {
+            continue;
+        }
+        struct sigaction action = {};
+        action.sa_handler = OnStopSignal;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(number, &action, nullptr);
+    }
 }
 
 } // namespace
@@ -32,12 +42,15 @@ int main(int argc, char** argv) {
     const unsigned cores = std::thread::hardware_concurrency();
     auto parsed = ParseCliOptions(argc, argv, cores == 0 ? 1u : cores);
     if (const TCliExit* exit = std::get_if<TCliExit>(&parsed)) {
-        std::fputs(exit->Stdout.c_str(), stdout);
+        // Help or version to a full disk or a closed pipe is a failure too.
+        if (!exit->Stdout.empty() && !WriteAllOut(stdout, exit->Stdout, stderr)) {
+            return 1;
+        }
         std::fputs(exit->Stderr.c_str(), stderr);
         return exit->Status;
     }
-    CatchInterrupt();
+    CatchStopSignals();
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof(buffer));
-    return RunCli(std::get<TCliOptions>(parsed), stdout, stderr, interrupted);
+    return RunCli(std::get<TCliOptions>(parsed), stdout, stderr, stopRequest);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -56,11 +57,33 @@ constexpr auto CompiledPaths = [] {
     return paths;
 }();
 
+// The name as a message may show it: an engine name is plain ASCII, so any
+// other byte is written as \xNN and cannot reach a terminal as a control.
+std::string ShownName(std::string_view name) {
+    static constexpr char HexDigits[] = "0123456789abcdef";
+    std::string shown;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && c != '\\') {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += HexDigits[byte >> 4];
+            shown += HexDigits[byte & 0x0Fu];
+        }
+    }
+    return shown;
+}
+
 std::optional<TEnginePath> ReadForcedPath() {
     const char* forced = std::getenv("CORVANEL_ENGINE");
-    if (forced == nullptr) {
+    // Empty, as `CORVANEL_ENGINE= program` leaves it, is the same as unset.
+    if (forced == nullptr || *forced == '\0') {
         return std::nullopt;
     }
+    // Warnings name the program that gives them (corvanel, corvanel-cli).
+    const char* program = program_invocation_short_name;
+    const std::string shown = ShownName(forced);
     const auto path = EnginePathByName(forced);
     if (!path) {
         std::string known;
@@ -68,12 +91,13 @@ std::optional<TEnginePath> ReadForcedPath() {
             known += known.empty() ? "" : ", ";
             known += entry.Name;
         }
-        std::fprintf(stderr, "corvanel: CORVANEL_ENGINE=%s is not an engine path (known: %s); ignored\n", forced,
-                     known.c_str());
+        std::fprintf(stderr, "%s: CORVANEL_ENGINE='%s' is not an engine path (known: %s); ignored\n", program,
+                     shown.c_str(), known.c_str());
         return std::nullopt;
     }
     if (!CpuHasEnginePath(*path)) {
-        std::fprintf(stderr, "corvanel: CORVANEL_ENGINE=%s: this CPU lacks that path; ignored\n", forced);
+        std::fprintf(stderr, "%s: CORVANEL_ENGINE='%s': this CPU lacks that path; ignored\n", program,
+                     shown.c_str());
         return std::nullopt;
     }
     return path;

@@ -26,7 +26,7 @@ constexpr std::int64_t MaxBlockTrials = std::int64_t{1} << 14;
 // Trials without draws and without lines cost nothing each.
 constexpr std::int64_t MaxEmptyBlockTrials = std::int64_t{1} << 26;
 // Blocks in flight: two per worker and two more, so the workers need not
-// wait on the writer's one block, yet memory stays bounded.
+// wait on the writer's one block; MaxBytesInFlight bounds their memory.
 constexpr std::size_t SlotsPerWorker = 2;
 constexpr std::size_t SpareSlots = 2;
 constexpr auto StopPoll = std::chrono::milliseconds(20);
@@ -48,19 +48,12 @@ public:
                  TLanguage language)
         : startState_(startState), settings_(settings), options_(options), language_(language),
           lines_(bool(options.WriteLines)) {
-        const std::int64_t trials = std::max(options.Trials, 0);
-        if (settings.DrawsPerTrial > 0) {
-            // A trial from a cycle table costs little however many draws it makes.
-            const std::uint64_t perBlock = BlockDraws / static_cast<std::uint64_t>(TrialCostInDraws(settings));
-            blockTrials_ = std::clamp(static_cast<std::int64_t>(perBlock), std::int64_t{1}, MaxBlockTrials);
-        } else {
-            blockTrials_ = lines_ ? MaxBlockTrials : MaxEmptyBlockTrials;
-        }
-        blockCount_ = (trials + blockTrials_ - 1) / blockTrials_;
-        trials_ = trials;
-        const unsigned threads = std::max(options.Threads, 1u);
-        workers_ = static_cast<std::size_t>(std::min<std::int64_t>(threads, std::max<std::int64_t>(blockCount_, 1)));
-        slots_.resize(workers_ * SlotsPerWorker + SpareSlots);
+        const TBlockPlan plan = PlanTrialBlocks(settings, options.Trials, options.Threads, lines_);
+        trials_ = std::max(options.Trials, 0);
+        blockTrials_ = plan.BlockTrials;
+        blockCount_ = plan.BlockCount;
+        workers_ = plan.Workers;
+        slots_.resize(plan.Slots);
     }
 
     TBatchResult Run() {
@@ -134,7 +127,7 @@ private:
                 block.Ready = false;
                 ++consumed_;
             }
-            space_.notify_all();
+            space_.notify_one(); // one slot: one worker can take it
         }
     }
 
@@ -236,6 +229,32 @@ private:
 };
 
 } // namespace
+
+TBlockPlan PlanTrialBlocks(const TTrialSettings& settings, std::int32_t trials, unsigned threads, bool lines) {
+    TBlockPlan plan;
+    const std::int64_t allTrials = std::max(trials, 0);
+    if (settings.DrawsPerTrial > 0) {
+        // A trial from a cycle table costs little however many draws it makes.
+        const std::uint64_t perBlock = BlockDraws / static_cast<std::uint64_t>(TrialCostInDraws(settings));
+        plan.BlockTrials = std::clamp(static_cast<std::int64_t>(perBlock), std::int64_t{1}, MaxBlockTrials);
+    } else {
+        plan.BlockTrials = lines ? MaxBlockTrials : MaxEmptyBlockTrials;
+    }
+    // The room RunBlock keeps for each trial of a block.
+    const std::size_t trialBytes =
+        (lines ? MaxTrialLineSize + 1 : 0) + (settings.DrawsPerTrial > 0 ? sizeof(TTrialTally) : 0);
+    const std::size_t mostSlots = std::size_t{std::max(threads, 1u)} * SlotsPerWorker + SpareSlots;
+    if (trialBytes > 0) {
+        const auto fitting = static_cast<std::int64_t>(MaxBytesInFlight / (mostSlots * trialBytes));
+        plan.BlockTrials = std::clamp(fitting, std::int64_t{1}, plan.BlockTrials);
+    }
+    plan.BlockCount = (allTrials + plan.BlockTrials - 1) / plan.BlockTrials;
+    plan.Workers = static_cast<std::size_t>(
+        std::min<std::int64_t>(std::max(threads, 1u), std::max<std::int64_t>(plan.BlockCount, 1)));
+    plan.Slots = plan.Workers * SlotsPerWorker + SpareSlots;
+    plan.BlockBytes = static_cast<std::size_t>(plan.BlockTrials) * trialBytes;
+    return plan;
+}
 
 TBatchResult RunTrialBlocks(std::uint32_t startState, const TTrialSettings& settings,
                             const TBatchOptions& options, TLanguage language) {

@@ -5,6 +5,7 @@
 #include "run/run_loop.h"
 #include "text/language.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace corvanel {
@@ -13,6 +14,22 @@ struct TBatchResult {
     std::int32_t Trials = 0;
     std::int32_t Hits = 0;
 };
+
+// How a batch is cut: the trials of each block, the worker threads, and the
+// blocks in flight (being run, or done and waiting their turn) at most.
+struct TBlockPlan {
+    std::int64_t BlockTrials = 1;
+    std::int64_t BlockCount = 0;
+    std::size_t Workers = 1;
+    std::size_t Slots = 1;
+    std::size_t BlockBytes = 0; // a block's room for its lines and tallies
+};
+
+// All blocks in flight together hold at most this many bytes, whatever the
+// thread count: more threads get smaller blocks, not more memory.
+inline constexpr std::size_t MaxBytesInFlight = std::size_t{8} << 20;
+
+TBlockPlan PlanTrialBlocks(const TTrialSettings& settings, std::int32_t trials, unsigned threads, bool lines);
 
 // The engine of TRunLoop::RunBatch: `options.Trials` trials from a generator
 // in `startState`, split into blocks that worker threads run from the

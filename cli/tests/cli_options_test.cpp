@@ -71,42 +71,84 @@ TEST(CliOptions, SeedsFromZeroToTheUnsignedLimit) {
     }
 }
 
+const TCliExit* Rejected(const std::variant<TCliOptions, TCliExit>& parsed) {
+    const TCliExit* exit = std::get_if<TCliExit>(&parsed);
+    if (exit != nullptr) {
+        EXPECT_EQ(exit->Status, UsageErrorStatus);
+        EXPECT_EQ(exit->Stdout, "");
+    }
+    return exit;
+}
+
 TEST(CliOptions, RejectedOptionsExitTwoNamingTheOptionAndItsText) {
     struct TCase {
         std::vector<std::string> Args;
-        std::vector<std::string> Named; // each must appear in the one line
+        std::string_view Message; // after "corvanel-cli: ", before "; see --help\n"
     };
     const TCase cases[] = {
-        {{"--frobnicate"}, {"--frobnicate"}},
-        {{"stray"}, {"stray"}},
-        {{"--total", "abc"}, {"--total", "'abc'"}},
-        {{"--total", "2147483648"}, {"--total", "'2147483648'"}},
-        {{"--nums", "12 "}, {"--nums", "'12 '"}},
-        {{"--seed", "-1"}, {"--seed", "'-1'"}},
-        {{"--seed", "4294967296"}, {"--seed", "'4294967296'"}},
-        {{"--trials", "0"}, {"--trials", "'0'"}},
-        {{"--trials", "2147483648"}, {"--trials", "'2147483648'"}},
-        {{"--threads", "0"}, {"--threads", "'0'"}},
-        {{"--threads", "257"}, {"--threads", "'257'"}},
-        {{"--threads", "x"}, {"--threads", "'x'"}},
-        {{"--count-b"}, {"--count-b"}},
-        {{"--log", "--json"}, {"--log", "--json"}},
-        {{"--lang", "fr"}, {"--lang", "fr"}},
-        {{"--lang"}, {"--lang"}},
-        {{"--lang", "ja", "--total", "abc"}, {"--total", "'abc' は", "--help"}},
-        {{"--trials", "0", "--lang=en"}, {"--trials", "'0' is out of range 1 to 2147483647"}},
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"stray"}, "unexpected argument 'stray'"},
+        // The first of several, in the order given.
+        {{"--tot", "5"}, "unknown option '--tot'"},
+        {{"5", "--tot"}, "unexpected argument '5'"},
+        {{"--total", "abc"}, "--total: 'abc' is not a 32-bit integer"},
+        {{"--total", "2147483648"}, "--total: '2147483648' is not a 32-bit integer"},
+        {{"--nums", "12 "}, "--nums: '12 ' is not a 32-bit integer"},
+        {{"--seed", "-1"}, "--seed: '-1' is not a seed from 0 to 4294967295"},
+        {{"--seed", "4294967296"}, "--seed: '4294967296' is not a seed from 0 to 4294967295"},
+        {{"--trials", "0"}, "--trials: '0' is out of range 1 to 2147483647"},
+        {{"--trials", "2147483648"}, "--trials: '2147483648' is not a 32-bit integer"},
+        {{"--threads", "0"}, "--threads: '0' is out of range 1 to 256"},
+        {{"--threads", "257"}, "--threads: '257' is out of range 1 to 256"},
+        {{"--threads", "x"}, "--threads: 'x' is not a 32-bit integer"},
+        {{"--count-b"}, "--count-b: needs a value"},
+        {{"--count-b", "--log"}, "--count-b: needs a value"},
+        {{"--count-b="}, "--count-b: needs a value"},
+        {{"--nums", "-x"}, "unknown option '-x'"},
+        {{"--log", "--json"}, "--log and --json do not go together"},
+        {{"--json", "--log"}, "--log and --json do not go together"},
+        {{"--log=abc"}, "--log: takes no value, got 'abc'"},
+        {{"--quiet=0"}, "--quiet: takes no value, got '0'"},
+        {{"--lang", "fr"}, "--lang: 'fr' is not en or ja"},
+        {{"--lang"}, "--lang: needs a value"},
+        {{"--trials", "0", "--lang=en"}, "--trials: '0' is out of range 1 to 2147483647"},
     };
     for (const TCase& c : cases) {
-        auto parsed = Parse(c.Args);
-        const TCliExit* exit = std::get_if<TCliExit>(&parsed);
+        const auto parsed = Parse(c.Args);
+        const TCliExit* exit = Rejected(parsed);
         ASSERT_NE(exit, nullptr) << c.Args.front();
-        EXPECT_EQ(exit->Status, UsageErrorStatus);
-        EXPECT_EQ(exit->Stdout, "");
-        ASSERT_FALSE(exit->Stderr.empty());
-        EXPECT_EQ(exit->Stderr.find('\n'), exit->Stderr.size() - 1) << exit->Stderr;
-        for (const std::string& named : c.Named) {
-            EXPECT_NE(exit->Stderr.find(named), std::string::npos) << exit->Stderr;
-        }
+        EXPECT_EQ(exit->Stderr, "corvanel-cli: " + std::string(c.Message) + "; see --help\n");
+    }
+}
+
+// A message is one line, and no text from the command line reaches the
+// terminal as a control character or an escape sequence.
+TEST(CliOptions, ControlCharactersInEchoedTextAreEscaped) {
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string_view Message;
+    };
+    const TCase cases[] = {
+        {{"--total", "\x1b[31mred"}, "--total: '\\x1b[31mred' is not a 32-bit integer"},
+        {{"--seed", "1\n2"}, "--seed: '1\\n2' is not a seed from 0 to 4294967295"},
+        {{"--nums", "\t\r\x7f"}, "--nums: '\\t\\r\\x7f' is not a 32-bit integer"},
+        {{"--bogus\x1b]0;title\x07"}, "unknown option '--bogus\\x1b]0;title\\x07'"},
+        {{"stray\n"}, "unexpected argument 'stray\\n'"},
+        {{"--log=\x1b[2J"}, "--log: takes no value, got '\\x1b[2J'"},
+        // C1 controls (CSI here), bidirectional overrides and bytes that are not UTF-8.
+        {{"--nums", "\xc2\x9b" "2J"}, "--nums: '\\xc2\\x9b2J' is not a 32-bit integer"},
+        {{"--nums", "1\xe2\x80\xae" "2"}, "--nums: '1\\xe2\\x80\\xae2' is not a 32-bit integer"},
+        {{"--nums", "\xff\xc3"}, "--nums: '\\xff\\xc3' is not a 32-bit integer"},
+        {{"--nums", "\xed\xa0\x80"}, "--nums: '\\xed\\xa0\\x80' is not a 32-bit integer"}, // a surrogate
+        // Text that is already printable stays as it is; a backslash is doubled, so escapes stay unambiguous.
+        {{"--nums", "五十"}, "--nums: '五十' is not a 32-bit integer"},
+        {{"--nums", "\\x1b"}, "--nums: '\\\\x1b' is not a 32-bit integer"},
+    };
+    for (const TCase& c : cases) {
+        const auto parsed = Parse(c.Args);
+        const TCliExit* exit = Rejected(parsed);
+        ASSERT_NE(exit, nullptr) << c.Message;
+        EXPECT_EQ(exit->Stderr, "corvanel-cli: " + std::string(c.Message) + "; see --help\n");
     }
 }
 
@@ -127,6 +169,32 @@ TEST(CliOptions, LanguageOnlyWhenAsked) {
         EXPECT_EQ(options.Language, c.Language);
         EXPECT_EQ(LinesLanguage(options), c.Lines);
         EXPECT_EQ(MessageLanguage(options), c.Messages);
+    }
+}
+
+// With --lang ja every message of the program's own is Japanese, wherever
+// --lang stands; the text echoed stays as given.
+TEST(CliOptions, JapaneseMessages) {
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string_view Message; // after "corvanel-cli: ", before " (--help を参照)\n"
+    };
+    const TCase cases[] = {
+        {{"--lang", "ja", "--total", "abc"}, "--total: 'abc' は 32 ビットの整数ではありません"},
+        {{"--trials", "0", "--lang=ja"}, "--trials: '0' は 1 から 2147483647 の範囲にありません"},
+        {{"--lang", "ja", "--seed", "-1"}, "--seed: '-1' は 0 から 4294967295 の乱数の種ではありません"},
+        {{"--lang", "ja", "--bogus"}, "不明なオプション '--bogus'"},
+        {{"stray", "--lang", "ja"}, "余分な引数 'stray'"},
+        {{"--lang", "ja", "--log", "--json"}, "--log と --json は一緒に使えません"},
+        {{"--lang", "ja", "--nums"}, "--nums: 値がありません"},
+        {{"--log=1", "--lang", "ja"}, "--log: 値をとりませんが '1' が付いています"},
+        {{"--lang", "ja", "--nums", "\x1b[2J"}, "--nums: '\\x1b[2J' は 32 ビットの整数ではありません"},
+    };
+    for (const TCase& c : cases) {
+        const auto parsed = Parse(c.Args);
+        const TCliExit* exit = Rejected(parsed);
+        ASSERT_NE(exit, nullptr) << c.Message;
+        EXPECT_EQ(exit->Stderr, "corvanel-cli: " + std::string(c.Message) + " (--help を参照)\n");
     }
 }
 

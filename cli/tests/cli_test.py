@@ -1,11 +1,16 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """corvanel-cli as a user runs it, against the independent model of the window's output."""
+import errno
 import hashlib
 import json
 import os
+import pty
+import re
 import signal
 import subprocess
 import sys
+import time
+import tty
 import unittest
 
 import model
@@ -79,8 +84,10 @@ class Exact(unittest.TestCase):
                 lines = text.stdout.split("\n")
                 self.assertEqual(len(lines), 5)
                 self.assertTrue(lines[0].startswith("総カウント=5000, "))
-                self.assertEqual(lines[1], "exact: " + model.ratio_text(values["exact"]))
-                ideal_text = "none" if values["ideal"] is None else model.ratio_text(values["ideal"])
+                # Ten significant digits in the text, as far as the calculation is good (1e-9 relative);
+                # JSON keeps the whole double.
+                self.assertEqual(lines[1], "exact: " + model.ratio_text(float(f"{values['exact']:.9e}")))
+                ideal_text = "none" if values["ideal"] is None else model.ratio_text(float(f"{values['ideal']:.9e}"))
                 self.assertEqual(lines[2], "ideal: " + ideal_text)
                 self.assertEqual(lines[3], "95% interval: " + model.ratio_text(values["interval_low"]) + " to "
                                  + model.ratio_text(values["interval_high"]))
@@ -89,6 +96,8 @@ class Exact(unittest.TestCase):
                 if exact is not None:
                     self.assertEqual(values["exact"], exact)
                     self.assertEqual(values["ideal"], ideal)
+                else:
+                    self.assertGreater(len(repr(values["exact"])), 14)  # a case where the digits are cut
 
 
 class Languages(unittest.TestCase):
@@ -104,7 +113,9 @@ class Languages(unittest.TestCase):
     def test_english_and_japanese(self):
         expected = expected_text(77, 200, True, total=7)
         values = json.loads(run("--seed", 77, "--trials", 200, "--total", 7, "--exact", "--json").stdout)
-        exact = [model.ratio_text(values[name]) for name in ("exact", "ideal", "interval_low", "interval_high")]
+        # The exact answers to the ten digits they are good for, the interval in full.
+        exact = [model.ratio_text(float(f"{values[name]:.9e}")) for name in ("exact", "ideal")]
+        exact += [model.ratio_text(values[name]) for name in ("interval_low", "interval_high")]
         cases = [
             ("en", self.english(expected),
              f"exact: {exact[0]}\nideal: {exact[1]}\n95% interval: {exact[2]} to {exact[3]}\n",
@@ -158,27 +169,172 @@ class Limits(unittest.TestCase):
                 self.assertIn(str(args[0]), result.stderr)
 
 
-class Interrupt(unittest.TestCase):
-    def test_ctrl_c_writes_the_summary_of_the_trials_so_far(self):
+class Terminal(unittest.TestCase):
+    def test_the_progress_line_never_lands_inside_the_log(self):
+        # Over a second on the slowest path, so the progress line is due, and output enough for several flushes.
+        args = ["--seed", "7", "--nums", "100000", "--trials", "6000", "--log", "--threads", "1"]
+        expected = run(*args).stdout.encode()
+        controller, terminal = pty.openpty()
+        tty.setraw(terminal)  # no newline translation: the bytes as written
+        process = subprocess.Popen([PROGRAM, *args], stdout=terminal, stderr=terminal,
+                                   env=dict(os.environ, CORVANEL_ENGINE="reference"))
+        os.close(terminal)
+        output = b""
+        while True:
+            try:
+                chunk = os.read(controller, 1 << 16)
+            except OSError:  # EIO: the program has closed the terminal
+                break
+            if not chunk:
+                break
+            output += chunk
+        os.close(controller)
+        self.assertEqual(process.wait(timeout=60), 0)
+        self.assertEqual(output, expected)
+
+
+class StoppedBeforeTheFirstTrial(unittest.TestCase):
+    def test_text_and_json_say_no_trial_was_made(self):
+        # One trial of 2^31 - 1 draws: the stop lands long before it ends.
+        long_trial = ["--nums", "2147483647", "--trials", "1", "--threads", "1", "--quiet"]
+        for output in ("text", "json"):
+            with self.subTest(output=output):
+                process = subprocess.Popen([PROGRAM, *long_trial, *(["--json"] if output == "json" else [])],
+                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                process.stderr.readline()  # the seed note: the run has begun
+                process.send_signal(signal.SIGINT)
+                out, errors = process.communicate(timeout=120)
+                self.assertEqual(process.returncode, 130, errors)
+                if output == "text":
+                    self.assertEqual(out, "stopped before the first trial\n")
+                else:
+                    values = json.loads(out)
+                    self.assertEqual((values["trials"], values["hits"], values["ratio"]), (0, 0, None))
+
+
+class WriteErrors(unittest.TestCase):
+    def test_a_write_error_ends_the_program_at_once_with_its_reason(self):
+        def full(command):
+            with open("/dev/full", "wb") as target:
+                return subprocess.run(command, stdout=target, stderr=subprocess.PIPE, timeout=60)
+
+        def closed(command):
+            return subprocess.run(command, stderr=subprocess.PIPE, timeout=60, preexec_fn=lambda: os.close(1))
+
+        def broken_pipe(command):
+            reader, writer = os.pipe()
+            os.close(reader)  # before the program starts: its first write fails
+            try:
+                return subprocess.run(command, stdout=writer, stderr=subprocess.PIPE, timeout=60, restore_signals=False,
+                                      preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+            finally:
+                os.close(writer)
+
+        # Trials enough to run for minutes once a write error is not noticed.
+        endless = ["--seed", "1", "--trials", "2147483647", "--log", "--quiet"]
+        cases = [
+            (endless, full, errno.ENOSPC),
+            (endless, broken_pipe, errno.EPIPE),
+            (endless, closed, errno.EBADF),
+            (["--seed", "1", "--trials", "10", "--json"], full, errno.ENOSPC),
+            (["--help"], full, errno.ENOSPC),
+            (["--version"], full, errno.ENOSPC),
+            (["--help"], closed, errno.EBADF),
+            (["--version"], broken_pipe, errno.EPIPE),
+        ]
+        for args, target, error in cases:
+            with self.subTest(args=args[-1], target=target.__name__):
+                result = target([PROGRAM, *args])
+                self.assertEqual(result.returncode, 1, result.stderr)
+                message = result.stderr.decode()
+                self.assertEqual(message.count("\n"), 1, message)
+                self.assertTrue(message.startswith("corvanel-cli: "), message)
+                self.assertIn(os.strerror(error), message)
+
+
+class HelpAndManPage(unittest.TestCase):
+    @staticmethod
+    def man_section(name):
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "corvanel-cli.1"),
+                  encoding="utf-8") as page:
+            text = page.read()
+        section = re.search(r"^\.SH " + name + r"\n(.*?)^\.SH ", text, re.M | re.S).group(1)
+        section = re.sub(r"\\f[BIR]", "", section).replace("\\-", "-")
+        return " ".join(line for line in section.split("\n") if not line.startswith("."))
+
+    @staticmethod
+    def hex_prefixes(text):
+        listed = re.search(r"hexadecimal(?: digits)? after (.*?)(?:, in 32 bits)?\.", text).group(1)
+        return set(re.split(r", | or ", listed))
+
+    def test_help_and_man_page_agree(self):
+        help_text = run("--help").stdout
+        options_part = help_text.split("Options:")[1].split("\n\n")[0]
+        option_name = r"(?<![\w-])(--?[a-z][\w-]*)"
+        help_options = {re.match(r"\s*(\S+)", line).group(1) for line in options_part.strip().split("\n")}
+        help_options = set(re.findall(option_name, " ".join(help_options)))
+        self.assertEqual(help_options, set(re.findall(option_name, self.man_section("OPTIONS"))))
+        prefixes = self.hex_prefixes(" ".join(help_text.split()))
+        self.assertEqual(prefixes, self.hex_prefixes(self.man_section("OPTIONS")))
+        for prefix in prefixes:
+            with self.subTest(prefix=prefix):
+                self.assertEqual(json.loads(run("--seed", prefix + "10", "--trials", 1, "--json").stdout)["seed"], 16)
+
+    def test_engine_warnings_name_the_program(self):
+        cases = [
+            ("", None),  # empty counts as unset
+            ("bogus", "'bogus'"),
+            ("\x1b[2Jbogus\n", "'\\x1b[2Jbogus\\x0a'"),
+        ]
+        for value, shown in cases:
+            with self.subTest(value=value):
+                result = run("--seed", 1, "--trials", 3, env=dict(os.environ, CORVANEL_ENGINE=value))
+                self.assertEqual(result.returncode, 0)
+                if shown is None:
+                    self.assertEqual(result.stderr, "")
+                else:
+                    self.assertTrue(result.stderr.startswith("corvanel-cli: CORVANEL_ENGINE=" + shown), result.stderr)
+                    self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
+                    self.assertNotIn("\x1b", result.stderr)
+
+
+class Signals(unittest.TestCase):
+    def test_a_stop_signal_writes_the_lines_so_far_and_their_summary(self):
+        ignore_sigint = lambda: signal.signal(signal.SIGINT, signal.SIG_IGN)  # a background job's
+        cases = [
+            ([signal.SIGINT], None, 130),
+            ([signal.SIGTERM], None, 143),
+            ([signal.SIGHUP], None, 129),
+            # As `timeout -s INT` sends it: to the program, then to its process group.
+            ([signal.SIGINT, signal.SIGINT], None, 130),
+            ([signal.SIGINT, signal.SIGTERM], ignore_sigint, 143),
+        ]
         seed = 424242
-        process = subprocess.Popen([PROGRAM, "--seed", str(seed), "--trials", "2147483647", "--log", "--threads", "2"],
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        head = [process.stdout.readline() for _ in range(1000)]
-        process.send_signal(signal.SIGINT)
-        # Read on through the same buffered pipe: it holds more than the lines read so far.
-        rest = process.stdout.read()
-        errors = process.stderr.read()
-        process.wait(timeout=60)
-        self.assertEqual(process.returncode, 130, errors)
-        lines = (b"".join(head) + rest).decode().split("\n")
-        self.assertEqual(lines[-1], "")
-        trial_lines, summary = lines[:-2], lines[-2]
-        self.assertGreaterEqual(len(trial_lines), 1000)
-        self.assertLess(len(trial_lines), 2147483647)
         expected_lines, _ = model.run_lines(seed, 99, 250, (2, 2, 0), 1000)
-        self.assertEqual(trial_lines[:1000], expected_lines)
-        hits = sum(line.startswith("当たり") for line in trial_lines)
-        self.assertEqual(summary, model.summary_line(len(trial_lines), hits))
+        for signals, preexec, status in cases:
+            with self.subTest(signals=signals, sigint_ignored=preexec is not None):
+                process = subprocess.Popen([PROGRAM, "--seed", str(seed), "--trials", "2147483647", "--log",
+                                            "--threads", "2"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                           preexec_fn=preexec)
+                head = [process.stdout.readline() for _ in range(1000)]
+                # The program is held in a write to the full pipe: each signal lands while it still runs.
+                for number in signals:
+                    process.send_signal(number)
+                    time.sleep(0.05)
+                # Read on through the same buffered pipe: it holds more than the lines read so far.
+                rest = process.stdout.read()
+                errors = process.stderr.read()
+                process.wait(timeout=60)
+                self.assertEqual(process.returncode, status, errors)
+                lines = (b"".join(head) + rest).decode().split("\n")
+                self.assertEqual(lines[-1], "")
+                trial_lines, summary = lines[:-2], lines[-2]
+                self.assertGreaterEqual(len(trial_lines), 1000)
+                self.assertLess(len(trial_lines), 2147483647)
+                self.assertEqual(trial_lines[:1000], expected_lines)
+                self.assertTrue(all(re.fullmatch(r"(当たり|はずれ):A=\d+, B=\d+,C=\d+", line) for line in trial_lines))
+                hits = sum(line.startswith("当たり") for line in trial_lines)
+                self.assertEqual(summary, model.summary_line(len(trial_lines), hits))
 
 
 if __name__ == "__main__":

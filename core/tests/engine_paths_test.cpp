@@ -155,8 +155,9 @@ TEST(EnginePaths, ForcedPathIsTheOneChosen) {
     const std::vector<TEnginePath> supported = SupportedEnginePaths();
     std::optional<TEnginePath> expectedForced;
     bool expectWarning = false;
-    // A name this build or CPU does not have is reported once and ignored.
-    if (const char* forced = std::getenv("CORVANEL_ENGINE")) {
+    // A name this build or CPU does not have is reported once and ignored;
+    // an empty one is no name.
+    if (const char* forced = std::getenv("CORVANEL_ENGINE"); forced != nullptr && *forced != '\0') {
         const auto named = EnginePathByName(forced);
         if (named && std::find(supported.begin(), supported.end(), *named) != supported.end()) {
             expectedForced = *named;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "run/run_loop.h"
 
+#include "run/batch_runner.h"
 #include "text/result_lines.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <utility>
@@ -208,6 +210,25 @@ TEST(RunBatch, EnglishLinesMirrorTheJapaneseOnes) {
         ExpectSameRun(TickedRun(42u, settings, 300, TLanguage::English), expected);
         ExpectSameRun(BatchRun(42u, settings, 300, 2, TLanguage::English), expected);
     }
+}
+
+// Memory stays flat in the thread count: more threads cut smaller blocks.
+TEST(RunBatch, BlocksInFlightShareOneBudgetOnEveryThreadCount) {
+    const TTrialSettings cases[] = {Initial, {99, 1, 0, 0, 0}, {2, 1 << 20, 1, 0, 0}, {99, 0, 0, 0, 0}};
+    for (const TTrialSettings& settings : cases) {
+        for (const bool lines : {false, true}) {
+            for (const unsigned threads : {1u, 2u, 3u, 64u, 256u}) {
+                SCOPED_TRACE(testing::Message() << "nums " << settings.DrawsPerTrial << " lines " << lines
+                                                << " threads " << threads);
+                const TBlockPlan plan = PlanTrialBlocks(settings, MaxTrialCount, threads, lines);
+                EXPECT_LE(plan.Slots * plan.BlockBytes, MaxBytesInFlight);
+                EXPECT_EQ(plan.Workers, std::min<std::int64_t>(threads, plan.BlockCount));
+                EXPECT_GT(plan.Slots, plan.Workers);
+            }
+        }
+    }
+    // Two threads keep the blocks they had: a few milliseconds of work each.
+    EXPECT_EQ(PlanTrialBlocks(Initial, MaxTrialCount, 2, true).BlockTrials, 16384);
 }
 
 TEST(RunBatch, CountsWithoutLinesAndStopsWhenTheRunIsFull) {
