@@ -14,8 +14,9 @@ struct TCardValueCounts { std::uint32_t A = 0, B = 0, C = 0; };
 TCardValueCounts CardValueCounts(std::int32_t poolSize);
 
 // The probability that one trial is a hit, under the program's own draw
-// mapping (card A with CardValueCounts(PoolSize).A / 32768, and so on). It is
-// what the simulated ratio converges to, for every 32-bit input.
+// mapping (card A with CardValueCounts(PoolSize).A / 32768, and so on), for
+// independent draws. A run's ratio converges to core/cycle_limit.h's value
+// instead, the generator's draws being windows on one 2^31-state cycle.
 double HitProbability(const TTrialSettings& settings);
 
 // The same question with every card of the pool equally likely, 1/PoolSize.
