@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the program in a virtual X display, runs it for a few seconds, opens
 # the analysis window with Ctrl+I and saves a picture of it as docs/analysis.png.
-# Usage: tools/screenshot_analysis.sh [output.png] [seconds]
+# Usage: [CORVANEL_LANG=en|ja] tools/screenshot_analysis.sh [output.png] [seconds]
+# CORVANEL_LANG picks the windows' language (--lang); Japanese by default.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 output=${1:-docs/analysis.png}
@@ -20,16 +21,19 @@ if [ -z "${CORVANEL_SCREENSHOT_DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$output" "$seconds"
 fi
 
-"$program" &
+"$program" --lang "${CORVANEL_LANG:-ja}" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 
 window=$(xdotool search --sync --onlyvisible --name '^Corvanel$' | head -n 1)
-xdotool mousemove --window "$window" 477 164 click 1   # START!
+# The button's middle: 52 pixels in from the right (the English window is wider).
+buttonX=$(( $(xwininfo -id "$window" | sed -n 's/^ *Width: //p') - 52 ))
+xdotool mousemove --window "$window" "$buttonX" 164 click 1   # START!
 sleep "$seconds"
-xdotool mousemove --window "$window" 477 164 click 1   # Stop !
+xdotool mousemove --window "$window" "$buttonX" 164 click 1   # Stop !
 xdotool mousemove --window "$window" 300 100 key ctrl+i
-analysis=$(xdotool search --sync --onlyvisible --name '^分析 - Corvanel$' | head -n 1)
+# "分析 - Corvanel" or "Analysis - Corvanel"
+analysis=$(xdotool search --sync --onlyvisible --name '^[^ ]+ - Corvanel$' | head -n 1)
 sleep 1
 mkdir -p "$(dirname "$output")"
 import -window "$analysis" "$output"
