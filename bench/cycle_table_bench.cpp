@@ -44,7 +44,7 @@ void RegisterBuild(TCycleTable::TBuild how, std::int32_t pool) {
             bytes = table->MemoryBytes();
             benchmark::DoNotOptimize(table);
         }
-        state.counters["values"] = CardValueCount(pool);
+        state.counters["values"] = CardValueTotal(CardValueCounts(pool));
         state.counters["MB"] = static_cast<double>(bytes) / 1e6;
     })->Unit(benchmark::kMillisecond)->MinTime(0.5);
 }
@@ -111,7 +111,8 @@ public:
         ConsoleReporter::Finalize();
         std::printf("\nBuild, ms (CPU):\n");
         for (const std::int32_t pool : BuildPools) {
-            std::printf("  pool %11d, %5u values: direct %9s, pass %9s\n", pool, CardValueCount(pool),
+            std::printf("  pool %11d, %5u values: direct %9s, pass %9s\n", pool,
+                        CardValueTotal(CardValueCounts(pool)),
                         Ms("Build/direct/" + std::to_string(pool)).c_str(),
                         Ms("Build/pass/" + std::to_string(pool)).c_str());
         }
@@ -186,7 +187,7 @@ int main(int argc, char** argv) {
                 std::string(EnginePathName(SupportedEnginePaths().front())).c_str());
     for (const std::int32_t pool : BuildPools) {
         // A direct build of all 32768 values would take minutes.
-        if (CardValueCount(pool) <= 1000) {
+        if (CardValueTotal(CardValueCounts(pool)) <= 1000) {
             RegisterBuild(TCycleTable::TBuild::Direct, pool);
         }
         if (pool == 99 || pool == 200000 || pool == 0) {

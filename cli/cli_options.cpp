@@ -7,7 +7,6 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <functional>
 #include <initializer_list>
 #include <iterator>
@@ -241,35 +240,13 @@ std::string EscapedText(std::string_view text) {
 }
 
 std::optional<std::uint32_t> ParseSeed(std::string_view text) {
-    if (const std::optional<std::int32_t> value = ParseFieldInt(text)) {
-        const auto start = text.find_first_not_of(' ');
-        const char first = text[start];
-        const bool hex = first == '$' || first == 'x' || first == 'X' ||
-                         (first == '0' && start + 1 < text.size() && (text[start + 1] == 'x' || text[start + 1] == 'X'));
-        if (hex || *value >= 0) {
-            return static_cast<std::uint32_t>(*value);
-        }
-        return std::nullopt; // a negative decimal
-    }
-    // Decimals past the signed range, up to the unsigned one: the same
-    // grammar (leading blanks, an optional +), a wider limit.
-    const auto start = text.find_first_not_of(' ');
-    if (start == std::string_view::npos) {
+    // The fields' grammar with the unsigned range: decimals up to 4294967295,
+    // hex as its pattern, and no negative but -0.
+    const std::optional<TFieldNumber> number = ParseFieldNumber(text);
+    if (!number || (number->Negative && number->Magnitude != 0)) {
         return std::nullopt;
     }
-    std::string_view digits = text.substr(start);
-    if (digits.front() == '+') {
-        digits.remove_prefix(1);
-    }
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-        return std::nullopt;
-    }
-    std::uint32_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (error != std::errc{} || end != digits.data() + digits.size()) {
-        return std::nullopt;
-    }
-    return value;
+    return number->Magnitude;
 }
 
 std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const* argv, unsigned defaultThreads) {

@@ -4,7 +4,7 @@
 #include "core/cycle_table.h"
 #include "core/cycle_table_cache.h"
 #include "core/generator_cycle.h"
-#include "core/lane_kernel.h"
+#include "core/detail/lane_kernel.h"
 #include "core/trial_batch.h"
 
 #include <algorithm>
@@ -161,7 +161,7 @@ public:
         if (!table_) {
             const std::int32_t pool = run.Settings.PoolSize;
             const std::uint64_t build = TCycleTable::FasterBuild(pool) == TCycleTable::TBuild::Direct
-                ? CardValueCount(pool) * DirectBuildDrawsPerValue
+                ? CardValueTotal(CardValueCounts(pool)) * DirectBuildDrawsPerValue
                 : CycleLength;
             if (build + lookUps < drawing) {
                 table_ = EnsureCycleTable(pool);

@@ -9,8 +9,6 @@ namespace corvanel {
 
 namespace {
 
-constexpr std::int32_t ValueCount = 0x8000;
-
 // A direct build costs about 0.11 ms per card value, a pass about 175 ms with
 // AVX-512 and twice that with AVX2 (cycle table benchmark): above this many
 // values the pass is the faster build.
@@ -66,7 +64,7 @@ std::optional<std::vector<TCardCounts>> CountDirect(std::int32_t poolSize, const
     static_assert(TCycleTable::Gap <= 0xFFFFu);
     std::array<std::vector<std::uint16_t>, CardFields.size()> gaps;
     const TCycleStructure& structure = TCycleStructure::Get();
-    for (std::int32_t value = 0; value < ValueCount; ++value) {
+    for (std::int32_t value = 0; value < static_cast<std::int32_t>(GeneratorValueCount); ++value) {
         const std::uint32_t index = DrawIndex(poolSize, value);
         if (index >= CardFields.size()) {
             continue;
@@ -99,18 +97,8 @@ std::optional<std::vector<TCardCounts>> CountDirect(std::int32_t poolSize, const
 
 } // namespace
 
-std::uint32_t CardValueCount(std::int32_t poolSize) {
-    std::uint32_t count = 0;
-    for (std::int32_t value = 0; value < ValueCount; ++value) {
-        if (DrawIndex(poolSize, value) < CardFields.size()) {
-            ++count;
-        }
-    }
-    return count;
-}
-
 TCycleTable::TBuild TCycleTable::FasterBuild(std::int32_t poolSize) {
-    return CardValueCount(poolSize) <= DirectBuildMaxValues ? TBuild::Direct : TBuild::Pass;
+    return CardValueTotal(CardValueCounts(poolSize)) <= DirectBuildMaxValues ? TBuild::Direct : TBuild::Pass;
 }
 
 std::optional<TCycleTable> TCycleTable::Build(std::int32_t poolSize, TBuild how, std::stop_token stop) {

@@ -63,7 +63,4 @@ private:
     std::vector<TCardCounts> checkpoints_;
 };
 
-// Generator values that give card A, B or C for a pool size.
-std::uint32_t CardValueCount(std::int32_t poolSize);
-
 } // namespace corvanel

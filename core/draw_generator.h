@@ -38,6 +38,10 @@ private:
     std::uint32_t state_ = Step(1u); // as if Seed(1)
 };
 
+// How many values the generator yields: 0..MaxValue, each as likely over its cycle.
+inline constexpr std::uint32_t GeneratorValueCount = 0x8000u;
+static_assert(GeneratorValueCount == static_cast<std::uint32_t>(TDrawGenerator::MaxValue) + 1u);
+
 // The affine map state -> Multiplier * state + Increment, taken `steps` times:
 // state_k = Mul * state_0 + Add (mod 2^32).
 struct TGeneratorJump {

@@ -2,7 +2,7 @@
 #include "core/engine_paths.h"
 
 #include "core/cycle_table_cache.h"
-#include "core/lane_kernel.h"
+#include "core/detail/engine_table.h"
 
 #include <algorithm>
 #include <array>
@@ -16,13 +16,6 @@ namespace corvanel {
 
 namespace {
 
-struct TPathEntry {
-    TEnginePath Path;
-    std::string_view Name;
-    bool (*CpuHasIt)();
-    lanes::TLaneKernel Kernel; // null for the reference loop
-};
-
 bool Always() { return true; }
 
 #ifdef CORVANEL_X86_LANES
@@ -30,24 +23,16 @@ bool HasAvx512() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_sup
 bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
 #endif
 
-// In priority order: the first supported entry is the default.
+// In priority order: the first supported row is the default.
 constexpr std::array PathTable{
 #ifdef CORVANEL_X86_LANES
-    TPathEntry{TEnginePath::Avx512, "avx512", HasAvx512, lanes::CountDrawsAvx512},
-    TPathEntry{TEnginePath::Avx2, "avx2", HasAvx2, lanes::CountDrawsAvx2},
+    TEnginePathRow{TEnginePath::Avx512, "avx512", HasAvx512, lanes::CountDrawsAvx512, lanes::CountTrialsAvx512},
+    TEnginePathRow{TEnginePath::Avx2, "avx2", HasAvx2, lanes::CountDrawsAvx2, lanes::CountTrialsAvx2},
 #endif
-    TPathEntry{TEnginePath::Baseline, "baseline", Always, lanes::CountDrawsBaseline},
-    TPathEntry{TEnginePath::Reference, "reference", Always, nullptr},
+    TEnginePathRow{TEnginePath::Baseline, "baseline", Always, lanes::CountDrawsBaseline,
+                   lanes::CountTrialsBaseline},
+    TEnginePathRow{TEnginePath::Reference, "reference", Always, nullptr, nullptr},
 };
-
-const TPathEntry* FindEntry(TEnginePath path) {
-    for (const TPathEntry& entry : PathTable) {
-        if (entry.Path == path) {
-            return &entry;
-        }
-    }
-    return nullptr;
-}
 
 constexpr auto CompiledPaths = [] {
     std::array<TEnginePath, PathTable.size()> paths{};
@@ -87,9 +72,9 @@ std::optional<TEnginePath> ReadForcedPath() {
     const auto path = EnginePathByName(forced);
     if (!path) {
         std::string known;
-        for (const TPathEntry& entry : PathTable) {
+        for (const TEnginePathRow& row : PathTable) {
             known += known.empty() ? "" : ", ";
-            known += entry.Name;
+            known += row.Name;
         }
         std::fprintf(stderr, "%s: CORVANEL_ENGINE='%s' is not an engine path (known: %s); ignored\n", program,
                      shown.c_str(), known.c_str());
@@ -116,15 +101,28 @@ TTrialTally RunLanes(lanes::TLaneKernel kernel, TDrawGenerator& generator, const
 
 } // namespace
 
+std::span<const TEnginePathRow> EnginePathRows() {
+    return PathTable;
+}
+
+const TEnginePathRow* FindEnginePathRow(TEnginePath path) {
+    for (const TEnginePathRow& row : PathTable) {
+        if (row.Path == path) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
 std::string_view EnginePathName(TEnginePath path) {
-    const TPathEntry* entry = FindEntry(path);
-    return entry ? entry->Name : "unknown";
+    const TEnginePathRow* row = FindEnginePathRow(path);
+    return row ? row->Name : "unknown";
 }
 
 std::optional<TEnginePath> EnginePathByName(std::string_view name) {
-    for (const TPathEntry& entry : PathTable) {
-        if (entry.Name == name) {
-            return entry.Path;
+    for (const TEnginePathRow& row : PathTable) {
+        if (row.Name == name) {
+            return row.Path;
         }
     }
     return std::nullopt;
@@ -132,9 +130,9 @@ std::optional<TEnginePath> EnginePathByName(std::string_view name) {
 
 std::vector<TEnginePath> SupportedEnginePaths() {
     std::vector<TEnginePath> paths;
-    for (const TPathEntry& entry : PathTable) {
-        if (entry.CpuHasIt()) {
-            paths.push_back(entry.Path);
+    for (const TEnginePathRow& row : PathTable) {
+        if (row.CpuHasIt()) {
+            paths.push_back(row.Path);
         }
     }
     return paths;
@@ -145,8 +143,8 @@ std::span<const TEnginePath> CompiledEnginePaths() {
 }
 
 bool CpuHasEnginePath(TEnginePath path) {
-    const TPathEntry* entry = FindEntry(path);
-    return entry != nullptr && entry->CpuHasIt();
+    const TEnginePathRow* row = FindEnginePathRow(path);
+    return row != nullptr && row->CpuHasIt();
 }
 
 std::optional<TEnginePath> ForcedEnginePath() {
@@ -187,11 +185,11 @@ TEnginePath TrialEnginePath(std::int32_t draws) {
 TTrialTally RunTrialOn(TEnginePath path, TDrawGenerator& generator, const TTrialSettings& settings) {
     // A path this CPU lacks would fault on its first instruction; the
     // reference loop gives the same result.
-    const TPathEntry* entry = FindEntry(path);
-    if (entry == nullptr || entry->Kernel == nullptr || !entry->CpuHasIt() || settings.DrawsPerTrial <= 0) {
+    const TEnginePathRow* row = FindEnginePathRow(path);
+    if (row == nullptr || row->CountDraws == nullptr || !row->CpuHasIt() || settings.DrawsPerTrial <= 0) {
         return RunTrialReference(generator, settings);
     }
-    return RunLanes(entry->Kernel, generator, settings);
+    return RunLanes(row->CountDraws, generator, settings);
 }
 
 TTrialTally RunTrial(TDrawGenerator& generator, const TTrialSettings& settings) {

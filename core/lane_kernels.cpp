@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "core/lane_kernel.h"
+#include "core/detail/lane_kernel.h"
 
-#include "core/batch_kernel.h"
+#include "core/detail/batch_kernel.h"
 
 #include <algorithm>
 
@@ -15,7 +15,6 @@ constexpr std::uint32_t IndexDivisor = 0x7FFFu;
 constexpr std::uint32_t LargestUnwrappedPool = 0xFFFFFFFFu / IndexDivisor; // 131076
 // From -131073 to -1 every nonzero value lands past card index 2.
 constexpr std::uint32_t SmallestNegativeWithOnlyZero = 0xFFFDFFFFu;          // -131073
-constexpr std::uint32_t ValueCount = 0x8000u;
 
 } // namespace
 
@@ -28,8 +27,8 @@ TLanePlan MakeLanePlan(std::int32_t poolSize) {
         for (std::uint32_t x = 0; x < 3; ++x) {
             // The first value whose index is above x is ceil((x + 1) * 32767 / pool).
             const std::uint64_t bound = std::uint64_t{x + 1u} * IndexDivisor;
-            const std::uint64_t first = pool == 0 ? ValueCount : (bound + pool - 1u) / pool;
-            plan.Limits[x] = static_cast<std::uint32_t>(std::min<std::uint64_t>(first, ValueCount) - 1u);
+            const std::uint64_t first = pool == 0 ? GeneratorValueCount : (bound + pool - 1u) / pool;
+            plan.Limits[x] = static_cast<std::uint32_t>(std::min<std::uint64_t>(first, GeneratorValueCount) - 1u);
         }
     } else if (pool >= SmallestNegativeWithOnlyZero) {
         plan.KeyIsValue = true;

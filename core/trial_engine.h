@@ -8,7 +8,10 @@
 namespace corvanel {
 
 // The five inputs of one trial, as read from the window's fields.
-struct TTrialSettings { std::int32_t PoolSize, DrawsPerTrial, NeedA, NeedB, NeedC; };
+struct TTrialSettings {
+    std::int32_t PoolSize, DrawsPerTrial, NeedA, NeedB, NeedC;
+    bool operator==(const TTrialSettings&) const = default;
+};
 
 // How many draws of one trial gave card A, B and C.
 struct TTrialTally    { std::int32_t A = 0, B = 0, C = 0; };
@@ -23,6 +26,17 @@ inline constexpr std::int32_t MaxTrialCount = INT32_MAX;
 // in unsigned 32-bit arithmetic and the divisor is 32767, not 32768, so index
 // PoolSize is reachable, by the value 32767 alone.
 std::uint32_t DrawIndex(std::int32_t poolSize, std::int32_t value);
+
+// How many of the GeneratorValueCount generator values DrawIndex maps to card
+// A, B and C.
+struct TCardValueCounts { std::uint32_t A = 0, B = 0, C = 0; };
+
+TCardValueCounts CardValueCounts(std::int32_t poolSize);
+
+// The values that give any of the three cards.
+inline std::uint32_t CardValueTotal(const TCardValueCounts& counts) {
+    return counts.A + counts.B + counts.C;
+}
 
 // One trial of settings.DrawsPerTrial draws; each draw consumes one value.
 // Picks the fastest engine path (core/engine_paths.h) for long trials.

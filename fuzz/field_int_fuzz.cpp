@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// FieldInt on arbitrary bytes. Input: two little-endian int32 fallbacks, then
-// the field text.
+// FieldInt on arbitrary bytes: two int32 fallbacks and the field text, taken
+// off the input by FuzzedDataProvider.
 
 #include "fuzz/fuzz_support.h"
 #include "text/number_text.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -110,9 +112,9 @@ void CheckField(std::int32_t fallback, std::int32_t otherFallback, std::string_v
 } // namespace corvanel
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    corvanel::TFuzzReader input(data, size);
-    const auto fallback = input.Take<std::int32_t>();
-    const auto otherFallback = input.Take<std::int32_t>();
-    corvanel::CheckField(fallback, otherFallback, input.Rest());
+    FuzzedDataProvider input(data, size);
+    const auto fallback = input.ConsumeIntegral<std::int32_t>();
+    const auto otherFallback = input.ConsumeIntegral<std::int32_t>();
+    corvanel::CheckField(fallback, otherFallback, input.ConsumeRemainingBytesAsString());
     return 0;
 }

@@ -1,49 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Small helpers shared by the fuzz targets: reading fixed-width values off the
-// input, a check that stops the run with a readable message, and a strict
-// reader for the decimal integers the texts contain.
+// Small helpers shared by the fuzz targets: a check that stops the run with a
+// readable message, and a strict reader for the decimal integers the texts
+// contain. The targets take their values off the input with libFuzzer's own
+// FuzzedDataProvider.
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace corvanel {
-
-// Takes fixed-width values from the front of the input, zero-filled when the
-// input runs short, so every byte string is a usable case.
-class TFuzzReader {
-public:
-    TFuzzReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-
-    template <typename T>
-    T Take() {
-        unsigned char bytes[sizeof(T)] = {};
-        const std::size_t count = size_ < sizeof(T) ? size_ : sizeof(T);
-        if (count > 0) {
-            std::memcpy(bytes, data_, count);
-        }
-        data_ += count;
-        size_ -= count;
-        T value{};
-        std::memcpy(&value, bytes, sizeof(T));
-        return value;
-    }
-
-    std::string_view Rest() const {
-        return {reinterpret_cast<const char*>(data_), size_};
-    }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-};
 
 // On failure prints what was expected and aborts, which libFuzzer reports as a
 // crash and saves the input. The description is only built on failure.
@@ -76,23 +48,19 @@ public:
     }
 
     std::optional<std::int64_t> Integer() {
-        std::size_t at = 0;
-        const bool negative = at < rest_.size() && rest_[at] == '-';
-        if (negative) {
-            ++at;
-        }
-        const std::size_t first = at;
-        std::int64_t magnitude = 0;
-        while (at < rest_.size() && rest_[at] >= '0' && rest_[at] <= '9' && at - first < 11) {
-            magnitude = magnitude * 10 + (rest_[at] - '0');
-            ++at;
-        }
-        const std::size_t digits = at - first;
-        if (digits == 0 || (digits > 1 && rest_[first] == '0') || (negative && magnitude == 0)) {
+        std::int64_t value = 0;
+        const char* const begin = rest_.data();
+        const auto [end, error] = std::from_chars(begin, begin + rest_.size(), value);
+        if (error != std::errc{}) {
             return std::nullopt;
         }
-        rest_.remove_prefix(at);
-        return negative ? -magnitude : magnitude;
+        const bool negative = *begin == '-';
+        const char* const firstDigit = begin + (negative ? 1 : 0);
+        if ((end - firstDigit > 1 && *firstDigit == '0') || (negative && value == 0)) {
+            return std::nullopt;
+        }
+        rest_.remove_prefix(static_cast<std::size_t>(end - begin));
+        return value;
     }
 
     std::string_view Rest() const { return rest_; }

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // RatioText on every double from 0 to 1, on hits/trials quotients, and on any
-// other double. Input: 8 bytes of a double's bit pattern, then two uint32 that
-// pick a trial count and a hit count.
+// other double. Input, through FuzzedDataProvider: a double's 64-bit pattern,
+// then a trial count and a hit count.
 
 #include "fuzz/fuzz_support.h"
 #include "text/number_text.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
 #include <bit>
@@ -218,9 +220,7 @@ double UnitInterval(std::uint64_t bits) {
     return std::bit_cast<double>(bits % (One + 1));
 }
 
-void CheckQuotient(std::uint32_t trialPick, std::uint32_t hitPick) {
-    const std::uint32_t trials = 1 + trialPick % 2147483647u; // 1 .. 2^31 - 1
-    const std::uint32_t hits = hitPick % (trials + 1);        // 0 .. trials
+void CheckQuotient(std::uint32_t trials, std::uint32_t hits) {
     const double ratio = static_cast<double>(hits) / static_cast<double>(trials);
     CheckMagnitude(ratio);
     const std::string text = RatioText(ratio, ".");
@@ -235,12 +235,12 @@ void CheckQuotient(std::uint32_t trialPick, std::uint32_t hitPick) {
 } // namespace corvanel
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    corvanel::TFuzzReader input(data, size);
-    const auto bits = input.Take<std::uint64_t>();
-    const auto trialPick = input.Take<std::uint32_t>();
-    const auto hitPick = input.Take<std::uint32_t>();
+    FuzzedDataProvider input(data, size);
+    const auto bits = input.ConsumeIntegral<std::uint64_t>();
+    const auto trials = input.ConsumeIntegralInRange<std::uint32_t>(1, 2147483647u);
+    const auto hits = input.ConsumeIntegralInRange<std::uint32_t>(0, trials);
     corvanel::CheckAnyDouble(corvanel::UnitInterval(bits));
     corvanel::CheckAnyDouble(std::bit_cast<double>(bits));
-    corvanel::CheckQuotient(trialPick, hitPick);
+    corvanel::CheckQuotient(trials, hits);
     return 0;
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// TrialLine and SummaryLine on arbitrary counts. Input: a flags byte (bit 0:
-// hit, the next bits: the decimal separator), then five little-endian int32:
+// TrialLine and SummaryLine on arbitrary counts. Input, through
+// FuzzedDataProvider: the verdict, the decimal separator, then five int32:
 // A, B, C, trial count, hit count.
 //
 // The program itself only passes counts from 0 up, hits never above trials and
@@ -9,6 +9,8 @@
 #include "fuzz/fuzz_support.h"
 #include "text/number_text.h"
 #include "text/result_lines.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
 #include <cstdint>
@@ -71,17 +73,16 @@ void CheckSummaryLine(std::int32_t trialCount, std::int32_t hitCount, std::strin
 } // namespace corvanel
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    corvanel::TFuzzReader input(data, size);
-    const auto flags = input.Take<std::uint8_t>();
+    FuzzedDataProvider input(data, size);
+    const bool hit = input.ConsumeBool();
+    const auto separator = input.PickValueInArray(corvanel::Separators);
     corvanel::TTrialTally tally;
-    tally.A = input.Take<std::int32_t>();
-    tally.B = input.Take<std::int32_t>();
-    tally.C = input.Take<std::int32_t>();
-    const auto trialCount = input.Take<std::int32_t>();
-    const auto hitCount = input.Take<std::int32_t>();
+    tally.A = input.ConsumeIntegral<std::int32_t>();
+    tally.B = input.ConsumeIntegral<std::int32_t>();
+    tally.C = input.ConsumeIntegral<std::int32_t>();
+    const auto trialCount = input.ConsumeIntegral<std::int32_t>();
+    const auto hitCount = input.ConsumeIntegral<std::int32_t>();
 
-    const bool hit = (flags & 1u) != 0;
-    const auto separator = corvanel::Separators[(flags >> 1u) % corvanel::Separators.size()];
     corvanel::CheckTrialLine(hit, tally);
     corvanel::CheckSummaryLine(trialCount, hitCount, separator);
     return 0;

@@ -29,7 +29,7 @@ std::string Number(double value) {
 TCountDistribution CountDistribution(std::int32_t drawsPerTrial, std::uint32_t values) {
     TCountDistribution distribution;
     const std::int32_t draws = std::max(drawsPerTrial, 0);
-    const double p = static_cast<double>(values) / GeneratorValues;
+    const double p = static_cast<double>(values) / static_cast<double>(GeneratorValueCount);
     const double n = static_cast<double>(draws);
     if (p <= 0 || p >= 1 || draws == 0) {
         // Certain: every trial draws the card 0 times or every time.

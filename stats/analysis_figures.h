@@ -18,8 +18,6 @@
 
 namespace corvanel {
 
-inline constexpr double GeneratorValues = 32768.0;
-
 // Exact probabilities of a card's per-trial count: P(count = First + i * Step).
 // Wide distributions are sampled with a Step so the chart stays small.
 struct TCountDistribution {
@@ -40,7 +38,8 @@ inline constexpr std::size_t MaxDistributionPoints = 256;
 
 TExactFigures ComputeExactFigures(const TTrialSettings& settings);
 
-// Binomial(draws, values/32768) around its mean, at most MaxDistributionPoints.
+// Binomial(draws, values / GeneratorValueCount) around its mean, at most
+// MaxDistributionPoints.
 TCountDistribution CountDistribution(std::int32_t drawsPerTrial, std::uint32_t values);
 
 // A probability as a plain decimal with at least 6 significant digits; a value

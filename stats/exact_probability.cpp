@@ -8,8 +8,6 @@
 namespace corvanel {
 namespace {
 
-constexpr std::uint64_t GeneratorValues = 32768;
-
 double TailForWeights(const TTrialSettings& settings, std::uint64_t weightA, std::uint64_t weightB,
                       std::uint64_t weightC, std::uint64_t totalWeight) {
     const std::array<TCardNeed, 3> cards{TCardNeed{weightA, settings.NeedA},
@@ -20,24 +18,9 @@ double TailForWeights(const TTrialSettings& settings, std::uint64_t weightA, std
 
 } // namespace
 
-TCardValueCounts CardValueCounts(std::int32_t poolSize) {
-    // Counted, not derived: wrapped products and negative pools follow no
-    // simple formula, and 32768 steps cost microseconds.
-    TCardValueCounts counts;
-    for (std::int32_t value = 0; value < static_cast<std::int32_t>(GeneratorValues); ++value) {
-        switch (DrawIndex(poolSize, value)) {
-        case 0: ++counts.A; break;
-        case 1: ++counts.B; break;
-        case 2: ++counts.C; break;
-        default: break;
-        }
-    }
-    return counts;
-}
-
 double HitProbability(const TTrialSettings& settings) {
     const TCardValueCounts counts = CardValueCounts(settings.PoolSize);
-    return TailForWeights(settings, counts.A, counts.B, counts.C, GeneratorValues);
+    return TailForWeights(settings, counts.A, counts.B, counts.C, GeneratorValueCount);
 }
 
 std::optional<double> IdealHitProbability(const TTrialSettings& settings) {

@@ -8,15 +8,14 @@
 
 namespace corvanel {
 
-// How many of the 32768 generator values DrawIndex maps to card A, B and C.
-struct TCardValueCounts { std::uint32_t A = 0, B = 0, C = 0; };
-
-TCardValueCounts CardValueCounts(std::int32_t poolSize);
+// TCardValueCounts and CardValueCounts come with the draw mapping, from
+// core/trial_engine.h.
 
 // The probability that one trial is a hit, under the program's own draw
-// mapping (card A with CardValueCounts(PoolSize).A / 32768, and so on), for
-// independent draws. A run's ratio converges to core/cycle_limit.h's value
-// instead, the generator's draws being windows on one 2^31-state cycle.
+// mapping (card A with CardValueCounts(PoolSize).A / GeneratorValueCount, and
+// so on), for independent draws. A run's ratio converges to
+// core/cycle_limit.h's value instead, the generator's draws being windows on
+// one 2^31-state cycle.
 double HitProbability(const TTrialSettings& settings);
 
 // The same question with every card of the pool equally likely, 1/PoolSize.

@@ -19,11 +19,6 @@ std::int64_t NextPointAfter(std::int64_t trials, double growth) {
 
 } // namespace
 
-bool SameSettings(const TTrialSettings& a, const TTrialSettings& b) {
-    return a.PoolSize == b.PoolSize && a.DrawsPerTrial == b.DrawsPerTrial && a.NeedA == b.NeedA &&
-           a.NeedB == b.NeedB && a.NeedC == b.NeedC;
-}
-
 void TCountHistogram::Add(std::int32_t count) {
     ++total_;
     const auto found = counts_.find(count);
@@ -52,7 +47,7 @@ void TRunFigures::Record(const TRunTotals& totals, const TTrialTally& tally, con
     trials_ = totals.TrialCount;
     hits_ = totals.HitCount;
     ++seen_;
-    if (lastSettings_ && !SameSettings(*lastSettings_, settings)) {
+    if (lastSettings_ && *lastSettings_ != settings) {
         ++changeCount_;
         changes_.push_back({trials_, Ratio()});
         if (changes_.size() > MaxChanges) {

@@ -19,8 +19,6 @@
 
 namespace corvanel {
 
-bool SameSettings(const TTrialSettings& a, const TTrialSettings& b);
-
 struct TConvergencePoint {
     std::int64_t Trials = 0;
     double Ratio = 0;

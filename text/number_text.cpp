@@ -11,85 +11,65 @@ namespace corvanel {
 
 namespace {
 
-constexpr std::uint32_t DecimalLimit = 214748364u; // larger than this, one more digit may not fit
-constexpr std::uint32_t HexLimit = 0x0FFFFFFFu;
-
-std::optional<std::uint32_t> DigitValue(char c, std::uint32_t base) {
-    std::uint32_t digit = 0;
-    if (c >= '0' && c <= '9') {
-        digit = static_cast<std::uint32_t>(c - '0');
-    } else if (base == 16 && c >= 'a' && c <= 'f') {
-        digit = static_cast<std::uint32_t>(c - 'a' + 10);
-    } else if (base == 16 && c >= 'A' && c <= 'F') {
-        digit = static_cast<std::uint32_t>(c - 'A' + 10);
-    } else {
-        return std::nullopt;
-    }
-    return digit;
-}
-
-// At least one digit, all digits to the end, and no step past `limit`.
-std::optional<std::uint32_t> ParseDigits(std::string_view digits, std::uint32_t base, std::uint32_t limit) {
-    if (digits.empty()) {
-        return std::nullopt;
-    }
+// At least one digit, nothing but digits to the end, and a value that fits 32
+// bits however many leading zeros come first. (from_chars takes no sign for
+// an unsigned type and no prefix.)
+std::optional<std::uint32_t> ParseDigits(std::string_view digits, int base) {
     std::uint32_t value = 0;
-    for (const char c : digits) {
-        const auto digit = DigitValue(c, base);
-        if (!digit || value > limit) {
-            return std::nullopt;
-        }
-        value = value * base + *digit;
+    const char* const end = digits.data() + digits.size();
+    const auto [stop, error] = std::from_chars(digits.data(), end, value, base);
+    if (error != std::errc{} || stop != end) {
+        return std::nullopt;
     }
     return value;
 }
 
-std::optional<std::int32_t> ParseHex(std::string_view digits) {
-    const auto value = ParseDigits(digits, 16, HexLimit);
-    if (!value) {
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(*value); // the 32-bit pattern, taken as signed
-}
-
-std::optional<std::int32_t> ParseDecimal(std::string_view text) {
-    bool negative = false;
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    const auto magnitude = ParseDigits(text, 10, DecimalLimit);
-    if (!magnitude) {
-        return std::nullopt;
-    }
-    if (negative) {
-        if (*magnitude > 2147483648u) {
-            return std::nullopt;
-        }
-        // 0 - magnitude in unsigned arithmetic is the two's-complement pattern.
-        return static_cast<std::int32_t>(0u - *magnitude);
-    }
-    if (*magnitude > 2147483647u) {
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(*magnitude);
-}
-
 } // namespace
 
-std::optional<std::int32_t> ParseFieldInt(std::string_view text) {
+std::optional<TFieldNumber> ParseFieldNumber(std::string_view text) {
     const auto start = text.find_first_not_of(' ');
     if (start == std::string_view::npos) {
         return std::nullopt; // empty, or blanks only
     }
     text.remove_prefix(start);
+    TFieldNumber number;
     if (text.front() == '$' || text.front() == 'x' || text.front() == 'X') {
-        return ParseHex(text.substr(1));
+        number.Hex = true;
+        text.remove_prefix(1);
+    } else if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        number.Hex = true;
+        text.remove_prefix(2);
+    } else if (text.front() == '+' || text.front() == '-') {
+        number.Negative = text.front() == '-';
+        text.remove_prefix(1);
     }
-    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        return ParseHex(text.substr(2));
+    const std::optional<std::uint32_t> magnitude = ParseDigits(text, number.Hex ? 16 : 10);
+    if (!magnitude) {
+        return std::nullopt;
     }
-    return ParseDecimal(text);
+    number.Magnitude = *magnitude;
+    return number;
+}
+
+std::optional<std::int32_t> ParseFieldInt(std::string_view text) {
+    const std::optional<TFieldNumber> number = ParseFieldNumber(text);
+    if (!number) {
+        return std::nullopt;
+    }
+    if (number->Hex) {
+        return static_cast<std::int32_t>(number->Magnitude); // the 32-bit pattern, taken as signed
+    }
+    if (number->Negative) {
+        if (number->Magnitude > 2147483648u) {
+            return std::nullopt;
+        }
+        // 0 - magnitude in unsigned arithmetic is the two's-complement pattern.
+        return static_cast<std::int32_t>(0u - number->Magnitude);
+    }
+    if (number->Magnitude > 2147483647u) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(number->Magnitude);
 }
 
 namespace {

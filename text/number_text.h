@@ -18,6 +18,16 @@ std::int32_t FieldInt(std::string_view text, std::int32_t fallback);
 // means FieldInt gives its fallback (and corvanel-cli rejects the text).
 std::optional<std::int32_t> ParseFieldInt(std::string_view text);
 
+// What the grammar reads before the number is narrowed to 32 signed bits: a
+// hex pattern, or a decimal's sign and magnitude, each at most 32 bits wide.
+// For corvanel-cli's seeds, which take the unsigned range too.
+struct TFieldNumber {
+    bool Hex = false;
+    bool Negative = false;
+    std::uint32_t Magnitude = 0;
+};
+std::optional<TFieldNumber> ParseFieldNumber(std::string_view text);
+
 // Plain decimal: "-" for negatives, no grouping, no padding.
 std::string  IntText(std::int32_t value);
 

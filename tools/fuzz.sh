@@ -18,7 +18,7 @@ cmake --preset fuzz
 cmake --build --preset fuzz
 
 # The targets that read fixed-width values need no longer inputs.
-declare -A maxLength=([ratio_text]=16 [result_lines]=21)
+declare -A maxLength=([ratio_text]=16 [result_lines]=22)
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/corvanel-fuzz.XXXXXX")"
 failed=()

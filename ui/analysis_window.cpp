@@ -194,7 +194,7 @@ void TAnalysisWindow::OnTickShown(const TTickOutput& output, const TTrialSetting
 
 void TAnalysisWindow::OnSettingsEdited() {
     const TTrialSettings settings = source_.CurrentSettings();
-    if (SameSettings(settings, currentSettings_)) {
+    if (settings == currentSettings_) {
         return;
     }
     currentSettings_ = settings;
@@ -207,7 +207,7 @@ void TAnalysisWindow::OnSettingsEdited() {
 // One calculation at a time: an edit made meanwhile is picked up when it ends,
 // so a burst of edits costs at most one stale calculation.
 void TAnalysisWindow::RequestExact() {
-    if (computing_ || (exact_ && SameSettings(exact_->Settings, currentSettings_))) {
+    if (computing_ || (exact_ && exact_->Settings == currentSettings_)) {
         return;
     }
     computing_ = currentSettings_;
@@ -219,7 +219,7 @@ void TAnalysisWindow::ExactDone() {
     const std::optional<TExactFigures> result = exactWatcher_.result();
     const TTrialSettings settings = *computing_;
     computing_.reset();
-    if (!SameSettings(settings, currentSettings_)) {
+    if (settings != currentSettings_) {
         RequestExact(); // superseded by a newer edit
         return;
     }

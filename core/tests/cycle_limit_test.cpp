@@ -235,7 +235,7 @@ TEST(CycleLimit, PartsMatchTheTrials) {
                     continue; // a pass over the whole cycle
                 }
                 if (options.Method == TCycleLimitMethod::Tables) {
-                    if (CardValueCount(c.settings.PoolSize) > 1500) {
+                    if (CardValueTotal(CardValueCounts(c.settings.PoolSize)) > 1500) {
                         continue; // a table built by a pass
                     }
                     count = 500; // each trial draws about a checkpoint gap

@@ -102,7 +102,7 @@ TEST(CycleTable, DirectBuildEqualsThePass) {
         EXPECT_EQ(std::memcmp(actual.data(), expected.data(), actual.size() * sizeof(TCardCounts)), 0) << "pool " << pool;
         // All 2^31 positions are counted: the last checkpoint is 2^16 per card value.
         const TCardCounts& total = actual.back();
-        EXPECT_EQ(std::uint64_t{total.A} + total.B + total.C, std::uint64_t{CardValueCount(pool)} << 16);
+        EXPECT_EQ(std::uint64_t{total.A} + total.B + total.C, std::uint64_t{CardValueTotal(CardValueCounts(pool))} << 16);
     }
 }
 
@@ -124,7 +124,7 @@ std::vector<std::int32_t> TablePools() {
         pools.push_back(static_cast<std::int32_t>(random()));
     }
     if (!FullPasses) {
-        std::erase_if(pools, [](std::int32_t pool) { return CardValueCount(pool) > 16; });
+        std::erase_if(pools, [](std::int32_t pool) { return CardValueTotal(CardValueCounts(pool)) > 16; });
     }
     return pools;
 }

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-
 namespace corvanel {
 namespace {
 
@@ -25,8 +23,8 @@ TEST(DrawIndex, BoundariesOfTheDefaultPool) {
 }
 
 // How many of the 32768 generator values give A, B and C for a pool size.
-TEST(DrawIndex, CardsAcrossAllGeneratorValues) {
-    struct Case { std::int32_t pool; std::array<int, 3> abc; };
+TEST(CardValueCounts, MatchTheDrawMapping) {
+    struct Case { std::int32_t pool; TCardValueCounts counts; };
     const Case cases[] = {
         {99, {331, 331, 331}},   {0, {32768, 0, 0}},     {1, {32767, 1, 0}},
         {2, {16384, 16383, 1}},  {3, {10923, 10922, 10922}},
@@ -35,14 +33,11 @@ TEST(DrawIndex, CardsAcrossAllGeneratorValues) {
         {INT32_MIN, {16384, 0, 0}}, {INT32_MAX, {1, 0, 0}},
     };
     for (const Case& c : cases) {
-        std::array<int, 3> abc{};
-        for (std::int32_t value = 0; value <= 32767; ++value) {
-            const std::uint32_t index = DrawIndex(c.pool, value);
-            if (index <= 2) {
-                ++abc[index];
-            }
-        }
-        EXPECT_EQ(abc, c.abc) << "pool " << c.pool;
+        const TCardValueCounts counts = CardValueCounts(c.pool);
+        EXPECT_EQ(counts.A, c.counts.A) << "pool " << c.pool;
+        EXPECT_EQ(counts.B, c.counts.B) << "pool " << c.pool;
+        EXPECT_EQ(counts.C, c.counts.C) << "pool " << c.pool;
+        EXPECT_EQ(CardValueTotal(counts), c.counts.A + c.counts.B + c.counts.C) << "pool " << c.pool;
     }
 }
 

@@ -68,22 +68,6 @@ double WalkUnderMapping(const TTrialSettings& s) {
     return CappedTallyWalk(s, {counts.A / 32768.0L, counts.B / 32768.0L, counts.C / 32768.0L});
 }
 
-TEST(CardValueCounts, MatchTheDrawMapping) {
-    struct Case { std::int32_t pool; TCardValueCounts counts; };
-    const Case cases[] = {
-        {99, {331, 331, 331}},     {0, {32768, 0, 0}},       {1, {32767, 1, 0}},
-        {2, {16384, 16383, 1}},    {3, {10923, 10922, 10922}}, {131076, {1, 0, 0}},
-        {200000, {2, 0, 0}},       {-1, {1, 0, 0}},          {-131074, {1, 0, 1}},
-        {INT32_MIN, {16384, 0, 0}}, {INT32_MAX, {1, 0, 0}},
-    };
-    for (const Case& c : cases) {
-        const TCardValueCounts counts = CardValueCounts(c.pool);
-        EXPECT_EQ(counts.A, c.counts.A) << "pool " << c.pool;
-        EXPECT_EQ(counts.B, c.counts.B) << "pool " << c.pool;
-        EXPECT_EQ(counts.C, c.counts.C) << "pool " << c.pool;
-    }
-}
-
 // Small draw counts, every kind of input, against the draw-by-draw walk.
 TEST(HitProbability, MatchesTheDrawByDrawWalk) {
     const TTrialSettings cases[] = {

@@ -84,11 +84,6 @@ void CheckRunAcrossEdit(const TFormFixture& fixture, const TTrialSettings& setti
     QCOMPARE(fixture.Generator.State(), expected.GeneratorState);
 }
 
-bool SameSettings(const TTrialSettings& a, const TTrialSettings& b) {
-    return a.PoolSize == b.PoolSize && a.DrawsPerTrial == b.DrawsPerTrial && a.NeedA == b.NeedA &&
-           a.NeedB == b.NeedB && a.NeedC == b.NeedC;
-}
-
 // The cue a field shows: tinted, and a note of the value used instead.
 bool ShowsFallbackCue(const TForm1& form, const QLineEdit& field) {
     return field.palette().color(QPalette::Base) != form.palette().color(QPalette::Base);
@@ -377,7 +372,7 @@ void THostileInputTest::FieldsEditedBetweenEveryTick() {
         edit.Keys(edit.Field);
         QCOMPARE(edit.Field->text(), edit.Holds);
         // What another window reads is what the next tick reads, and it hears of each change.
-        QVERIFY(SameSettings(form.CurrentSettings(), edit.Settings));
+        QVERIFY(form.CurrentSettings() == edit.Settings);
         if (before != edit.Holds) {
             QVERIFY(!edited.isEmpty());
         }

@@ -5,8 +5,13 @@
 // draws j, j + K, j + 2K, ... and steps K at a time with the K-step jump;
 // the tally is a count, so the order in which draws are seen does not matter.
 //
-// Internal to core: used by lane_kernels.cpp, engine_paths.cpp and
-// cycle_limit.cpp only.
+// Internal to core: the kernels are defined in lane_kernels.cpp and reached
+// through the engine paths' table (engine_table.h); their building blocks
+// serve batch_kernel.h and cycle_limit.cpp too.
+
+#ifndef CORVANEL_CORE_INTERNAL
+#error "core/detail/ is internal to corvanel_core: include core's public headers instead"
+#endif
 
 #include "core/draw_generator.h"
 

@@ -7,9 +7,14 @@
 // one. Short trials thus get the vector speed that lanes within one trial only
 // reach for long ones.
 //
-// Internal to core: used by batch_kernels.cpp and trial_batch.cpp only.
+// Internal to core: the kernels are defined in lane_kernels.cpp and reached
+// through the engine paths' table (engine_table.h) by trial_batch.cpp.
 
-#include "core/lane_kernel.h"
+#ifndef CORVANEL_CORE_INTERNAL
+#error "core/detail/ is internal to corvanel_core: include core's public headers instead"
+#endif
+
+#include "core/detail/lane_kernel.h"
 #include "core/trial_engine.h"
 
 #include <cstddef>
