@@ -7,8 +7,10 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -22,7 +24,8 @@ namespace {
 constexpr unsigned MaxThreads = 256;
 
 // The program's own words about its command line, in the messages'
-// language; {option}, {text}, {low} and {high} stand for what they name.
+// language; {option}, {other}, {text}, {low} and {high} stand for what they
+// name.
 struct TUsageTexts {
     std::string_view Line;               // {text}: the problem
     std::string_view BadValue;           // {option}, {text} and then the problem
@@ -30,9 +33,12 @@ struct TUsageTexts {
     std::string_view OutOfRange;         // {low}, {high}
     std::string_view NotASeed;
     std::string_view NotALanguage;
+    std::string_view NotADecimal;
+    std::string_view TargetOutOfRange;
     std::string_view UnknownOption;      // {text}
     std::string_view UnexpectedArgument; // {text}
-    std::string_view LogWithJson;
+    std::string_view NotTogether;        // {option}, {other}
+    std::string_view CurveWithJson;
     std::string_view NeedsAValue;        // {option}
     std::string_view TakesNoValue;       // {option}, {text}
 };
@@ -45,30 +51,38 @@ const TUsageTexts& UsageTextsIn(TLanguage language) {
         "is out of range {low} to {high}",
         "is not a seed from 0 to 4294967295",
         "is not en or ja",
+        "is not a decimal such as 0.9",
+        "is out of range: a target is over 0 and at most 1",
         "unknown option '{text}'",
         "unexpected argument '{text}'",
-        "--log and --json do not go together",
+        "{option} and {other} do not go together",
+        "--curve writes CSV: not with --json",
         "{option}: needs a value",
         "{option}: takes no value, got '{text}'",
     };
+    // A space stands between Japanese and digits or Latin letters, not
+    // between Japanese words: the problems bring their own.
     static constexpr TUsageTexts Japanese{
         "corvanel-cli: {text} (--help を参照)\n",
-        "{option}: '{text}' は ",
-        "32 ビットの整数ではありません",
-        "{low} から {high} の範囲にありません",
-        "0 から 4294967295 の乱数の種ではありません",
-        "en か ja ではありません",
+        "{option}: '{text}' は",
+        " 32 ビットの整数ではありません",
+        " {low} から {high} の範囲にありません",
+        " 0 から 4294967295 の乱数の種ではありません",
+        " en か ja ではありません",
+        " 0.9 のような小数ではありません",
+        "範囲外です: 目標は 0 より大きく 1 以下です",
         "不明なオプション '{text}'",
         "余分な引数 '{text}'",
-        "--log と --json は一緒に使えません",
+        "{option} と {other} は一緒に使えません",
+        "--curve は CSV を書きます: --json とは使えません",
         "{option}: 値がありません",
         "{option}: 値をとりませんが '{text}' が付いています",
     };
     return language == TLanguage::English ? English : Japanese;
 }
 
-// `pattern` with each {name} of `values` replaced, once, from left to right:
-// a replaced text is never looked into again.
+// `pattern` with each {name} of `values` replaced, from left to right: a
+// replaced text is never looked into again.
 std::string Filled(std::string_view pattern,
                    std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
     std::string text;
@@ -192,7 +206,8 @@ std::function<std::optional<std::string>(std::string_view)> IntoInt(std::int32_t
 // A flag given a value ("--log=abc"): CLI11 would take some values as
 // booleans ("--quiet=0" as not quiet) and reject others in its own words.
 std::optional<std::string> FlagWithValue(int argc, const char* const* argv, TLanguage language) {
-    static constexpr std::string_view Flags[] = {"--log", "--json", "--quiet", "--exact", "--help", "--version"};
+    static constexpr std::string_view Flags[] = {"--log",  "--json",  "--quiet",  "--exact",
+                                                 "--curve", "--help", "--version"};
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--") {
@@ -209,7 +224,51 @@ std::optional<std::string> FlagWithValue(int argc, const char* const* argv, TLan
     return std::nullopt;
 }
 
+// Why `text` is no target, or nothing with `target` set. The range is checked
+// on the digits, so that 1.00000000000000000001 (which rounds to 1) is out.
+std::optional<std::string> TargetProblem(std::string_view text, double& target, const TUsageTexts& texts) {
+    const std::string_view NotADecimal = texts.NotADecimal;
+    const std::string_view OutOfRange = texts.TargetOutOfRange;
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+    const auto allDigits = [](std::string_view part) {
+        return part.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (whole.size() + fraction.size() == 0 || !allDigits(whole) || !allDigits(fraction)) {
+        return std::string(NotADecimal);
+    }
+    const std::string_view wholeValue = whole.substr(std::min(whole.find_first_not_of('0'), whole.size()));
+    const bool fractionZero = fraction.find_first_not_of('0') == std::string_view::npos;
+    const bool zero = wholeValue.empty() && fractionZero;
+    const bool overOne = wholeValue.size() > 1 || (wholeValue.size() == 1 && (wholeValue != "1" || !fractionZero));
+    if (negative || zero || overOne) {
+        return std::string(OutOfRange);
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (end != text.data() + text.size() || (error != std::errc{} && error != std::errc::result_out_of_range)) {
+        return std::string(NotADecimal);
+    }
+    // Only an underflow is out of range here: the digits are over 0 and at most 1.
+    target = error == std::errc::result_out_of_range || value == 0 ? std::numeric_limits<double>::denorm_min() : value;
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<double> ParseTarget(std::string_view text) {
+    double target = 0;
+    if (TargetProblem(text, target, UsageTextsIn(TLanguage::English))) {
+        return std::nullopt;
+    }
+    return target;
+}
 
 std::string EscapedText(std::string_view text) {
     static constexpr char HexDigits[] = "0123456789abcdef";
@@ -281,6 +340,9 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
                       }});
     values.push_back({"--trials", "", IntoInt(options.Trials, 1, MaxTrialCount, texts)});
     values.push_back({"--threads", "", IntoInt(threads, 1, MaxThreads, texts)});
+    double target = 0;
+    values.push_back(
+        {"--target", "", [&target, &texts](std::string_view text) { return TargetProblem(text, target, texts); }});
     values.push_back({"--lang", "", [&options, &texts](std::string_view text) -> std::optional<std::string> {
                           if (text != "en" && text != "ja") {
                               return std::string(texts.NotALanguage);
@@ -298,9 +360,11 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
         "seed, 0 to 4294967295 (default: the clock's current second, as START takes it)",
         "trials, 1 to 2147483647 (default 1000)",
         "worker threads, 1 to 256 (default: every core)",
+        "no trials: the fewest draws whose exact hit probability reaches P, a decimal over 0 and at most 1 "
+        "such as 0.9, with the probability there and one draw before, and the expected draws",
         "language of the lines and messages, en or ja (default: Japanese lines, English messages)",
     };
-    const char* const metavars[] = {"T", "N", "A", "B", "C", "S", "K", "J", "L"};
+    const char* const metavars[] = {"T", "N", "A", "B", "C", "S", "K", "J", "P", "L"};
     for (std::size_t i = 0; i < values.size(); ++i) {
         // A value may be missing here, so that the check below can say so in
         // its own words, and an option after it is never taken for it.
@@ -310,12 +374,19 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     }
     app.add_flag("--log", options.Log, "write every trial's line before the summary (not with --json)");
-    app.add_flag("--json", options.Json, "write one JSON object instead of the text (not with --log)");
+    app.add_flag("--json", options.Json,
+                 "write one JSON object instead of the text (not with --log; also for --target)");
     app.add_flag("--quiet", options.Quiet, "no progress line on standard error");
     app.add_flag("--exact", options.Exact,
-                 "also the exact hit probability, the one with every card equally likely, and the run's 95% "
-                 "interval");
-    app.footer("Numbers take the window's field grammar: decimal with an optional sign, or hexadecimal after "
+                 "also the exact hit probability, the one with every card equally likely, the run's 95% "
+                 "interval over its distinct trials, the distinct trials and the run's own limit on the "
+                 "generator's cycle");
+    app.add_flag("--curve", options.Curve,
+                 "no trials: the exact hit probability from 0 draws to those that reach 0.999, as CSV "
+                 "(draws,exact,ideal), at most 1001 rows");
+    app.footer("--target and --curve make no trials: not with --trials, --seed, --log, --threads or --exact. "
+               "Example: corvanel-cli --count-a 2 --count-b 2 --target 0.9 (465 draws; 272.2 on average).\n"
+               "Numbers take the window's field grammar: decimal with an optional sign, or hexadecimal after "
                "$, x or 0x. Ctrl+C, SIGTERM or SIGHUP stops the run and writes the summary of the trials made so "
                "far (status 128 plus the signal's number: 130, 143, 129).");
     // Unknown arguments are reported below in the program's words, the first
@@ -348,20 +419,39 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
                                   language)};
     }
     if (options.Log && options.Json) {
-        return TCliExit{UsageErrorStatus, "", UsageLine(texts.LogWithJson, language)};
+        return TCliExit{UsageErrorStatus, "",
+                        UsageLine(Filled(texts.NotTogether, {{"option", "--log"}, {"other", "--json"}}), language)};
+    }
+    // --target and --curve make no trials: the run's options would be ignored.
+    for (const char* plan : {"--target", "--curve"}) {
+        if (app.count(plan) == 0) {
+            continue;
+        }
+        for (const char* other : {"--target", "--curve", "--trials", "--seed", "--log", "--threads", "--exact"}) {
+            if (other != std::string_view(plan) && app.count(other) > 0) {
+                return TCliExit{UsageErrorStatus, "",
+                                UsageLine(Filled(texts.NotTogether, {{"option", plan}, {"other", other}}), language)};
+            }
+        }
+    }
+    if (app.count("--curve") > 0 && options.Json) {
+        return TCliExit{UsageErrorStatus, "", UsageLine(texts.CurveWithJson, language)};
     }
     for (TValueOption& value : values) {
         if (app.count(value.Name) == 0) {
             continue;
         }
         if (value.Text.empty()) {
-            return TCliExit{UsageErrorStatus, "", UsageLine(Filled(texts.NeedsAValue, {{"option", value.Name}}), language)};
+            return TCliExit{UsageErrorStatus, "",
+                            UsageLine(Filled(texts.NeedsAValue, {{"option", value.Name}}), language)};
         }
         if (const std::optional<std::string> problem = value.Apply(value.Text)) {
             return TCliExit{UsageErrorStatus, "", UsageError(value.Name, value.Text, *problem, language)};
         }
         if (value.Name == "--seed") {
             options.Seed = seed;
+        } else if (value.Name == "--target") {
+            options.Target = target;
         }
     }
     options.Threads = static_cast<unsigned>(threads);

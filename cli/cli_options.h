@@ -22,6 +22,10 @@ struct TCliOptions {
     bool Json = false;
     bool Quiet = false;
     bool Exact = false;
+    // --target: the fewest draws for this chance, no trials (in (0, 1]).
+    std::optional<double> Target;
+    // --curve: the exact hit probability over draw counts as CSV, no trials.
+    bool Curve = false;
     // --lang: the lines' and the messages' language. Without it the lines
     // stay Japanese and the messages English, so a script's output does not
     // change with its environment.
@@ -50,6 +54,12 @@ inline constexpr int UsageErrorStatus = 2;
 // A seed in the fields' number grammar, 0..4294967295: decimal up to the
 // unsigned limit, or hexadecimal (its 32-bit pattern).
 std::optional<std::uint32_t> ParseSeed(std::string_view text);
+
+// A target chance: a plain decimal such as 0.9 or .25 (an optional sign,
+// digits with at most one point, no exponent), over 0 and at most 1. A
+// decimal under the smallest double is taken as that double, which every
+// computed probability at or above the decimal also reaches.
+std::optional<double> ParseTarget(std::string_view text);
 
 // Text from the command line as a message may show it: on one line, with
 // control characters, reordering marks and bytes that are not UTF-8 written

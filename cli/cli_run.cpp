@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli_run.h"
 
+#include "cli/cli_plan.h"
+#include "cli/cli_texts.h"
+#include "core/cycle_limit.h"
 #include "core/seconds_clock.h"
 #include "run/run_loop.h"
 #include "stats/analysis_figures.h"
@@ -18,41 +21,13 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace corvanel {
 
 namespace {
 
 using TClock = std::chrono::steady_clock;
-
-// The texts written besides the lines and the summary, in one language.
-struct TCliTexts {
-    const char* SeedNote;     // printf: the seed
-    const char* Progress;     // printf: done, of all, trials a second, seconds left
-    const char* WriteFailed;  // printf: the C library's reason
-    std::string_view NoTrials;
-    std::string_view Exact;
-    std::string_view Ideal;
-    std::string_view NoIdeal;
-    std::string_view Interval;   // before the low end
-    std::string_view IntervalTo; // between the ends
-};
-
-const TCliTexts& TextsIn(TLanguage language) {
-    static constexpr TCliTexts English{
-        "corvanel-cli: seed %u\n",
-        "\r\033[K%lld of %lld trials, %.3g trials/s, %.0f s left",
-        "corvanel-cli: could not write the output: %s\n",
-        "stopped before the first trial\n",
-        "exact: ", "ideal: ", "none", "95% interval: ", " to "};
-    static constexpr TCliTexts Japanese{
-        "corvanel-cli: 乱数の種 %u\n",
-        "\r\033[K試行 %lld / %lld 回、毎秒 %.3g 回、残り %.0f 秒",
-        "corvanel-cli: 出力を書き込めませんでした: %s\n",
-        "最初の試行の前に止まりました\n",
-        "厳密な確率: ", "理想の確率 (1/N): ", "なし", "95%信頼区間: ", " 〜 "};
-    return language == TLanguage::English ? English : Japanese;
-}
 
 // The output could not be written; Code is the C library's errno.
 class TOutputError : public std::runtime_error {
@@ -79,7 +54,7 @@ void FlushOut(std::FILE* out) {
     }
 }
 
-void ReportOutputError(std::FILE* err, int code, const TCliTexts& texts) {
+void ReportOutputError(std::FILE* err, int code, const TRunTexts& texts) {
     std::fprintf(err, texts.WriteFailed, std::strerror(code));
 }
 
@@ -142,31 +117,58 @@ bool SameTerminal(std::FILE* one, std::FILE* other) {
            fstat(fileno(other), &otherStatus) == 0 && oneStatus.st_rdev == otherStatus.st_rdev;
 }
 
-// What --exact adds: the answers the ratio is compared with, and how far off
-// the run may be.
-TInterval RunInterval(const TRunTotals& totals) {
-    return WilsonInterval(totals.HitCount, totals.TrialCount, WilsonConfidence);
+// What --exact adds: the answers the ratio is compared with, the run's own
+// limit on the generator's cycle, and how far off the run may be.
+struct TExactRunFigures {
+    TExactFigures Exact;
+    std::int64_t DistinctTrials = 0;
+    std::optional<TCycleLimit> Limit; // none only when its count was stopped
+    TInterval Interval;
+};
+
+// Only the distinct trials count: past its repeat point a run only repeats
+// them, which makes an interval narrower without telling anything new. A run
+// that far has made every distinct trial once, and the limit's hits are
+// exactly theirs; a run short of it has only distinct trials.
+TInterval RunInterval(const TCliOptions& options, const TRunTotals& totals, const std::optional<TCycleLimit>& limit) {
+    const std::int64_t distinct = DistinctTrialsAmong(options.Settings.DrawsPerTrial, totals.TrialCount);
+    if (distinct == totals.TrialCount) {
+        return WilsonInterval(totals.HitCount, totals.TrialCount, WilsonConfidence);
+    }
+    if (limit) {
+        return WilsonInterval(limit->Hits, limit->Trials, WilsonConfidence);
+    }
+    // Without the limit, the run's ratio over that many trials.
+    const double hits = static_cast<double>(totals.HitCount) * static_cast<double>(distinct) /
+                        static_cast<double>(totals.TrialCount);
+    return WilsonInterval(std::llround(hits), distinct, WilsonConfidence);
 }
 
-// The exact answers are good to about 1e-9 relative: ten significant digits
-// say no more than that. The value rounded to them reads back in the
-// summary's format with at most those digits.
-constexpr int ExactDigits = 10;
-
-std::string ExactText(double value) {
-    char digits[32];
-    const auto end =
-        std::to_chars(std::begin(digits), std::end(digits), value, std::chars_format::scientific, ExactDigits - 1).ptr;
-    double rounded = value;
-    std::from_chars(digits, end, rounded);
-    return RatioText(rounded);
+TExactRunFigures ExactRunFigures(const TCliOptions& options, const TRunTotals& totals,
+                                 std::optional<TCycleLimit> limit) {
+    TExactRunFigures figures{ComputeExactFigures(options.Settings),
+                             DistinctTrialsAmong(options.Settings.DrawsPerTrial, totals.TrialCount), limit, {}};
+    figures.Interval = RunInterval(options, totals, limit);
+    return figures;
 }
 
-std::string ExactLines(const TExactFigures& figures, const TInterval& interval, const TCliTexts& texts) {
-    std::string lines = std::string(texts.Exact) + ExactText(figures.Probability) + "\n";
-    lines += std::string(texts.Ideal) + (figures.Ideal ? ExactText(*figures.Ideal) : std::string(texts.NoIdeal)) + "\n";
-    lines += std::string(texts.Interval) + RatioText(interval.Low) + std::string(texts.IntervalTo) +
-             RatioText(interval.High) + "\n";
+std::string ExactLines(const TExactRunFigures& figures, TLanguage language) {
+    const TRunTexts& run = RunTextsIn(language);
+    const TPlanTexts& texts = PlanTextsIn(language);
+    std::string lines = std::string(run.Exact) + ExactText(figures.Exact.Probability) + "\n";
+    lines += std::string(run.Ideal) +
+             (figures.Exact.Ideal ? ExactText(*figures.Exact.Ideal) : std::string(run.NoIdeal)) + "\n";
+    lines += std::string(run.Interval) + RatioText(figures.Interval.Low) + std::string(run.IntervalTo) +
+             RatioText(figures.Interval.High) + "\n";
+    lines += std::string(texts.DistinctTrials) + std::to_string(figures.DistinctTrials) + "\n";
+    lines += texts.CycleLimit;
+    if (figures.Limit) {
+        // An exact ratio: its decimal may show every digit of the format.
+        lines += std::to_string(figures.Limit->Hits) + "/" + std::to_string(figures.Limit->Trials) + " = " +
+                 RatioText(figures.Limit->Ratio()) + "\n";
+    } else {
+        lines += std::string(run.NoIdeal) + "\n";
+    }
     return lines;
 }
 
@@ -179,7 +181,8 @@ void AppendNumber(std::string& out, std::string_view name, auto value) {
     out.append(digits, end);
 }
 
-std::string JsonObject(const TCliOptions& options, std::uint32_t seed, const TRunTotals& totals) {
+std::string JsonObject(const TCliOptions& options, std::uint32_t seed, const TRunTotals& totals,
+                       const std::optional<TExactRunFigures>& exact) {
     std::string json;
     AppendNumber(json, "seed", seed);
     AppendNumber(json, "total", options.Settings.PoolSize);
@@ -196,17 +199,23 @@ std::string JsonObject(const TCliOptions& options, std::uint32_t seed, const TRu
     } else {
         json += ",\"ratio\":null";
     }
-    if (options.Exact) {
-        const TExactFigures figures = ComputeExactFigures(options.Settings);
-        AppendNumber(json, "exact", figures.Probability);
-        if (figures.Ideal) {
-            AppendNumber(json, "ideal", *figures.Ideal);
+    if (exact) {
+        AppendNumber(json, "exact", exact->Exact.Probability);
+        if (exact->Exact.Ideal) {
+            AppendNumber(json, "ideal", *exact->Exact.Ideal);
         } else {
             json += ",\"ideal\":null";
         }
-        const TInterval interval = RunInterval(totals);
-        AppendNumber(json, "interval_low", interval.Low);
-        AppendNumber(json, "interval_high", interval.High);
+        AppendNumber(json, "interval_low", exact->Interval.Low);
+        AppendNumber(json, "interval_high", exact->Interval.High);
+        AppendNumber(json, "distinct_trials", exact->DistinctTrials);
+        if (exact->Limit) {
+            AppendNumber(json, "cycle_limit", exact->Limit->Ratio());
+            AppendNumber(json, "cycle_limit_hits", exact->Limit->Hits);
+            AppendNumber(json, "cycle_limit_trials", exact->Limit->Trials);
+        } else {
+            json += ",\"cycle_limit\":null,\"cycle_limit_hits\":null,\"cycle_limit_trials\":null";
+        }
     }
     json[0] = '{';
     json += "}\n";
@@ -216,7 +225,7 @@ std::string JsonObject(const TCliOptions& options, std::uint32_t seed, const TRu
 } // namespace
 
 int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TStopRequest& stop) {
-    const TCliTexts& texts = TextsIn(MessageLanguage(options));
+    const TRunTexts& texts = RunTextsIn(MessageLanguage(options));
     const std::uint32_t seed = options.Seed.value_or(SystemSeconds());
     // Even when quiet: without it a clock-seeded run could not be repeated.
     if (!options.Seed) {
@@ -241,17 +250,32 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSt
     if (logLines) {
         batch.WriteLines = [out](std::string_view lines) { WriteOut(out, lines); };
     }
+    // The run's limit takes up to two seconds: counted beside the trials. A
+    // write error ends it early; a stop signal lets it finish, as the
+    // summary of the trials made so far still needs it.
+    std::optional<TCycleLimit> limit;
+    std::jthread limitCount;
+    if (options.Exact) {
+        limitCount = std::jthread([&limit, &options, seed](std::stop_token stopCount) {
+            limit = CycleLimitForSeed(options.Settings, seed, stopCount);
+        });
+    }
     try {
         loop.RunBatch(options.Settings, batch);
         progress.Clear();
+        std::optional<TExactRunFigures> exact;
+        if (options.Exact) {
+            limitCount.join();
+            exact = ExactRunFigures(options, totals, limit);
+        }
         std::string text;
         if (options.Json) {
-            text = JsonObject(options, seed, totals);
+            text = JsonObject(options, seed, totals, exact);
         } else {
             // The summary line would say 割合=NAN.
             text = totals.TrialCount > 0 ? loop.Summary() + "\n" : std::string(texts.NoTrials);
-            if (options.Exact) {
-                text += ExactLines(ComputeExactFigures(options.Settings), RunInterval(totals), texts);
+            if (exact) {
+                text += ExactLines(*exact, MessageLanguage(options));
             }
         }
         WriteOut(out, text);
@@ -264,13 +288,12 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSt
     return stop.Asked.load() ? 128 + stop.Signal.load() : 0;
 }
 
-bool WriteAllOut(std::FILE* out, std::string_view text, std::FILE* err) {
+bool WriteAllOut(std::FILE* out, std::string_view text, std::FILE* err, TLanguage language) {
     try {
         WriteOut(out, text);
         FlushOut(out);
     } catch (const TOutputError& error) {
-        // Help and version are English, and so is what goes wrong with them.
-        ReportOutputError(err, error.Code(), TextsIn(TLanguage::English));
+        ReportOutputError(err, error.Code(), RunTextsIn(language));
         return false;
     }
     return true;

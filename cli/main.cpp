@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cli_options.h"
+#include "cli/cli_plan.h"
 #include "cli/cli_run.h"
 
 #include <csignal>
@@ -49,8 +50,22 @@ int main(int argc, char** argv) {
         std::fputs(exit->Stderr.c_str(), stderr);
         return exit->Status;
     }
+    const TCliOptions& options = std::get<TCliOptions>(parsed);
+    // No trials: a second at most, so a stop signal may end it as usual.
+    if (options.Target) {
+        const TTargetFigures figures = ComputeTargetFigures(options.Settings, *options.Target);
+        return WriteAllOut(stdout,
+                           options.Json ? TargetJson(options.Settings, figures)
+                                        : TargetText(options.Settings, figures, LinesLanguage(options)),
+                           stderr, MessageLanguage(options))
+                   ? 0
+                   : 1;
+    }
+    if (options.Curve) {
+        return WriteAllOut(stdout, CurveCsv(options.Settings), stderr, MessageLanguage(options)) ? 0 : 1;
+    }
     CatchStopSignals();
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof(buffer));
-    return RunCli(std::get<TCliOptions>(parsed), stdout, stderr, stopRequest);
+    return RunCli(options, stdout, stderr, stopRequest);
 }

@@ -1,30 +1,106 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stats/analysis_figures.h"
 
+#include "core/version.h"
 #include "stats/interval.h"
 
 #include <boost/math/distributions/binomial.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
+#include <string_view>
+#include <system_error>
+#include <utility>
 
 namespace corvanel {
 
 namespace {
 
-std::string Formatted(const char* format, double value, int precision) {
-    char buffer[512];
-    const int length = std::snprintf(buffer, sizeof buffer, format, precision, value);
-    return std::string(buffer, static_cast<std::size_t>(std::clamp(length, 0, int(sizeof buffer) - 1)));
+// Locale-free, unlike printf: the C library's LC_NUMERIC never reaches a figure.
+std::string CharsOf(double value, std::chars_format format, int precision) {
+    char buffer[400];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
+    return error == std::errc() ? std::string(buffer, end) : std::string();
 }
 
+// The shortest digits that read back as the same double.
 std::string Number(double value) {
-    return Formatted("%.*g", value, 17);
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return error == std::errc() ? std::string(buffer, end) : std::string();
+}
+
+std::string WithSeparator(std::string text, const TNumberStyle& style) {
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos) {
+        text.replace(point, 1, style.DecimalSeparator);
+    }
+    return text;
+}
+
+// "0.99999…9" with `nines` nines, as the bound of a value closer to 1.
+std::string NinesText(int nines, const TNumberStyle& style) {
+    return "0" + style.DecimalSeparator + std::string(static_cast<std::size_t>(nines), '9');
+}
+
+// 0 < probability < 1. Fixed with 6 significant digits, more near 1 up to
+// `maxDecimals`; nothing when it still rounds to 1 there.
+std::optional<std::string> DigitsText(double probability, int maxDecimals, const TNumberStyle& style) {
+    constexpr double FixedFrom = 1e-4;
+    if (probability < FixedFrom) {
+        // "1.50000e-05" becomes "1.50000E-5".
+        std::string text = CharsOf(probability, std::chars_format::scientific, 5);
+        const std::size_t e = text.find('e');
+        if (e == std::string::npos) {
+            return text;
+        }
+        std::string exponent = text.substr(e + 1);
+        const bool negative = exponent.starts_with('-');
+        exponent.erase(0, exponent.find_first_not_of("+-0"));
+        return WithSeparator(text.substr(0, e), style) + "E" + (negative ? "-" : "") +
+               (exponent.empty() ? "0" : exponent);
+    }
+    const int leadingZeros = std::max(0, -static_cast<int>(std::floor(std::log10(probability))) - 1);
+    int decimals = leadingZeros + 6;
+    std::string text = CharsOf(probability, std::chars_format::fixed, decimals);
+    // Close to 1, rounding gives "1.000000": show digits until it does not.
+    while (text.starts_with('1') && decimals < maxDecimals) {
+        ++decimals;
+        text = CharsOf(probability, std::chars_format::fixed, decimals);
+    }
+    if (text.starts_with('1')) {
+        return std::nullopt;
+    }
+    return WithSeparator(text, style);
 }
 
 } // namespace
+
+TSureness HitSureness(const TTrialSettings& settings, const std::array<std::uint64_t, 3>& weights,
+                      std::uint64_t totalWeight) {
+    const std::int64_t draws = std::max(settings.DrawsPerTrial, 0);
+    const std::int64_t needs[3] = {std::max(settings.NeedA, 0), std::max(settings.NeedB, 0),
+                                   std::max(settings.NeedC, 0)};
+    // Sure when every card is met by its fewest possible count: 0, or every
+    // draw for a card that takes every value.
+    bool sure = true;
+    // Possible when the needs fit into the draws and no card that never
+    // comes up is needed; any draws left over go to a card that does.
+    bool possible = true;
+    std::int64_t needed = 0;
+    for (std::size_t card = 0; card < 3; ++card) {
+        const std::int64_t fewest = weights[card] >= totalWeight && totalWeight > 0 ? draws : 0;
+        sure = sure && needs[card] <= fewest;
+        possible = possible && (weights[card] > 0 || needs[card] == 0);
+        needed += needs[card];
+    }
+    if (sure) {
+        return TSureness::Sure;
+    }
+    return possible && needed <= draws ? TSureness::Neither : TSureness::Impossible;
+}
 
 TCountDistribution CountDistribution(std::int32_t drawsPerTrial, std::uint32_t values) {
     TCountDistribution distribution;
@@ -59,29 +135,78 @@ TExactFigures ComputeExactFigures(const TTrialSettings& settings) {
     figures.Ideal = IdealHitProbability(settings);
     figures.ValueCounts = CardValueCounts(settings.PoolSize);
     const TCardValueCounts& counts = figures.ValueCounts;
+    figures.Sureness = HitSureness(settings, {counts.A, counts.B, counts.C},
+                                   std::uint64_t{GeneratorValueCount});
+    if (figures.Ideal) {
+        const auto pool = static_cast<std::uint64_t>(settings.PoolSize);
+        figures.IdealSureness = HitSureness(settings, {1, pool >= 2 ? 1u : 0u, pool >= 3 ? 1u : 0u}, pool);
+    }
     figures.Cards = {CountDistribution(settings.DrawsPerTrial, counts.A),
                      CountDistribution(settings.DrawsPerTrial, counts.B),
                      CountDistribution(settings.DrawsPerTrial, counts.C)};
     return figures;
 }
 
-std::string ProbabilityText(double probability) {
-    if (!(probability > 0)) {
+std::string ProbabilityText(double probability, const TNumberStyle& style) {
+    if (std::isnan(probability)) {
+        return "?";
+    }
+    if (probability <= 0) {
         return "0";
     }
     if (probability >= 1) {
         return "1";
     }
-    // Digits after the point for 6 significant ones.
-    const int leadingZeros = -static_cast<int>(std::floor(std::log10(probability))) - 1;
-    int decimals = std::max(6, leadingZeros + 6);
-    std::string text = Formatted("%.*f", probability, decimals);
-    // Close to 1, rounding gives "1.000000": show digits until it does not.
-    while (text.starts_with("1") && decimals < 17) {
-        ++decimals;
-        text = Formatted("%.*f", probability, decimals);
+    constexpr int DoubleDecimals = 15;
+    return DigitsText(probability, DoubleDecimals, style).value_or("> " + NinesText(DoubleDecimals, style));
+}
+
+std::string ProbabilityText(double probability, TSureness sureness, const TNumberStyle& style) {
+    if (sureness == TSureness::Sure) {
+        return "1";
+    }
+    if (sureness == TSureness::Impossible) {
+        return "0";
+    }
+    if (std::isnan(probability)) {
+        return "?";
+    }
+    const std::string nearOne = "> " + NinesText(ExactDecimalsNearOne, style);
+    if (probability >= 1) {
+        return nearOne;
+    }
+    if (probability < SmallestResolved) {
+        return "< 1E-300";
+    }
+    return DigitsText(probability, ExactDecimalsNearOne, style).value_or(nearOne);
+}
+
+std::string CountText(std::int64_t value, const TNumberStyle& style) {
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const std::string digits(buffer, error == std::errc() ? end : buffer);
+    const std::size_t first = digits.starts_with('-') ? 1 : 0;
+    std::string text = digits.substr(0, first);
+    for (std::size_t i = first; i < digits.size(); ++i) {
+        if (i > first && (digits.size() - i) % 3 == 0) {
+            text += style.GroupSeparator;
+        }
+        text += digits[i];
     }
     return text;
+}
+
+std::string FixedText(double value, int decimals, const TNumberStyle& style, bool sign) {
+    std::string text = CharsOf(value, std::chars_format::fixed, decimals);
+    // A value that rounds to zero has no sign: "0.00", never "-0.00".
+    const bool zero = text.find_first_of("123456789") == std::string::npos;
+    if (zero && text.starts_with('-')) {
+        text.erase(0, 1);
+    }
+    if (sign && !zero && value > 0) {
+        text.insert(0, "+");
+    }
+    return WithSeparator(text, style);
 }
 
 std::optional<double> StandardErrorsFromExact(double ratio, double exact, std::int64_t trials) {
@@ -93,6 +218,49 @@ std::optional<double> StandardErrorsFromExact(double ratio, double exact, std::i
         return (ratio - exact) / error;
     }
     return ratio == exact ? std::optional<double>(0.0) : std::nullopt;
+}
+
+std::optional<TDeviation> DeviationFromExact(double ratio, std::int64_t trials, double exact,
+                                             TSureness sureness) {
+    using TKind = TDeviation::TKind;
+    if (trials <= 0) {
+        return std::nullopt;
+    }
+    // A sure or impossible hit: the ratio is at that end or cannot be.
+    if (sureness != TSureness::Neither) {
+        const double end = sureness == TSureness::Sure ? 1.0 : 0.0;
+        return ratio == end ? TDeviation{TKind::Measured, 0, 0} : TDeviation{TKind::Impossible, 0, 0};
+    }
+    const double n = static_cast<double>(trials);
+    const double closeToOne = std::pow(10.0, -ExactDecimalsNearOne);
+    const bool nearOne = exact > 0.5;
+    const double gap = nearOne ? 1 - exact : exact;
+    if (gap >= (nearOne ? closeToOne : SmallestResolved)) {
+        const double errors = (ratio - exact) / std::sqrt(exact * (1 - exact) / n);
+        if (std::abs(errors) > MaxMeasuredErrors) {
+            return TDeviation{TKind::Beyond, errors, errors < 0 ? -1 : 1};
+        }
+        return TDeviation{TKind::Measured, errors, 0};
+    }
+    // The true gap lies somewhere in (0, bound): the standard error in (0, its
+    // value at the bound), so the distance is at least the one worked out there.
+    const double bound = nearOne ? closeToOne : SmallestResolved;
+    const double largestError = std::sqrt(bound * (1 - bound) / n);
+    const double end = nearOne ? 1.0 : 0.0;
+    const double fromEnd = std::abs(ratio - end);
+    if (fromEnd == 0) {
+        // At the end itself: at most the bound's gap, in errors.
+        const double most = bound / largestError;
+        if (most < 0.005) {
+            return TDeviation{TKind::Measured, 0, 0};
+        }
+        return TDeviation{TKind::Unresolved, 0, 0};
+    }
+    const double least = (fromEnd - bound) / largestError;
+    if (least > MaxMeasuredErrors) {
+        return TDeviation{TKind::Beyond, 0, nearOne ? -1 : 1};
+    }
+    return TDeviation{TKind::Unresolved, 0, 0};
 }
 
 std::int64_t TrialsForHalfWidth(double probability, double halfWidth) {
@@ -120,50 +288,100 @@ std::int64_t TrialsForHalfWidth(double probability, double halfWidth) {
     return high;
 }
 
+std::optional<std::string> ReproducingCommand(const TRunFigures& run) {
+    const std::optional<TTrialSettings> settings = run.LastSettings();
+    if (!run.Seed() || !settings || run.MixedSettings() || run.Empty()) {
+        return std::nullopt;
+    }
+    // Every value in decimal, which the command line reads as the fields do.
+    return "corvanel-cli --seed " + std::to_string(*run.Seed()) + " --total " +
+           std::to_string(settings->PoolSize) + " --nums " + std::to_string(settings->DrawsPerTrial) +
+           " --count-a " + std::to_string(settings->NeedA) + " --count-b " +
+           std::to_string(settings->NeedB) + " --count-c " + std::to_string(settings->NeedC) +
+           " --trials " + std::to_string(run.Trials());
+}
+
+// One table of five columns, "section,name,value,low,high", so that any CSV
+// reader takes it whole. Numbers are locale-free: integers in decimal, other
+// numbers in the shortest digits that read back as the same double
+// (std::to_chars; "." as the point, "1e-05" style below 0.001). No field holds
+// a comma, a quote or a line break, so nothing is quoted; a value not known is
+// an empty field, and unused columns are empty. The rows, in this order:
+//   program,name,Corvanel            program,version,<version>
+//   run,seed,<the run's seed, 0 to 4294967295; empty when not known>
+//   run,pool_size|draws_per_trial|need_a|need_b|need_c,<settings of the run's latest trial>
+//   run,settings_changes,<times the fields changed between trials of the run>
+//   run,trials|hits|trials_seen,<count> (trials_seen: those this window recorded)
+//   run,ratio,<hits / trials>,<95 % Wilson interval: low>,<high>
+//   run,command,<the corvanel-cli command that makes the same trials>
+//       (only for a run with a known seed and no change of settings)
+//   run,counts_not_kept_a|_b|_c,<trials whose count of the card was not kept>
+//   exact,pool_size|...|need_c,<the settings the exact figures are for: the fields'>
+//   exact,probability,<P(hit)>   exact,ideal,<P(hit) with every card 1/N; empty for N <= 0>
+//   exact,values_a|values_b|values_c,<generator values of 32768 that give the card>
+//   (the exact rows only once the exact figures are known)
+//   convergence,<trials>,<ratio>,<low>,<high>   the running ratio, thinned, oldest first
+//   settings_change,<first trial with the new settings>,<ratio after it>
+//   count_a|count_b|count_c,<count of the card in one trial>,<trials that drew it>
 std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures>& exact) {
-    std::string csv = "figure,value\n";
-    const auto row = [&csv](const std::string& name, const std::string& value) {
-        csv += name + "," + value + "\n";
+    std::string csv = "section,name,value,low,high\n";
+    const auto row = [&csv](std::string_view section, std::string_view name, const std::string& value,
+                            const std::string& low = {}, const std::string& high = {}) {
+        csv.append(section).append(",").append(name).append(",").append(value);
+        csv.append(",").append(low).append(",").append(high).append("\n");
     };
-    row("trials", std::to_string(run.Trials()));
-    row("hits", std::to_string(run.Hits()));
-    row("trials_seen", std::to_string(run.TrialsSeen()));
-    row("ratio", Number(run.Ratio()));
+    const auto settingsRows = [&row](std::string_view section, const std::optional<TTrialSettings>& s) {
+        const auto value = [&s](std::int32_t TTrialSettings::*field) {
+            return s ? std::to_string((*s).*field) : std::string();
+        };
+        row(section, "pool_size", value(&TTrialSettings::PoolSize));
+        row(section, "draws_per_trial", value(&TTrialSettings::DrawsPerTrial));
+        row(section, "need_a", value(&TTrialSettings::NeedA));
+        row(section, "need_b", value(&TTrialSettings::NeedB));
+        row(section, "need_c", value(&TTrialSettings::NeedC));
+    };
+    row("program", "name", "Corvanel");
+    row("program", "version", std::string(Version));
+
+    row("run", "seed", run.Seed() ? std::to_string(*run.Seed()) : std::string());
+    settingsRows("run", run.LastSettings());
+    row("run", "settings_changes", std::to_string(run.ChangeCount()));
+    row("run", "trials", std::to_string(run.Trials()));
+    row("run", "hits", std::to_string(run.Hits()));
+    row("run", "trials_seen", std::to_string(run.TrialsSeen()));
     const TInterval interval = WilsonInterval(run.Hits(), run.Trials(), WilsonConfidence);
-    row("interval_low", Number(interval.Low));
-    row("interval_high", Number(interval.High));
-    row("settings_changes", std::to_string(run.ChangeCount()));
-    if (exact) {
-        const TTrialSettings& s = exact->Settings;
-        row("pool_size", std::to_string(s.PoolSize));
-        row("draws_per_trial", std::to_string(s.DrawsPerTrial));
-        row("need_a", std::to_string(s.NeedA));
-        row("need_b", std::to_string(s.NeedB));
-        row("need_c", std::to_string(s.NeedC));
-        row("exact", Number(exact->Probability));
-        row("ideal", exact->Ideal ? Number(*exact->Ideal) : std::string());
-        row("values_a", std::to_string(exact->ValueCounts.A));
-        row("values_b", std::to_string(exact->ValueCounts.B));
-        row("values_c", std::to_string(exact->ValueCounts.C));
+    row("run", "ratio", run.Empty() ? std::string() : Number(run.Ratio()), Number(interval.Low),
+        Number(interval.High));
+    if (const std::optional<std::string> command = ReproducingCommand(run)) {
+        row("run", "command", *command);
     }
-
-    csv += "\ntrials,ratio,interval_low,interval_high\n";
-    for (const TConvergencePoint& point : run.Points()) {
-        csv += std::to_string(point.Trials) + "," + Number(point.Ratio) + "," + Number(point.Low) +
-               "," + Number(point.High) + "\n";
-    }
-
-    csv += "\nsettings_changed_at_trial,ratio\n";
-    for (const TSettingsChange& change : run.Changes()) {
-        csv += std::to_string(change.Trials) + "," + Number(change.Ratio) + "\n";
-    }
-
-    csv += "\ncard,count,trials\n";
     const std::pair<const char*, const TCountHistogram*> cards[] = {
-        {"A", &run.CountsOfA()}, {"B", &run.CountsOfB()}, {"C", &run.CountsOfC()}};
+        {"a", &run.CountsOfA()}, {"b", &run.CountsOfB()}, {"c", &run.CountsOfC()}};
+    for (const auto& [card, histogram] : cards) {
+        if (histogram->Overflow() > 0) {
+            row("run", std::string("counts_not_kept_") + card, std::to_string(histogram->Overflow()));
+        }
+    }
+
+    if (exact) {
+        settingsRows("exact", exact->Settings);
+        row("exact", "probability", Number(exact->Probability));
+        row("exact", "ideal", exact->Ideal ? Number(*exact->Ideal) : std::string());
+        row("exact", "values_a", std::to_string(exact->ValueCounts.A));
+        row("exact", "values_b", std::to_string(exact->ValueCounts.B));
+        row("exact", "values_c", std::to_string(exact->ValueCounts.C));
+    }
+
+    for (const TConvergencePoint& point : run.Points()) {
+        row("convergence", std::to_string(point.Trials), Number(point.Ratio), Number(point.Low),
+            Number(point.High));
+    }
+    for (const TSettingsChange& change : run.Changes()) {
+        row("settings_change", std::to_string(change.Trials), Number(change.Ratio));
+    }
     for (const auto& [card, histogram] : cards) {
         for (const auto& [count, trials] : histogram->Counts()) {
-            csv += std::string(card) + "," + std::to_string(count) + "," + std::to_string(trials) + "\n";
+            row(std::string("count_") + card, std::to_string(count), std::to_string(trials));
         }
     }
     return csv;

@@ -26,10 +26,21 @@ struct TCountDistribution {
     std::vector<double> Probabilities;
 };
 
+// Whether a hit is sure or impossible, from the settings alone: a computed
+// probability of 1 (or 0) may stand for 1 - 10^-9000000 (or 10^-9000000).
+enum class TSureness { Neither, Sure, Impossible };
+
+// For cards drawn with weights A, B, C out of `totalWeight` (every other
+// outcome takes the rest).
+TSureness HitSureness(const TTrialSettings& settings, const std::array<std::uint64_t, 3>& weights,
+                      std::uint64_t totalWeight);
+
 struct TExactFigures {
     TTrialSettings Settings{};
     double Probability = 0;
+    TSureness Sureness = TSureness::Neither;
     std::optional<double> Ideal;
+    TSureness IdealSureness = TSureness::Neither;
     TCardValueCounts ValueCounts;
     std::array<TCountDistribution, 3> Cards; // A, B, C
 };
@@ -42,21 +53,72 @@ TExactFigures ComputeExactFigures(const TTrialSettings& settings);
 // MaxDistributionPoints.
 TCountDistribution CountDistribution(std::int32_t drawsPerTrial, std::uint32_t values);
 
-// A probability as a plain decimal with at least 6 significant digits; a value
-// just short of 1 keeps enough digits not to read as 1.
-std::string ProbabilityText(double probability);
+// How the window writes numbers: ASCII digits with its locale's separators,
+// never the C library's (which follow LC_NUMERIC).
+struct TNumberStyle {
+    std::string DecimalSeparator = ".";
+    std::string GroupSeparator = ","; // empty: no grouping
+};
+
+// The exact probability is good to well inside 1e-9 (stats/multinomial_tail.cpp),
+// so it cannot tell a value closer to 1 than that from 1; near 0 it is good
+// down to SmallestResolved.
+inline constexpr int ExactDecimalsNearOne = 9;
+inline constexpr double SmallestResolved = 1e-300;
+
+// A probability with 6 significant digits: fixed from 0.0001 up ("0.516528"),
+// as "1.50000E-20" below, as the main window writes small ratios. A value
+// just short of 1 keeps enough digits not to read as 1, up to the 15 decimals
+// a double holds; 0 and 1 are written as such.
+std::string ProbabilityText(double probability, const TNumberStyle& style = {});
+
+// An exact (computed) probability: "1" and "0" only when the settings make a
+// hit sure or impossible. Otherwise a value closer to 1 than the calculation
+// resolves reads "> 0.999999999", one under SmallestResolved "< 1E-300".
+std::string ProbabilityText(double probability, TSureness sureness, const TNumberStyle& style = {});
+
+// A whole number with the style's grouping: 936,794.
+std::string CountText(std::int64_t value, const TNumberStyle& style = {});
+
+// `value` with `decimals` digits after the separator; "+" before a positive
+// one when `sign` is set. Locale-free.
+std::string FixedText(double value, int decimals, const TNumberStyle& style = {}, bool sign = false);
 
 // How far the run's ratio lies from the exact value, in standard errors of a
 // run of `trials` at that value; nothing when that error is 0 (a certain or
 // impossible hit) and the ratio differs.
 std::optional<double> StandardErrorsFromExact(double ratio, double exact, std::int64_t trials);
 
+// That distance as the window can honestly give it.
+struct TDeviation {
+    enum class TKind {
+        Measured,   // Errors holds it, within MaxMeasuredErrors either way
+        Beyond,     // more than MaxMeasuredErrors, on Side
+        Unresolved, // the exact value is too close to 0 or 1 to say
+        Impossible, // the exact settings rule the run's result out
+    };
+    TKind Kind = TKind::Measured;
+    double Errors = 0;
+    int Side = 0; // -1 below the exact value, +1 above
+};
+inline constexpr double MaxMeasuredErrors = 100;
+
+// Nothing before the first trial. Where the exact value is too close to 0 or
+// 1 to resolve, its standard error is only bounded: the distance is given
+// where that bound settles it, and Unresolved where it does not.
+std::optional<TDeviation> DeviationFromExact(double ratio, std::int64_t trials, double exact,
+                                             TSureness sureness);
+
 // The fewest trials whose 95 % Wilson interval, with the ratio at `probability`,
 // is no wider than +-halfWidth.
 std::int64_t TrialsForHalfWidth(double probability, double halfWidth);
 
-// The run's figures: a summary block, the convergence series, the settings
-// changes and the per-trial counts, as CSV with a header row per block.
+// The run's figures as CSV, the same in every locale; the layout is described
+// where it is written.
 std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures>& exact);
+
+// The headless command that makes the same trials: nothing for a run with
+// mixed settings or without a known seed.
+std::optional<std::string> ReproducingCommand(const TRunFigures& run);
 
 } // namespace corvanel

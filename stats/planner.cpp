@@ -59,7 +59,7 @@ namespace {
 
 namespace bm = boost::math;
 
-constexpr double GeneratorValues = 32768;
+constexpr double GeneratorValues = GeneratorValueCount;
 constexpr std::int64_t DrawLimit = std::numeric_limits<std::int32_t>::max();
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
@@ -223,7 +223,7 @@ public:
             return known->second;
         }
         const double value =
-            MultinomialTail(draws, cards_, static_cast<std::uint64_t>(GeneratorValues));
+            MultinomialTail(draws, cards_, std::uint64_t{GeneratorValueCount});
         seen_.emplace(draws, value);
         return value;
     }

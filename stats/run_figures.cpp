@@ -35,8 +35,9 @@ void TCountHistogram::Clear() {
     *this = TCountHistogram();
 }
 
-void TRunFigures::Start() {
+void TRunFigures::Start(std::optional<std::uint32_t> seed) {
     *this = TRunFigures();
+    seed_ = seed;
 }
 
 void TRunFigures::Record(const TRunTotals& totals, const TTrialTally& tally, const TTrialSettings& settings) {

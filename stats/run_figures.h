@@ -55,8 +55,9 @@ public:
     static constexpr std::size_t MaxPoints = 2048;
     static constexpr std::size_t MaxChanges = 256;
 
-    // A new run: everything recorded so far is dropped.
-    void Start();
+    // A new run: everything recorded so far is dropped. The seed is kept for
+    // what is saved, so the run can be made again.
+    void Start(std::optional<std::uint32_t> seed = std::nullopt);
     // One tick of the run: the totals after it, its trial's tally and the
     // settings the trial was made with.
     void Record(const TRunTotals& totals, const TTrialTally& tally, const TTrialSettings& settings);
@@ -66,6 +67,8 @@ public:
     // Trials recorded here: fewer than Trials() when the window opened mid-run.
     std::int64_t TrialsSeen() const { return seen_; }
     bool Empty() const { return trials_ == 0; }
+    // Not known for a run whose start was not seen.
+    std::optional<std::uint32_t> Seed() const { return seed_; }
     double Ratio() const;
 
     // The thinned series, oldest first; the latest trial is always its last point.
@@ -87,6 +90,7 @@ private:
     TConvergencePoint PointNow() const;
     void Thin();
 
+    std::optional<std::uint32_t> seed_;
     std::int64_t trials_ = 0;
     std::int64_t hits_ = 0;
     std::int64_t seen_ = 0;

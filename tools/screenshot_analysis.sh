@@ -2,12 +2,15 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the program in a virtual X display, runs it for a few seconds, opens
 # the analysis window with Ctrl+I and saves a picture of it as docs/analysis.png.
-# Usage: [CORVANEL_LANG=en|ja] tools/screenshot_analysis.sh [output.png] [seconds]
+# Usage: [CORVANEL_LANG=en|ja] [CORVANEL_SCREEN=1280x800] tools/screenshot_analysis.sh [output.png] [seconds]
 # CORVANEL_LANG picks the windows' language (--lang); Japanese by default.
+# CORVANEL_SCREEN is the virtual screen's size (default 1280x1024); with
+# CORVANEL_SCREENSHOT_WHOLE=1 the picture is of the whole screen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 output=${1:-docs/analysis.png}
 seconds=${2:-5}
+screen=${CORVANEL_SCREEN:-1280x1024}
 program=${CORVANEL_PROGRAM:-build/default/ui/corvanel}
 
 if [ -z "${CORVANEL_SCREENSHOT_DISPLAY:-}" ]; then
@@ -18,7 +21,7 @@ if [ -z "${CORVANEL_SCREENSHOT_DISPLAY:-}" ]; then
         cmake --build --preset default --target corvanel
     fi
     export CORVANEL_SCREENSHOT_DISPLAY=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24 -dpi 96" "$0" "$output" "$seconds"
+    exec xvfb-run -a -s "-screen 0 ${screen}x24 -dpi 96" "$0" "$output" "$seconds"
 fi
 
 "$program" --lang "${CORVANEL_LANG:-ja}" &
@@ -36,5 +39,9 @@ xdotool mousemove --window "$window" 300 100 key ctrl+i
 analysis=$(xdotool search --sync --onlyvisible --name '^[^ ]+ - Corvanel$' | head -n 1)
 sleep 1
 mkdir -p "$(dirname "$output")"
-import -window "$analysis" "$output"
+if [ -n "${CORVANEL_SCREENSHOT_WHOLE:-}" ]; then
+    import -window root "$output"
+else
+    import -window "$analysis" "$output"
+fi
 echo "wrote $output"

@@ -324,8 +324,12 @@ void TForm1::Timer1Timer() {
     emit TickShown(*output, settings);
 }
 
-// One analysis window, owned by this one; closing it only hides it.
+// One analysis window, owned by this one; closing it only hides it, and
+// asking for it again brings it back from the task bar too.
 void TForm1::ShowAnalysis() {
+    if (analysis_->isMinimized()) {
+        analysis_->setWindowState(analysis_->windowState() & ~Qt::WindowMinimized);
+    }
     analysis_->show();
     analysis_->raise();
     analysis_->activateWindow();

@@ -3,20 +3,91 @@
 
 #include <QAreaSeries>
 #include <QChart>
+#include <QImage>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QLocale>
 #include <QLogValueAxis>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <QScatterSeries>
 #include <QValueAxis>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace corvanel {
 
 namespace {
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// A tick step of 1, 2 or 5 times a power of ten that cuts `span` into at
+// most `ticks` parts, and the decimals its labels need.
+struct TTickStep {
+    double Step = 1;
+    int Decimals = 0;
+};
+TTickStep RoundTickStep(double span, double ticks) {
+    const double raw = std::max(span, 1e-12) / ticks;
+    const double power = std::floor(std::log10(raw));
+    const double unit = std::pow(10.0, power);
+    const double mantissa = raw / unit;
+    const double step = (mantissa <= 1 ? 1 : mantissa <= 2 ? 2 : mantissa <= 5 ? 5 : 10) * unit;
+    const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9)));
+    return {step, decimals};
+}
+
+// A range with ticks on multiples of a round step, labelled with just the
+// decimals they need. A wide range with the old, small step would make a tick
+// of every step on the way: the step widens before the range, narrows after.
+void SetRoundRange(QValueAxis& axis, double low, double high, const TTickStep& tick) {
+    if (axis.tickType() != QValueAxis::TicksDynamic) {
+        axis.setTickType(QValueAxis::TicksDynamic);
+    }
+    if (axis.tickAnchor() != 0) {
+        axis.setTickAnchor(0);
+    }
+    const bool widerStep = tick.Step > axis.tickInterval();
+    if (widerStep) {
+        axis.setTickInterval(tick.Step);
+    }
+    if (axis.min() != low || axis.max() != high) {
+        axis.setRange(low, high);
+    }
+    if (!widerStep && axis.tickInterval() != tick.Step) {
+        axis.setTickInterval(tick.Step);
+    }
+    const QString format = QStringLiteral("%.%1f").arg(tick.Decimals);
+    if (axis.labelFormat() != format) {
+        axis.setLabelFormat(format);
+    }
+}
+
+// Chart axes write their numbers in the locale's own way (decimal and group
+// separators), as the figures do.
+void UseLocale(QChartView& view, const QLocale& locale) {
+    QChart& chart = *view.chart();
+    if (!chart.localizeNumbers()) {
+        chart.setLocalizeNumbers(true);
+    }
+    if (chart.locale() != locale) {
+        chart.setLocale(locale);
+    }
+}
+
+// Items of a chart move a little on every update; painting only what changed
+// leaves traces of their old places behind.
+void PrepareView(QChartView& view) {
+    view.setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    view.setRenderHint(QPainter::Antialiasing);
+    view.setMinimumSize(220, 160);
+}
 
 QChart* NewChart(const QString& title) {
     auto* chart = new QChart;
@@ -63,29 +134,63 @@ void Replace(QXYSeries& series, const QList<QPointF>& points) {
     }
 }
 
-QString Decimal(double value, int digits = 6) {
-    return QString::number(value, 'g', digits);
-}
-
 const QString CardNames[3] = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+const QColor CardColors[3] = {QColor(200, 40, 40), QColor(30, 120, 40), QColor(40, 70, 200)};
+const QLegend::MarkerShape CardShapes[3] = {QLegend::MarkerShapeCircle, QLegend::MarkerShapeRectangle,
+                                            QLegend::MarkerShapeTriangle};
+constexpr int MarkSize = 9;
+
+// A hollow mark: circle for A, square for B, triangle for C, so marks that
+// fall on one another all stay visible.
+QImage CardMark(int card) {
+    constexpr int Scale = 4; // drawn large, scaled down smoothly
+    const int side = MarkSize * Scale;
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(CardColors[card], 1.6 * Scale));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF box = QRectF(0, 0, side, side).adjusted(Scale, Scale, -Scale, -Scale);
+    switch (card) {
+    case 0:
+        painter.drawEllipse(box);
+        break;
+    case 1:
+        painter.drawRect(box.adjusted(Scale * 0.5, Scale * 0.5, -Scale * 0.5, -Scale * 0.5));
+        break;
+    default: {
+        QPainterPath triangle;
+        triangle.moveTo(box.center().x(), box.top());
+        triangle.lineTo(box.right(), box.bottom());
+        triangle.lineTo(box.left(), box.bottom());
+        triangle.closeSubpath();
+        painter.drawPath(triangle);
+        break;
+    }
+    }
+    return image;
+}
 
 } // namespace
 
 // The chart goes to the constructor: setChart() would leave the view's own
 // first chart without an owner.
 TConvergenceChart::TConvergenceChart(QWidget* parent)
-    : QChartView(NewChart(QStringLiteral("割合の収束")), parent) {
+    : QChartView(NewChart(tr("割合の収束")), parent) {
     QChart* chart = this->chart();
-    setAccessibleName(QStringLiteral("割合の収束グラフ"));
+    setAccessibleName(tr("割合の収束グラフ"));
+    PrepareView(*this);
 
     trialsAxis_ = new QLogValueAxis;
     trialsAxis_->setBase(10);
-    trialsAxis_->setLabelFormat(QStringLiteral("%g"));
-    trialsAxis_->setTitleText(QStringLiteral("試行数"));
+    // Whole numbers in full, never "1e+06"; the ticks are powers of ten.
+    trialsAxis_->setLabelFormat(QStringLiteral("%.0f"));
+    trialsAxis_->setTitleText(tr("試行数"));
     trialsAxis_->setRange(1, 10);
     ratioAxis_ = new QValueAxis;
-    ratioAxis_->setTitleText(QStringLiteral("当たりの割合"));
-    ratioAxis_->setRange(0, 1);
+    ratioAxis_->setTitleText(tr("当たりの割合"));
+    SetRoundRange(*ratioAxis_, 0, 1, RoundTickStep(1, 5));
     chart->addAxis(trialsAxis_, Qt::AlignBottom);
     chart->addAxis(ratioAxis_, Qt::AlignLeft);
 
@@ -93,23 +198,28 @@ TConvergenceChart::TConvergenceChart(QWidget* parent)
     upper_ = new QLineSeries(this);
     lower_ = new QLineSeries(this);
     band_ = new QAreaSeries(upper_, lower_);
-    band_->setName(QStringLiteral("95%信頼区間"));
+    band_->setName(tr("95%信頼区間"));
     band_->setColor(QColor(90, 140, 220, 70));
     band_->setBorderColor(QColor(90, 140, 220, 120));
     chart->addSeries(band_);
     band_->attachAxis(trialsAxis_);
     band_->attachAxis(ratioAxis_);
 
-    ratio_ = AddSeries<QLineSeries>(*chart, QStringLiteral("推定値"), *trialsAxis_, *ratioAxis_);
+    ratio_ = AddSeries<QLineSeries>(*chart, tr("推定値"), *trialsAxis_, *ratioAxis_);
     ratio_->setColor(QColor(20, 60, 160));
-    exactLine_ = AddSeries<QLineSeries>(*chart, QStringLiteral("厳密値"), *trialsAxis_, *ratioAxis_);
+    exactLine_ = AddSeries<QLineSeries>(*chart, tr("厳密値"), *trialsAxis_, *ratioAxis_);
     exactLine_->setPen(QPen(QColor(200, 30, 30), 2));
-    idealLine_ = AddSeries<QLineSeries>(*chart, QStringLiteral("理想値 (1/N)"), *trialsAxis_, *ratioAxis_);
+    idealLine_ = AddSeries<QLineSeries>(*chart, tr("理想値 (1/N)"), *trialsAxis_, *ratioAxis_);
     idealLine_->setPen(QPen(QColor(120, 120, 120), 1, Qt::DashLine));
-    changes_ = AddSeries<QScatterSeries>(*chart, QStringLiteral("設定の変更"), *trialsAxis_, *ratioAxis_);
+    changes_ = AddSeries<QScatterSeries>(*chart, tr("設定の変更"), *trialsAxis_, *ratioAxis_);
     changes_->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
     changes_->setMarkerSize(11);
     changes_->setColor(QColor(230, 140, 0));
+}
+
+void TConvergenceChart::SetNumberStyle(const TNumberStyle& style, const QLocale& locale) {
+    style_ = style;
+    UseLocale(*this, locale);
 }
 
 void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactFigures>& exact) {
@@ -141,11 +251,13 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
     }
     Replace(*changes_, marks);
 
-    const double first = points.empty() ? 1.0 : static_cast<double>(points.front().Trials);
+    // The axis runs between powers of ten, so its ends are round values too.
+    const double firstTrials = points.empty() ? 1.0 : static_cast<double>(points.front().Trials);
+    const double first = std::pow(10.0, std::floor(std::log10(firstTrials)));
     const double last = points.empty() ? 10.0 : std::max(static_cast<double>(points.back().Trials), first * 10);
-    const double lineEnd = std::pow(10.0, std::ceil(std::log10(last)));
+    const double right = std::pow(10.0, std::ceil(std::log10(last)));
     const auto flatLine = [&](QLineSeries& line, std::optional<double> value) {
-        Replace(line, value ? QList<QPointF>{{first, *value}, {lineEnd, *value}} : QList<QPointF>{});
+        Replace(line, value ? QList<QPointF>{{first, *value}, {right, *value}} : QList<QPointF>{});
         if (value) {
             low = std::min(low, *value);
             high = std::max(high, *value);
@@ -160,65 +272,76 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
     // Axes move in coarse steps: a new range lays the whole chart out again,
     // which costs far more than new points.
     const double step = std::pow(10.0, std::ceil(std::log10(std::max(high - low, 1e-3))) - 1);
-    const double bottom = std::max(0.0, std::floor(low / step - 0.5) * step);
-    const double top = std::min(1.0, std::ceil(high / step + 0.5) * step);
-    if (ratioAxis_->min() != bottom || ratioAxis_->max() != top) {
-        ratioAxis_->setRange(bottom, top);
-    }
-    const double right = std::pow(10.0, std::ceil(std::log10(last)));
+    const double bottom = std::max(0.0, std::round(std::floor(low / step - 0.5)) * step);
+    const double top = std::min(1.0, std::round(std::ceil(high / step + 0.5)) * step);
+    SetRoundRange(*ratioAxis_, bottom, top, RoundTickStep(top - bottom, 5));
     if (trialsAxis_->min() != first || trialsAxis_->max() != right) {
         trialsAxis_->setRange(first, right);
     }
 
-    QString description = QStringLiteral("試行数 %1 まで").arg(run.Trials());
+    const auto probability = [this](double value) { return Text(ProbabilityText(value, style_)); };
+    QString description = tr("試行数 %1 まで").arg(Text(CountText(run.Trials(), style_)));
     if (!points.empty()) {
         const TConvergencePoint& now = points.back();
-        description += QStringLiteral("、推定値 %1、95%%信頼区間 %2〜%3")
-                           .arg(Decimal(now.Ratio), Decimal(now.Low), Decimal(now.High));
+        description += tr("、推定値 %1、95%信頼区間 %2〜%3")
+                           .arg(probability(now.Ratio), probability(now.Low), probability(now.High));
     }
     if (exact) {
-        description += QStringLiteral("、厳密値 %1").arg(Decimal(exact->Probability));
+        description += tr("、厳密値 %1").arg(Text(ProbabilityText(exact->Probability, exact->Sureness, style_)));
     }
     if (run.MixedSettings()) {
-        description += QStringLiteral("、設定の変更 %1 回").arg(run.ChangeCount());
+        description += tr("、設定の変更 %1 回").arg(Text(CountText(run.ChangeCount(), style_)));
     }
     setAccessibleDescription(description);
 }
 
 TCountsChart::TCountsChart(QWidget* parent)
-    : QChartView(NewChart(QStringLiteral("1回の試行で引いた枚数 (実線: 実測、破線: 厳密)")), parent) {
+    : QChartView(NewChart(tr("1回の試行で引いた枚数 (印: 実測、破線: 厳密)")), parent) {
     QChart* chart = this->chart();
-    setAccessibleName(QStringLiteral("枚数の分布グラフ"));
+    setAccessibleName(tr("枚数の分布グラフ"));
+    PrepareView(*this);
 
     countAxis_ = new QValueAxis;
-    countAxis_->setTitleText(QStringLiteral("枚数"));
-    countAxis_->setLabelFormat(QStringLiteral("%d"));
-    countAxis_->setTickType(QValueAxis::TicksDynamic);
-    countAxis_->setTickAnchor(0);
-    countAxis_->setTickInterval(1);
-    countAxis_->setRange(-0.5, 4.5);
+    countAxis_->setTitleText(tr("枚数"));
+    SetRoundRange(*countAxis_, -0.5, 4.5, {1, 0});
     shareAxis_ = new QValueAxis;
-    shareAxis_->setTitleText(QStringLiteral("試行の割合"));
-    shareAxis_->setLabelFormat(QStringLiteral("%.3g"));
+    shareAxis_->setTitleText(tr("試行の割合"));
+    SetRoundRange(*shareAxis_, 0, 1, RoundTickStep(1, 5));
     chart->addAxis(countAxis_, Qt::AlignBottom);
     chart->addAxis(shareAxis_, Qt::AlignLeft);
 
-    const QColor colors[3] = {QColor(200, 40, 40), QColor(30, 120, 40), QColor(40, 70, 200)};
     for (int card = 0; card < 3; ++card) {
         TCardSeries& series = cards_[card];
-        series.Exact = AddSeries<QLineSeries>(*chart, CardNames[card] + QStringLiteral(" 厳密"),
-                                              *countAxis_, *shareAxis_);
-        series.Exact->setPen(QPen(colors[card], 1.5, Qt::DashLine));
+        series.Exact = AddSeries<QLineSeries>(*chart, tr("%1 厳密").arg(CardNames[card]), *countAxis_, *shareAxis_);
+        // Dashes that leave room for the other cards' dashes: where the exact
+        // lines coincide (equal shares, as in a pool of 99) each still shows.
+        QPen dashes(CardColors[card], 1.5);
+        dashes.setDashPattern({3, 6});
+        dashes.setDashOffset(3.0 * card);
+        series.Exact->setPen(dashes);
         // One legend entry per card: the title says which mark is which.
         for (QLegendMarker* marker : chart->legend()->markers(series.Exact)) {
             marker->setVisible(false);
         }
-        // A line with its points shown: a scatter series would make an item of every point.
+        // Marks only, no line: counts no trial drew (a gap in a run whose
+        // draws per trial changed) must not be bridged. A line series with
+        // images for marks, as a scatter series would make an item of every point.
         series.Seen = AddSeries<QLineSeries>(*chart, CardNames[card], *countAxis_, *shareAxis_);
-        series.Seen->setPen(QPen(colors[card], 1));
+        series.Seen->setPen(Qt::NoPen);
+        series.Seen->setMarkerSize(MarkSize);
+        series.Seen->setLightMarker(CardMark(card));
         series.Seen->setPointsVisible(true);
-        series.Seen->setMarkerSize(6);
+        for (QLegendMarker* marker : chart->legend()->markers(series.Seen)) {
+            marker->setShape(CardShapes[card]);
+            marker->setPen(QPen(CardColors[card], 1.6));
+            marker->setBrush(Qt::NoBrush);
+        }
     }
+}
+
+void TCountsChart::SetNumberStyle(const TNumberStyle& style, const QLocale& locale) {
+    style_ = style;
+    UseLocale(*this, locale);
 }
 
 void TCountsChart::Show(const TRunFigures& run, const std::optional<TExactFigures>& exact) {
@@ -256,9 +379,9 @@ void TCountsChart::Show(const TRunFigures& run, const std::optional<TExactFigure
         }
         Replace(*cards_[card].Exact, line);
         if (histogram.Total() > 0) {
-            description += QStringLiteral("%1%2 の平均 %3枚")
-                               .arg(description.isEmpty() ? QString() : QStringLiteral("、"),
-                                    CardNames[card], Decimal(mean, 4));
+            description += tr("%1%2 の平均 %3枚")
+                               .arg(description.isEmpty() ? QString() : tr("、"), CardNames[card],
+                                    Text(FixedText(mean, 2, style_)));
         }
     }
     if (right - left < 4) {
@@ -267,35 +390,19 @@ void TCountsChart::Show(const TRunFigures& run, const std::optional<TExactFigure
     // Whole counts on the ticks: a step of 1, 2 or 5 times a power of ten.
     // Long numbers get fewer ticks, or their labels are cut short.
     const double ticks = right >= 10000 ? 3 : 8;
-    double step = 1;
-    while ((right - left) / step > ticks) {
-        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
-        step *= mantissa < 1.5 ? 2 : mantissa < 3 ? 2.5 : 2;
-    }
-    // A wide range with the old, small step would make a tick of every count:
-    // widen the step before the range, narrow it after.
-    const bool widerStep = step > countAxis_->tickInterval();
-    if (widerStep) {
-        countAxis_->setTickInterval(step);
-    }
-    if (countAxis_->min() != left - 0.5 || countAxis_->max() != right + 0.5) {
-        countAxis_->setRange(left - 0.5, right + 0.5);
-    }
-    if (!widerStep) {
-        countAxis_->setTickInterval(step);
-    }
-    // Rounded up to one digit, so the axis keeps still as the shares settle;
-    // a wide distribution gives each count only a tiny share.
+    const double step = std::max(1.0, RoundTickStep(right - left, ticks).Step);
+    SetRoundRange(*countAxis_, left - 0.5, right + 0.5, {step, 0});
+    // Rounded up to a tick, so the axis keeps still as the shares settle; a
+    // wide distribution gives each count only a tiny share.
     double shareTop = 1.0;
+    TTickStep shareTick = RoundTickStep(1, 5);
     if (top > 0) {
-        const double unit = std::pow(10.0, std::floor(std::log10(top * 1.05)));
-        shareTop = std::min(1.0, std::ceil(top * 1.05 / unit) * unit);
+        shareTick = RoundTickStep(top * 1.05, 5);
+        shareTop = std::min(1.0, std::ceil(top * 1.05 / shareTick.Step) * shareTick.Step);
     }
-    if (shareAxis_->max() != shareTop) {
-        shareAxis_->setRange(0, shareTop);
-    }
-    setAccessibleDescription(description.isEmpty() ? QStringLiteral("まだ試行がありません")
-                                                   : QStringLiteral("1回の試行で引いた枚数: ") + description);
+    SetRoundRange(*shareAxis_, 0, shareTop, shareTick);
+    setAccessibleDescription(description.isEmpty() ? tr("まだ試行がありません")
+                                                   : tr("1回の試行で引いた枚数: ") + description);
 }
 
 } // namespace corvanel

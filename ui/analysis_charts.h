@@ -6,7 +6,9 @@
 // interval band, the exact and ideal values and the places where the fields
 // changed; and how often each per-trial count of A, B and C came up against
 // its exact binomial distribution. Each chart's accessible description says
-// in words what it shows, for readers that cannot see it.
+// in words what it shows, for readers that cannot see it. Numbers on the
+// axes follow the window's locale, as its figures do; ticks fall on round
+// values.
 
 #include "stats/analysis_figures.h"
 #include "stats/run_figures.h"
@@ -16,6 +18,7 @@
 #include <optional>
 
 class QAreaSeries;
+class QLocale;
 class QLineSeries;
 class QLogValueAxis;
 class QScatterSeries;
@@ -29,12 +32,16 @@ class TConvergenceChart : public QChartView {
 public:
     explicit TConvergenceChart(QWidget* parent = nullptr);
 
+    void SetNumberStyle(const TNumberStyle& style, const QLocale& locale);
     void Show(const TRunFigures& run, const std::optional<TExactFigures>& exact);
 
+    QValueAxis* RatioAxis() const { return ratioAxis_; }
+    QLogValueAxis* TrialsAxis() const { return trialsAxis_; }
     QLineSeries* RatioSeries() const { return ratio_; }
     QScatterSeries* ChangeSeries() const { return changes_; }
 
 private:
+    TNumberStyle style_;
     QLineSeries* ratio_;
     QLineSeries* upper_;
     QLineSeries* lower_;
@@ -52,13 +59,17 @@ class TCountsChart : public QChartView {
 public:
     explicit TCountsChart(QWidget* parent = nullptr);
 
+    void SetNumberStyle(const TNumberStyle& style, const QLocale& locale);
     void Show(const TRunFigures& run, const std::optional<TExactFigures>& exact);
 
-private:
     struct TCardSeries {
-        QLineSeries* Seen;
-        QLineSeries* Exact;
+        QLineSeries* Seen;  // marks only, a shape of its own per card
+        QLineSeries* Exact; // dashed, the cards' dashes side by side where they meet
     };
+    const TCardSeries& Card(int card) const { return cards_[card]; }
+
+private:
+    TNumberStyle style_;
     TCardSeries cards_[3];
     QValueAxis* countAxis_;
     QValueAxis* shareAxis_;

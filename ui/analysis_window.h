@@ -12,6 +12,10 @@
 // only while the window is visible. The exact figures can take up to a second, so they
 // are worked out on a pool thread; a newer edit supersedes an older one, and
 // "計算中…" shows while the numbers on screen are not yet the current fields'.
+// Numbers are written with the window's locale's separators (TNumberStyle),
+// never the C library's. It first opens beside the main window, sized to the
+// room the screen has there. 保存… writes through QSaveFile, so a failed save
+// leaves any old file as it was.
 
 #include "core/trial_engine.h"
 #include "run/run_loop.h"
@@ -20,7 +24,9 @@
 #include "ui/run_source.h"
 
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFutureWatcher>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -29,6 +35,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPainter;
 class QPushButton;
 class QTimer;
 
@@ -59,8 +66,17 @@ public:
     // Redraws now rather than at the next refresh.
     void RefreshNow();
 
-    // Saves by the file's suffix: .png or .svg (the charts), .csv (the figures).
-    bool SaveTo(const QString& path);
+    // Saves by the file's suffix: .png or .svg (the charts under a caption of
+    // the settings and figures), .csv (the figures). Whole or not at all: on
+    // failure an existing file is left as it was and `error` says why.
+    bool SaveTo(const QString& path, QString* error = nullptr);
+
+    // The file dialog of 保存…, while it is open.
+    QFileDialog* SaveDialog() const { return saveDialog_; }
+    // Where the last save went, or was meant to go; the dialog starts there.
+    const QString& SavePath() const { return savePath_; }
+    // The style numbers are written in, from the window's locale.
+    const TNumberStyle& NumberStyle() const { return style_; }
 
 signals:
     void ExactFiguresShown();
@@ -74,9 +90,18 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildControls();
+    void PlaceBesideOwner();
+    void ReadNumberStyle();
+    QString SettingsText(const TTrialSettings& settings) const;
+    QString CaptionText() const;
+    void PaintCharts(QPainter& painter, int captionHeight, const QString& caption);
+    int CaptionHeight(const QString& caption) const;
+    QByteArray PngOfCharts();
+    QByteArray SvgOfCharts();
     bool ShowsBusy() const;
     void RequestExact();
     void ExactDone();
@@ -87,6 +112,10 @@ private:
     void AskWhereToSave();
 
     TRunSource& source_;
+    TNumberStyle style_;
+    bool placed_ = false;
+    QPointer<QFileDialog> saveDialog_;
+    QString savePath_;
     TRunFigures run_;
     TTrialSettings currentSettings_{};
     std::optional<TExactFigures> exact_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,89 @@ TEST(CliOptions, ControlCharactersInEchoedTextAreEscaped) {
     }
 }
 
+TEST(CliOptions, TargetsAreDecimalsOverZeroUpToOne) {
+    struct TCase {
+        std::string Text;
+        std::optional<double> Expected; // nothing: rejected
+        std::string_view Problem = "";
+    };
+    const std::string_view notDecimal = "is not a decimal such as 0.9";
+    const std::string_view outOfRange = "is out of range: a target is over 0 and at most 1";
+    const TCase cases[] = {
+        {"0.9", 0.9}, {"1", 1.0}, {"1.000", 1.0}, {".5", 0.5}, {"+0.25", 0.25}, {"0001.", 1.0},
+        // Under the smallest double: still over 0, and every computed probability reaching it reaches that double.
+        {"0." + std::string(400, '0') + "1", std::numeric_limits<double>::denorm_min()},
+        {"0", std::nullopt, outOfRange}, {"0.000", std::nullopt, outOfRange}, {"-0", std::nullopt, outOfRange},
+        {"1.5", std::nullopt, outOfRange}, {"-0.1", std::nullopt, outOfRange}, {"2", std::nullopt, outOfRange},
+        // Rounds to 1 as a double, yet is over 1.
+        {"1.00000000000000000001", std::nullopt, outOfRange},
+        {"nan", std::nullopt, notDecimal}, {"abc", std::nullopt, notDecimal}, {"0x1", std::nullopt, notDecimal},
+        {"1e-3", std::nullopt, notDecimal}, {"inf", std::nullopt, notDecimal}, {"0,9", std::nullopt, notDecimal},
+        {" 0.9", std::nullopt, notDecimal}, {"0.9 ", std::nullopt, notDecimal}, {".", std::nullopt, notDecimal},
+        {"1.2.3", std::nullopt, notDecimal}, {"90%", std::nullopt, notDecimal}, {"--5", std::nullopt, notDecimal},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(ParseTarget(c.Text), c.Expected) << '"' << c.Text << '"';
+        auto parsed = Parse({"--target=" + c.Text});
+        if (c.Expected) {
+            const TCliOptions* options = std::get_if<TCliOptions>(&parsed);
+            ASSERT_NE(options, nullptr) << c.Text;
+            EXPECT_EQ(options->Target, c.Expected);
+        } else {
+            const TCliExit* exit = Rejected(parsed);
+            ASSERT_NE(exit, nullptr) << c.Text;
+            EXPECT_EQ(exit->Stderr, "corvanel-cli: --target: '" + c.Text + "' " + std::string(c.Problem) +
+                                        "; see --help\n");
+        }
+    }
+    const auto parsedEmpty = Parse({"--target", ""});
+    const TCliExit* empty = Rejected(parsedEmpty);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->Stderr, "corvanel-cli: --target: needs a value; see --help\n");
+}
+
+TEST(CliOptions, TargetAndCurveMakeNoTrialsSoTheRunsOptionsAreRefused) {
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string_view Message;
+    };
+    const TCase cases[] = {
+        {{"--target", "0.9", "--curve"}, "--target and --curve do not go together"},
+        {{"--curve", "--target", "0.9"}, "--target and --curve do not go together"},
+        {{"--target", "0.9", "--trials", "5"}, "--target and --trials do not go together"},
+        {{"--seed", "1", "--target", "0.9"}, "--target and --seed do not go together"},
+        {{"--target", "0.9", "--log"}, "--target and --log do not go together"},
+        {{"--target", "0.9", "--threads", "2"}, "--target and --threads do not go together"},
+        {{"--target", "0.9", "--exact"}, "--target and --exact do not go together"},
+        // Refused whatever the value: the option is not wanted at all.
+        {{"--target", "abc", "--trials", "5"}, "--target and --trials do not go together"},
+        {{"--curve", "--trials", "5"}, "--curve and --trials do not go together"},
+        {{"--curve", "--seed", "1"}, "--curve and --seed do not go together"},
+        {{"--curve", "--log"}, "--curve and --log do not go together"},
+        {{"--curve", "--threads", "1"}, "--curve and --threads do not go together"},
+        {{"--curve", "--exact"}, "--curve and --exact do not go together"},
+        {{"--curve", "--json"}, "--curve writes CSV: not with --json"},
+        {{"--curve=1"}, "--curve: takes no value, got '1'"},
+    };
+    for (const TCase& c : cases) {
+        const auto parsed = Parse(c.Args);
+        const TCliExit* exit = Rejected(parsed);
+        ASSERT_NE(exit, nullptr) << c.Message;
+        EXPECT_EQ(exit->Stderr, "corvanel-cli: " + std::string(c.Message) + "; see --help\n");
+    }
+    // The card options, --json (for --target) and --quiet go with them.
+    const TCliOptions target =
+        Accepted({"--target", "0.5", "--json", "--total", "5", "--count-a", "1", "--count-c", "3", "--quiet"});
+    EXPECT_EQ(target.Target, 0.5);
+    EXPECT_TRUE(target.Json);
+    EXPECT_EQ(target.Settings.PoolSize, 5);
+    EXPECT_EQ(target.Settings.NeedC, 3);
+    const TCliOptions curve = Accepted({"--curve", "--count-b", "7"});
+    EXPECT_TRUE(curve.Curve);
+    EXPECT_EQ(curve.Settings.NeedB, 7);
+    EXPECT_EQ(Accepted({}).Target, std::nullopt);
+}
+
 TEST(CliOptions, LanguageOnlyWhenAsked) {
     struct TCase {
         std::vector<std::string> Args;
@@ -183,9 +267,11 @@ TEST(CliOptions, JapaneseMessages) {
         {{"--lang", "ja", "--total", "abc"}, "--total: 'abc' は 32 ビットの整数ではありません"},
         {{"--trials", "0", "--lang=ja"}, "--trials: '0' は 1 から 2147483647 の範囲にありません"},
         {{"--lang", "ja", "--seed", "-1"}, "--seed: '-1' は 0 から 4294967295 の乱数の種ではありません"},
+        {{"--lang", "ja", "--target", "2"}, "--target: '2' は範囲外です: 目標は 0 より大きく 1 以下です"},
         {{"--lang", "ja", "--bogus"}, "不明なオプション '--bogus'"},
         {{"stray", "--lang", "ja"}, "余分な引数 'stray'"},
         {{"--lang", "ja", "--log", "--json"}, "--log と --json は一緒に使えません"},
+        {{"--lang", "ja", "--target", "0.9", "--seed", "1"}, "--target と --seed は一緒に使えません"},
         {{"--lang", "ja", "--nums"}, "--nums: 値がありません"},
         {{"--log=1", "--lang", "ja"}, "--log: 値をとりませんが '1' が付いています"},
         {{"--lang", "ja", "--nums", "\x1b[2J"}, "--nums: '\\x1b[2J' は 32 ビットの整数ではありません"},

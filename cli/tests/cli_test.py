@@ -82,7 +82,7 @@ class Exact(unittest.TestCase):
                 values = json.loads(run("--seed", 8, "--trials", 5000, "--exact", "--json", *args).stdout)
                 self.assertEqual(text.returncode, 0, text.stderr)
                 lines = text.stdout.split("\n")
-                self.assertEqual(len(lines), 5)
+                self.assertEqual(len(lines), 7)
                 self.assertTrue(lines[0].startswith("総カウント=5000, "))
                 # Ten significant digits in the text, as far as the calculation is good (1e-9 relative);
                 # JSON keeps the whole double.
@@ -91,6 +91,9 @@ class Exact(unittest.TestCase):
                 self.assertEqual(lines[2], "ideal: " + ideal_text)
                 self.assertEqual(lines[3], "95% interval: " + model.ratio_text(values["interval_low"]) + " to "
                                  + model.ratio_text(values["interval_high"]))
+                self.assertEqual(lines[4], f"distinct trials: {values['distinct_trials']}")
+                self.assertEqual(lines[5], f"cycle limit: {values['cycle_limit_hits']}/{values['cycle_limit_trials']} = "
+                                 + model.ratio_text(values["cycle_limit"]))
                 self.assertLessEqual(values["interval_low"], values["ratio"])
                 self.assertLessEqual(values["ratio"], values["interval_high"])
                 if exact is not None:
@@ -98,6 +101,112 @@ class Exact(unittest.TestCase):
                     self.assertEqual(values["ideal"], ideal)
                 else:
                     self.assertGreater(len(repr(values["exact"])), 14)  # a case where the digits are cut
+
+
+    def test_distinct_trials_and_the_runs_limit(self):
+        # 4096 = 2^12 draws a trial: 2^31 / 2^12 = 524288 distinct trials, after which the run repeats them.
+        args = ["--seed", 3, "--nums", 4096, "--count-a", 41, "--count-b", 41, "--count-c", 41, "--exact", "--json"]
+        short = json.loads(run(*args, "--trials", 300).stdout)
+        self.assertEqual(short["distinct_trials"], 300)
+        self.assertEqual(short["cycle_limit_trials"], 524288)
+        self.assertEqual(short["cycle_limit"], short["cycle_limit_hits"] / 524288)
+        self.assertLess(abs(short["cycle_limit"] - short["exact"]), 0.01)
+        # The same seed gives the same limit, however long the run; past its repeat point the interval is that of
+        # the distinct trials, whose hits are the limit's.
+        long = json.loads(run(*args, "--trials", 2 * 524288 + 5).stdout)
+        self.assertEqual(long["distinct_trials"], 524288)
+        self.assertEqual([long[key] for key in ("cycle_limit", "cycle_limit_hits")],
+                         [short[key] for key in ("cycle_limit", "cycle_limit_hits")])
+        first_five = json.loads(run(*args, "--trials", 5).stdout)["hits"]
+        self.assertEqual(long["hits"], 2 * long["cycle_limit_hits"] + first_five)
+        same = json.loads(run("--seed", 3, "--nums", 4096, "--count-a", 41, "--count-b", 41, "--count-c", 41, "--exact",
+                              "--json", "--trials", 524288).stdout)
+        self.assertEqual(same["hits"], long["cycle_limit_hits"])
+        self.assertEqual((long["interval_low"], long["interval_high"]), (same["interval_low"], same["interval_high"]))
+        self.assertLessEqual(long["interval_low"], long["exact"])
+        self.assertLessEqual(long["exact"], long["interval_high"])
+
+
+class Plan(unittest.TestCase):
+    KEYS = ["total", "count_a", "count_b", "count_c", "target", "draws", "probability", "probability_before",
+            "expected_draws"]
+
+    @staticmethod
+    def ten_digits(value):
+        return model.ratio_text(float(f"{value:.9e}"))
+
+    def test_target_for_the_initial_fields(self):
+        result = run("--count-a", 2, "--count-b", 2, "--target", "0.9")
+        values = json.loads(run("--count-a", 2, "--count-b", 2, "--target", "0.9", "--json").stdout)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stderr, "")
+        self.assertEqual(list(values), self.KEYS)
+        self.assertEqual([values[key] for key in self.KEYS[:6]], [99, 2, 2, 0, 0.9, 465])
+        self.assertGreaterEqual(values["probability"], 0.9)
+        self.assertLess(values["probability_before"], 0.9)
+        self.assertAlmostEqual(values["expected_draws"], 272.2, delta=0.05)
+        self.assertEqual(result.stdout, "目標の確率: 0.9\n"
+                                        "必要な引く回数: 465 回\n"
+                                        f"465 回での確率: {self.ten_digits(values['probability'])}\n"
+                                        f"464 回での確率: {self.ten_digits(values['probability_before'])}\n"
+                                        f"引く回数の期待値: {self.ten_digits(values['expected_draws'])} 回\n")
+
+    def test_needs_that_no_draw_count_meets_are_said_with_their_reason(self):
+        cases = [
+            # A pool of one card has no C: no draw count ever meets the needs.
+            (["--total", 1, "--count-c", 1, "--target", "0.9"], "カードC", False),
+            # Met on average after about 3e9 draws, past the largest count.
+            (["--total", 10, "--count-a", 300000000, "--target", "0.5"], "2147483647 回", True),
+        ]
+        for args, reason, expected in cases:
+            with self.subTest(args=args):
+                text = run(*args)
+                values = json.loads(run(*args, "--json").stdout)
+                self.assertEqual(text.returncode, 0, text.stderr)
+                self.assertEqual((values["draws"], values["probability"], values["probability_before"]),
+                                 (None, None, None))
+                self.assertEqual(values["expected_draws"] is not None, expected)
+                lines = text.stdout.split("\n")
+                self.assertTrue(lines[1].startswith("必要な引く回数: なし ("), lines[1])
+                self.assertIn(reason, lines[1])
+                self.assertNotRegex(text.stdout.lower(), "inf|nan")
+
+    def test_nothing_needed_takes_no_draws(self):
+        values = json.loads(run("--count-a", 0, "--count-b", 0, "--target", "1", "--json").stdout)
+        self.assertEqual((values["draws"], values["probability"], values["probability_before"],
+                          values["expected_draws"]), (0, 1, None, 0))
+
+    def test_curve(self):
+        cases = [
+            ([], True),
+            (["--total", 1, "--count-c", 1], True),  # no draw count meets the needs: up to the largest
+            (["--total", 0, "--count-a", 1, "--count-b", 0], False),  # no pool, so no ideal
+            (["--count-a", 0, "--count-b", 0], True),  # met before the first draw
+        ]
+        for args, ideal in cases:
+            with self.subTest(args=args):
+                result = run("--curve", *args)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertTrue(result.stdout.endswith("\n"))
+                header, *rows = result.stdout[:-1].split("\n")
+                self.assertEqual(header, "draws,exact,ideal")
+                self.assertLessEqual(len(rows), 1001)
+                rows = [row.split(",") for row in rows]
+                draws = [int(row[0]) for row in rows]
+                last = json.loads(run(*args, "--target", "0.999", "--json").stdout)["draws"]
+                self.assertEqual(draws[0], 0)
+                self.assertEqual(draws[-1], 2147483647 if last is None else last)
+                self.assertEqual(draws, sorted(set(draws)))
+                for row in rows:
+                    self.assertTrue(0 <= float(row[1]) <= 1)
+                    self.assertEqual(row[2] != "", ideal)
+                    self.assertEqual(row[1], repr(float(row[1])).removesuffix(".0"))  # shortest round-trip, no locale
+
+    def test_default_curve_reaches_the_0_999_point(self):
+        rows = run("--curve").stdout.split("\n")[1:-1]
+        self.assertEqual(len(rows), 987)  # every count from 0 to 986
+        self.assertGreaterEqual(float(rows[-1].split(",")[1]), 0.999)
+        self.assertLess(float(rows[-2].split(",")[1]), 0.999)
 
 
 class Languages(unittest.TestCase):
@@ -113,18 +222,24 @@ class Languages(unittest.TestCase):
     def test_english_and_japanese(self):
         expected = expected_text(77, 200, True, total=7)
         values = json.loads(run("--seed", 77, "--trials", 200, "--total", 7, "--exact", "--json").stdout)
-        # The exact answers to the ten digits they are good for, the interval in full.
-        exact = [model.ratio_text(float(f"{values[name]:.9e}")) for name in ("exact", "ideal")]
-        exact += [model.ratio_text(values[name]) for name in ("interval_low", "interval_high")]
+        # The exact answers to the ten digits they are good for, the interval and the limit in full.
+        figures = [model.ratio_text(float(f"{values[name]:.9e}")) for name in ("exact", "ideal")]
+        figures += [model.ratio_text(values[name]) for name in ("interval_low", "interval_high", "cycle_limit")]
+        limit = f"{values['cycle_limit_hits']}/{values['cycle_limit_trials']} = {figures[4]}"
+        target = run("--target", "0.9", "--json")
         cases = [
             ("en", self.english(expected),
-             f"exact: {exact[0]}\nideal: {exact[1]}\n95% interval: {exact[2]} to {exact[3]}\n",
-             r"^corvanel-cli: seed \d+\n$", "corvanel-cli: --total: 'x' is not a 32-bit integer; see --help\n"),
+             f"exact: {figures[0]}\nideal: {figures[1]}\n95% interval: {figures[2]} to {figures[3]}\n"
+             f"distinct trials: {values['distinct_trials']}\ncycle limit: {limit}\n",
+             r"^corvanel-cli: seed \d+\n$", "corvanel-cli: --total: 'x' is not a 32-bit integer; see --help\n",
+             "target: 0.9\ndraws needed: 465\n"),
             ("ja", expected,
-             f"厳密な確率: {exact[0]}\n理想の確率 (1/N): {exact[1]}\n95%信頼区間: {exact[2]} 〜 {exact[3]}\n",
-             r"^corvanel-cli: 乱数の種 \d+\n$", "corvanel-cli: --total: 'x' は 32 ビットの整数ではありません (--help を参照)\n"),
+             f"厳密な確率: {figures[0]}\n理想の確率 (1/N): {figures[1]}\n95%信頼区間: {figures[2]} 〜 {figures[3]}\n"
+             f"異なる試行の数: {values['distinct_trials']}\n周期での収束先: {limit}\n",
+             r"^corvanel-cli: 乱数の種 \d+\n$", "corvanel-cli: --total: 'x' は 32 ビットの整数ではありません (--help を参照)\n",
+             "目標の確率: 0.9\n必要な引く回数: 465 回\n"),
         ]
-        for lang, lines, exact_lines, seed_note, error in cases:
+        for lang, lines, exact_lines, seed_note, error, target_start in cases:
             with self.subTest(lang=lang):
                 result = run("--lang", lang, "--seed", 77, "--trials", 200, "--total", 7, "--log", "--exact")
                 self.assertEqual(result.returncode, 0, result.stderr)
@@ -132,8 +247,10 @@ class Languages(unittest.TestCase):
                 self.assertRegex(run("--lang", lang, "--trials", 1).stderr, seed_note)
                 rejected = run("--lang", lang, "--total", "x")
                 self.assertEqual((rejected.returncode, rejected.stderr), (2, error))
+                self.assertTrue(run("--lang", lang, "--target", "0.9").stdout.startswith(target_start))
                 as_json = run("--lang", lang, "--seed", 77, "--trials", 200, "--total", 7, "--exact", "--json")
                 self.assertEqual(json.loads(as_json.stdout), values)
+                self.assertEqual(run("--lang", lang, "--target", "0.9", "--json").stdout, target.stdout)
         # English lines are the Japanese ones with the words swapped, nothing else.
         self.assertNotEqual(self.english(expected), expected)
 
@@ -153,14 +270,11 @@ class SameOnEveryPath(unittest.TestCase):
 
 
 class Limits(unittest.TestCase):
-    def test_a_run_up_to_the_count_limit(self):
-        result = run("--seed", 1, "--trials", 2147483647, "--nums", 0, "--count-a", 0, "--count-b", 0)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stdout, "総カウント=2147483647, 当たり=2147483647, 割合=1\n")
-
     def test_rejected_options_exit_2_with_nothing_on_standard_output(self):
         for args in (["--trials", 2147483648], ["--trials", 0], ["--total", "1.5"], ["--seed", "x"],
-                     ["--bogus"], ["--nums"], ["--log", "--json"]):
+                     ["--bogus"], ["--nums"], ["--log", "--json"], ["--target", "0"], ["--target", "1.5"],
+                     ["--target", "-0.1"], ["--target", "nan"], ["--target", "abc"], ["--target", ""],
+                     ["--target", "0x1"], ["--target", "0.9", "--trials", 5], ["--curve", "--exact"]):
             with self.subTest(args=args):
                 result = run(*args)
                 self.assertEqual(result.returncode, 2)

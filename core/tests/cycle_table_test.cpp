@@ -242,9 +242,10 @@ TEST_F(CycleTableCache, BuildsInTheBackgroundWhenAsked) {
 }
 
 TEST_F(CycleTableCache, SharedByThreads) {
-    // Threads run long trials while others ensure, request and drop tables;
-    // every trial must still match the reference. (RunTrial itself notes its
-    // last path in a plain global, so the threads call its two steps.)
+    // Threads run long trials through RunTrial, which takes a table when one
+    // is ready and simulates otherwise, while the same threads and others
+    // ensure, request and drop tables: every trial must still match the
+    // reference, whichever way it went.
     const std::int32_t pools[] = {CheapPool(0), CheapPool(1), CheapPool(2)};
     constexpr std::int32_t Draws = 40'000;
     std::map<std::pair<std::int32_t, std::uint32_t>, TOutcome> expected;
@@ -253,7 +254,6 @@ TEST_F(CycleTableCache, SharedByThreads) {
             expected[{pool, seed}] = Reference(SeededState(seed), pool, Draws);
         }
     }
-    const TEnginePath lanes = SupportedEnginePaths().front();
     std::atomic<int> mismatches{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
@@ -270,11 +270,7 @@ TEST_F(CycleTableCache, SharedByThreads) {
                     EnsureCycleTable(pool);
                 }
                 const TOutcome actual = Outcome(SeededState(seed), [&](TDrawGenerator& g) {
-                    const TTrialSettings settings{pool, Draws, 0, 0, 0};
-                    if (const auto tally = TryRunTrialFromCycleTable(g, settings)) {
-                        return *tally;
-                    }
-                    return RunTrialOn(lanes, g, settings);
+                    return RunTrial(g, {pool, Draws, 0, 0, 0});
                 });
                 const TOutcome& want = expected.at({pool, seed});
                 if (actual.Tally.A != want.Tally.A || actual.Tally.B != want.Tally.B ||

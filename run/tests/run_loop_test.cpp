@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -37,40 +38,15 @@ TEST(Run, StartResetsTotalsAndReseeds) {
     }
     EXPECT_EQ(totals.TrialCount, 5);
     EXPECT_EQ(totals.HitCount, 2);
-}
 
-TEST(Run, SameSeedGivesSameTrials) {
-    TRunTotals totals;
-    TDrawGenerator generator;
-    const TTrialSettings settings{99, 250, 2, 2, 0};
-    StartRun(totals, generator, 1234u);
-    const auto first = Tick(totals, generator, settings);
-    StartRun(totals, generator, 1234u);
+    // The same seed again: the same first trial, counted from 0.
+    StartRun(totals, generator, 1700000000u);
     const auto again = Tick(totals, generator, settings);
-    ASSERT_TRUE(first && again);
-    EXPECT_EQ(first->Tally.A, again->Tally.A);
-    EXPECT_EQ(first->Tally.B, again->Tally.B);
-    EXPECT_EQ(first->Tally.C, again->Tally.C);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->Tally.A, expected[0].A);
+    EXPECT_EQ(again->Tally.B, expected[0].B);
+    EXPECT_EQ(again->Tally.C, expected[0].C);
     EXPECT_EQ(totals.TrialCount, 1);
-}
-
-TEST(Run, FullRunRefusesFurtherTrials) {
-    TDrawGenerator generator;
-    generator.Seed(9);
-    TRunTotals totals{MaxTrialCount - 1, MaxTrialCount - 1};
-    const TTrialSettings alwaysHit{99, 3, 0, 0, 0};
-
-    ASSERT_FALSE(RunIsFull(totals));
-    ASSERT_TRUE(Tick(totals, generator, alwaysHit).has_value());
-    EXPECT_EQ(totals.TrialCount, MaxTrialCount);
-    EXPECT_EQ(totals.HitCount, MaxTrialCount);
-    EXPECT_TRUE(RunIsFull(totals));
-
-    const std::uint32_t before = generator.State();
-    EXPECT_FALSE(Tick(totals, generator, alwaysHit).has_value());
-    EXPECT_EQ(totals.TrialCount, MaxTrialCount);
-    EXPECT_EQ(totals.HitCount, MaxTrialCount);
-    EXPECT_EQ(generator.State(), before) << "a refused tick draws nothing";
 }
 
 TEST(RunLoop, TicksShowTheTrialAndTheSummaryAfterIt) {
@@ -96,21 +72,57 @@ TEST(RunLoop, TicksShowTheTrialAndTheSummaryAfterIt) {
     EXPECT_EQ(loop.Summary(), SummaryLine(20, expectedTotals.HitCount));
 }
 
-TEST(RunLoop, SummaryUsesTheSeparatorAndAFullRunEnds) {
-    TRunTotals totals;
-    TDrawGenerator generator;
-    TRunLoop loop(totals, generator);
-    loop.SetDecimalSeparator(",");
-    loop.Start(5u);
-    totals = {MaxTrialCount - 2, 1};
-    const TTrialSettings alwaysHit{99, 0, 0, 0, 0};
-    ASSERT_TRUE(loop.Tick(alwaysHit));
-    const std::optional<TTickOutput> last = loop.Tick(alwaysHit);
-    ASSERT_TRUE(last);
-    EXPECT_EQ(last->Summary, "総カウント=2147483647, 当たり=3, 割合=1,39698386257374E-9");
-    const std::uint32_t state = generator.State();
-    EXPECT_FALSE(loop.Tick({99, 250, 0, 0, 0}));
-    EXPECT_EQ(generator.State(), state);
+// At the largest count a run takes no more trials, tick by tick or in a
+// batch: the last trials still count their hits, and a refused trial draws
+// nothing. The summary at the limit uses the loop's decimal separator.
+TEST(RunLoop, EndsAtTheCountLimit) {
+    struct TCase {
+        const char* Name;
+        TTrialSettings Settings;
+        std::int32_t HitsBefore;
+        const char* Separator;
+        const char* LastSummary;
+    };
+    const TCase cases[] = {
+        {"never a hit", {99, 250, 251, 251, 0}, 7, ",", "総カウント=2147483647, 当たり=7, 割合=3,25962901267206E-9"},
+        {"every trial a hit", {99, 250, 0, 0, 0}, MaxTrialCount - 2, ".",
+         "総カウント=2147483647, 当たり=2147483647, 割合=1"},
+        {"all but one a hit", {99, 250, 0, 0, 0}, MaxTrialCount - 3, ".",
+         "総カウント=2147483647, 当たり=2147483646, 割合=0.999999999534339"},
+        {"no draws", {99, 0, 0, 0, 0}, MaxTrialCount - 2, ".", "総カウント=2147483647, 当たり=2147483647, 割合=1"},
+    };
+    for (const TCase& c : cases) {
+        for (const bool batch : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.Name << (batch ? ", in a batch" : ", tick by tick"));
+            TRunTotals totals;
+            TDrawGenerator generator;
+            TRunLoop loop(totals, generator);
+            loop.SetDecimalSeparator(c.Separator);
+            loop.Start(9u);
+            totals = {MaxTrialCount - 2, c.HitsBefore};
+            if (batch) {
+                TBatchOptions options;
+                options.Trials = 5;
+                options.Threads = 2;
+                EXPECT_EQ(loop.RunBatch(c.Settings, options), 2);
+            } else {
+                ASSERT_TRUE(loop.Tick(c.Settings));
+                const std::optional<TTickOutput> last = loop.Tick(c.Settings);
+                ASSERT_TRUE(last);
+                EXPECT_EQ(last->Summary, c.LastSummary);
+            }
+            EXPECT_TRUE(RunIsFull(totals));
+            EXPECT_EQ(loop.Summary(), c.LastSummary);
+
+            const std::uint32_t state = generator.State();
+            EXPECT_FALSE(loop.Tick(c.Settings));
+            TBatchOptions more;
+            more.Trials = 5;
+            EXPECT_EQ(loop.RunBatch(c.Settings, more), 0);
+            EXPECT_EQ(generator.State(), state);
+            EXPECT_EQ(loop.Summary(), c.LastSummary);
+        }
+    }
 }
 
 struct TRunText {
@@ -231,7 +243,7 @@ TEST(RunBatch, BlocksInFlightShareOneBudgetOnEveryThreadCount) {
     EXPECT_EQ(PlanTrialBlocks(Initial, MaxTrialCount, 2, true).BlockTrials, 16384);
 }
 
-TEST(RunBatch, CountsWithoutLinesAndStopsWhenTheRunIsFull) {
+TEST(RunBatch, CountsWithoutLinesUpToTheCountLimit) {
     TRunTotals totals;
     TDrawGenerator generator;
     TRunLoop loop(totals, generator);
@@ -247,11 +259,6 @@ TEST(RunBatch, CountsWithoutLinesAndStopsWhenTheRunIsFull) {
     options.Threads = 2;
     EXPECT_EQ(loop.RunBatch({99, 0, 0, 0, 0}, options), MaxTrialCount);
     EXPECT_EQ(loop.Summary(), "総カウント=2147483647, 当たり=2147483647, 割合=1");
-    EXPECT_EQ(loop.RunBatch({99, 0, 0, 0, 0}, options), 0);
-
-    totals = {MaxTrialCount - 5, 2};
-    EXPECT_EQ(loop.RunBatch(Initial, options), 5);
-    EXPECT_EQ(totals.TrialCount, MaxTrialCount);
 }
 
 TEST(RunBatch, AStopKeepsTheTrialsWrittenSoFar) {
@@ -279,6 +286,52 @@ TEST(RunBatch, AStopKeepsTheTrialsWrittenSoFar) {
     options.Progress = nullptr;
     EXPECT_EQ(loop.RunBatch(Initial, options), 0); // still stopped: nothing drawn, nothing counted
     EXPECT_EQ(totals.TrialCount, made);
+}
+
+// A callback that throws ends the batch: the exception reaches the caller
+// after the worker threads are joined (a thread left running would end the
+// program), no callback comes after it, and nothing is counted or drawn.
+TEST(RunBatch, AThrowingCallbackReachesTheCallerWithNothingCounted) {
+    struct TWriteFailed : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    for (const bool inProgress : {false, true}) {
+        SCOPED_TRACE(inProgress ? "Progress throws" : "WriteLines throws");
+        TRunTotals totals;
+        TDrawGenerator generator;
+        TRunLoop loop(totals, generator);
+        loop.Start(3u);
+        ASSERT_TRUE(loop.Tick(Initial));
+        const TRunTotals before = totals;
+        const std::uint32_t state = generator.State();
+
+        int calls = 0;
+        const auto failThird = [&calls] {
+            if (++calls == 3) {
+                throw TWriteFailed("no room left");
+            }
+        };
+        TBatchOptions options;
+        options.Trials = 200000;
+        options.Threads = 4;
+        if (inProgress) {
+            options.Progress = [&](std::int64_t) { failThird(); };
+        } else {
+            options.WriteLines = [&](std::string_view) { failThird(); };
+        }
+        EXPECT_THROW(loop.RunBatch(Initial, options), TWriteFailed);
+        EXPECT_EQ(calls, 3);
+        EXPECT_EQ(totals.TrialCount, before.TrialCount);
+        EXPECT_EQ(totals.HitCount, before.HitCount);
+        EXPECT_EQ(generator.State(), state);
+
+        // The run goes on from where it stood, as if the batch had not been.
+        options.WriteLines = nullptr;
+        options.Progress = nullptr;
+        options.Trials = 999;
+        EXPECT_EQ(loop.RunBatch(Initial, options), 999);
+        EXPECT_EQ(loop.Summary(), TickedRun(3u, Initial, 1000).Summary);
+    }
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace corvanel {
 namespace {
@@ -16,14 +18,120 @@ TEST(ProbabilityText, SixSignificantDigitsAndNeverAFalseOne) {
     const TCase cases[] = {
         {0.51652812345, "0.516528"},                      // the default question
         {0.000123456789, "0.000123457"},                  // six digits after the zeros
-        {1.5e-20, "0.0000000000000000000150000"},
+        {1.5e-20, "1.50000E-20"},                        // as the main window writes small ratios
         {0.99999987, "0.9999999"},                        // just under one
         {0.9999996, "0.9999996"},                         // rounds up, but is not one
         {0.0, "0"},
         {1.0, "1"},
+        {2147483646.0 / 2147483647.0, "0.9999999995"},  // one miss in the most trials
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(ProbabilityText(c.probability), c.text) << c.probability;
+    }
+}
+
+// Written the same whatever the C library's LC_NUMERIC: only the style's
+// separators change.
+TEST(ProbabilityText, TakesItsSeparatorsFromTheStyle) {
+    const TNumberStyle comma{",", "."};
+    EXPECT_EQ(ProbabilityText(0.25, comma), "0,250000");
+    EXPECT_EQ(ProbabilityText(3.3333e-5, comma), "3,33330E-5");
+    EXPECT_EQ(CountText(959312, comma), "959.312");
+    EXPECT_EQ(CountText(-1234567, {".", ","}), "-1,234,567");
+    EXPECT_EQ(CountText(999, comma), "999");
+    EXPECT_EQ(CountText(1234, {".", ""}), "1234");
+    EXPECT_EQ(FixedText(-0.001, 2, comma, true), "0,00");
+    EXPECT_EQ(FixedText(1.3, 2, comma, true), "+1,30");
+    EXPECT_EQ(FixedText(-1.3, 2, comma, true), "-1,30");
+}
+
+// A computed probability that a double cannot tell from 1 (or from 0) is not
+// written as if it could; 1 and 0 only where the settings make them so.
+TEST(ProbabilityText, ExactValuesNextToOneAndZeroAreHonest) {
+    struct TCase { double probability; TSureness sureness; const char* text; };
+    const TCase cases[] = {
+        {0.51652812345, TSureness::Neither, "0.516528"},
+        {1.0, TSureness::Neither, "> 0.999999999"},                 // computed 1, not sure
+        {0.99999999999999989, TSureness::Neither, "> 0.999999999"}, // as for 1 - 10^-9000000
+        {0.9999999997, TSureness::Neither, "> 0.999999999"},        // closer than resolved
+        {0.9999999986, TSureness::Neither, "0.999999999"},
+        {1.0, TSureness::Sure, "1"},
+        {0.0, TSureness::Neither, "< 1E-300"},                      // computed 0, not impossible
+        {1e-310, TSureness::Neither, "< 1E-300"},
+        {2.5e-200, TSureness::Neither, "2.50000E-200"},
+        {0.0, TSureness::Impossible, "0"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(ProbabilityText(c.probability, c.sureness), c.text) << c.probability;
+        std::string comma = c.text;
+        std::replace(comma.begin(), comma.end(), '.', ',');
+        EXPECT_EQ(ProbabilityText(c.probability, c.sureness, {",", "."}), comma) << c.probability;
+    }
+}
+
+TEST(DeviationFromExact, MeasuredWhereItCanBeAndSaidWhereItCannot) {
+    using TKind = TDeviation::TKind;
+    constexpr std::int64_t Most = 2147483647;
+    struct TCase {
+        const char* name;
+        double ratio;
+        std::int64_t trials;
+        double exact;
+        TSureness sureness;
+        TKind kind;
+        double errors; // Measured: the distance; Beyond: the side
+    };
+    const TCase cases[] = {
+        {"inside", 0.6, 100, 0.5, TSureness::Neither, TKind::Measured, 2.0},
+        {"far above", 0.6, 1000000, 0.5, TSureness::Neither, TKind::Beyond, 1},
+        {"a double short of 1, ratio lower", 0.99, 100, 0.99999999999999989, TSureness::Neither, TKind::Beyond, -1},
+        {"computed 1, ratio 1, few trials", 1.0, 10, 1.0, TSureness::Neither, TKind::Measured, 0},
+        {"computed 1, ratio 1, many trials", 1.0, Most, 1.0, TSureness::Neither, TKind::Unresolved, 0},
+        {"computed 1, one miss in many", 1.0 - 1.0 / double(Most), Most, 1.0, TSureness::Neither,
+         TKind::Unresolved, 0},
+        {"computed 0, a hit", 0.001, 1000, 0.0, TSureness::Neither, TKind::Beyond, 1},
+        {"computed 0, no hit", 0.0, 1000, 0.0, TSureness::Neither, TKind::Measured, 0},
+        {"impossible, a hit", 0.001, 1000, 0.0, TSureness::Impossible, TKind::Impossible, 0},
+        {"sure, all hits", 1.0, 1000, 1.0, TSureness::Sure, TKind::Measured, 0},
+    };
+    for (const TCase& c : cases) {
+        const std::optional<TDeviation> deviation = DeviationFromExact(c.ratio, c.trials, c.exact, c.sureness);
+        ASSERT_TRUE(deviation.has_value()) << c.name;
+        EXPECT_EQ(deviation->Kind, c.kind) << c.name;
+        if (c.kind == TKind::Measured) {
+            EXPECT_NEAR(deviation->Errors, c.errors, 1e-9) << c.name;
+        }
+        if (c.kind == TKind::Beyond) {
+            EXPECT_EQ(deviation->Side, int(c.errors)) << c.name;
+        }
+        EXPECT_FALSE(DeviationFromExact(c.ratio, 0, c.exact, c.sureness)) << c.name;
+    }
+}
+
+TEST(HitSureness, FromTheSettingsAloneAndAsComputed) {
+    struct TCase { const char* name; TTrialSettings settings; TSureness sureness; };
+    const TCase cases[] = {
+        {"default question", {99, 250, 2, 2, 0}, TSureness::Neither},
+        {"no needs", {99, 250, 0, 0, 0}, TSureness::Sure},
+        {"negative needs", {99, 250, -3, 0, -1}, TSureness::Sure},
+        {"every draw is A, enough draws", {0, 250, 250, 0, 0}, TSureness::Sure},
+        {"every draw is A, too few draws", {0, 250, 251, 0, 0}, TSureness::Impossible},
+        {"no draws, one needed", {99, 0, 1, 0, 0}, TSureness::Impossible},
+        {"needs beyond the draws", {99, 3, 2, 2, 0}, TSureness::Impossible},
+        {"needs just fit the draws", {99, 4, 2, 2, 0}, TSureness::Neither},
+        // A pool of 200000 wraps: only A comes up, never B.
+        {"a card that never comes up", {200000, 250, 0, 1, 0}, TSureness::Impossible},
+    };
+    for (const TCase& c : cases) {
+        const TExactFigures figures = ComputeExactFigures(c.settings);
+        EXPECT_EQ(figures.Sureness, c.sureness) << c.name;
+        // Where it is sure or impossible, the computed value agrees.
+        if (c.sureness == TSureness::Sure) {
+            EXPECT_EQ(figures.Probability, 1.0) << c.name;
+        }
+        if (c.sureness == TSureness::Impossible) {
+            EXPECT_EQ(figures.Probability, 0.0) << c.name;
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 #include "stats/multinomial_tail.h"
 
 #include <boost/math/distributions/binomial.hpp>
+#include <boost/math/special_functions/gamma.hpp>
+#include <boost/multiprecision/cpp_bin_float.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 namespace corvanel {
 namespace {
@@ -91,6 +94,108 @@ TEST(MultinomialTail, TripleIsTheSumOfConditionedPairs) {
         const double actual = MultinomialTail(q.draws, q.cards, q.total);
         EXPECT_NEAR(actual, expected, 1e-9 * expected) << q.draws << " draws, needs "
             << q.cards[0].Need << ", " << q.cards[1].Need << ", " << q.cards[2].Need;
+    }
+}
+
+using TBig = boost::multiprecision::cpp_bin_float_50;
+
+// Bin(n, p)(k) to 50 digits.
+TBig BigPmf(std::int64_t n, std::int64_t k, const TBig& p) {
+    const TBig q = 1 - p;
+    const TBig logPmf = boost::math::lgamma(TBig(n + 1)) - boost::math::lgamma(TBig(k + 1)) -
+                        boost::math::lgamma(TBig(n - k + 1)) + k * log(p) + (n - k) * log(q);
+    return exp(logPmf);
+}
+
+// Terms below this share of the sum so far no longer change 50 digits.
+const TBig Negligible("1e-55");
+
+// P(Bin(n, p) >= need), summed term by term from whichever side is shorter.
+TBig BigAtLeast(std::int64_t n, const TBig& p, std::int64_t need) {
+    if (need <= 0) {
+        return 1;
+    }
+    if (need > n) {
+        return 0;
+    }
+    const TBig ratio = p / (1 - p);
+    TBig sum = 0;
+    if (TBig(need) > n * p) {
+        // Above the mean: the terms fall from `need` upward.
+        TBig term = BigPmf(n, need, p);
+        for (std::int64_t k = need; k <= n && term > Negligible * sum; ++k) {
+            sum += term;
+            term *= TBig(n - k) / (k + 1) * ratio;
+        }
+        return sum;
+    }
+    // At or below it: one less the lower tail, whose terms fall from need - 1 downward.
+    TBig term = BigPmf(n, need - 1, p);
+    for (std::int64_t k = need - 1; k >= 0 && term > Negligible * sum; --k) {
+        sum += term;
+        term *= TBig(k) / (n - k + 1) / ratio;
+    }
+    return 1 - sum;
+}
+
+// The same question as MultinomialTail, conditioned on the first card's count
+// and summed term by term, with no cut but where terms stop mattering.
+TBig BigTail(std::int64_t draws, std::vector<TCardNeed> cards, std::uint64_t totalWeight) {
+    std::erase_if(cards, [](const TCardNeed& card) { return card.Need <= 0; });
+    if (cards.empty()) {
+        return 1;
+    }
+    const TBig p = TBig(cards[0].Weight) / totalWeight;
+    if (cards.size() == 1) {
+        return BigAtLeast(draws, p, cards[0].Need);
+    }
+    const std::vector<TCardNeed> rest(cards.begin() + 1, cards.end());
+    std::int64_t restNeed = 0;
+    for (const TCardNeed& card : rest) {
+        restNeed += card.Need;
+    }
+    // Start 40 standard deviations under the mean at the most: what lies
+    // below is under e^-800 of the largest term.
+    const double mean = static_cast<double>(draws) * static_cast<double>(p);
+    const double spread = 40 * std::sqrt(mean) + 40;
+    const auto low = std::max<std::int64_t>(cards[0].Need, std::llround(mean - spread));
+    TBig sum = 0;
+    TBig pmf = BigPmf(draws, low, p);
+    const TBig ratio = p / (1 - p);
+    for (std::int64_t i = low; i <= draws - restNeed; ++i) {
+        if (static_cast<double>(i) > mean && pmf <= Negligible * sum) {
+            break; // the later terms are smaller still, and G <= 1
+        }
+        sum += pmf * BigTail(draws - i, rest, totalWeight - cards[0].Weight);
+        pmf *= TBig(draws - i) / (i + 1) * ratio;
+    }
+    return sum;
+}
+
+// Points where the double sums have the least room: 2^31 - 1 draws, answers
+// near the bottom of the double range, needs that leave one draw spare, and
+// shares of one in 2^31. The reference sums every term that matters in 50
+// digits, with no window and no recurrence anchored in doubles.
+TEST(MultinomialTail, HardPointsAgainstFiftyDigits) {
+    struct TCase {
+        std::int64_t draws;
+        std::vector<TCardNeed> cards;
+        std::uint64_t total;
+    };
+    const TCase cases[] = {
+        {INT32_MAX, {{331, 21'831'000}}, 32768},                  // 30 deviations above the mean
+        {1000, {{331, 270}}, 32768},                               // about 1e-272
+        {3000, {{3277, 432}, {3277, 432}}, 32768},                 // both 8 deviations high
+        {INT32_MAX, {{1, 3}, {1, 4}}, INT32_MAX},                  // one in 2^31 each
+        {300, {{10923, 100}, {10922, 100}, {10922, 99}}, 32768},   // one draw to spare
+        {600, {{10923, 210}, {10922, 190}, {10922, 190}}, 32768},  // ten to spare
+    };
+    for (const TCase& c : cases) {
+        const TBig expected = BigTail(c.draws, c.cards, c.total);
+        const double actual = MultinomialTail(c.draws, c.cards, c.total);
+        const TBig error = abs((TBig(actual) - expected) / expected);
+        EXPECT_LT(error.convert_to<double>(), 1e-11) << c.draws << " draws, " << c.cards.size() << " cards: "
+                                << actual << " against " << expected.str(20, std::ios::scientific);
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/tests/form_fixture.h"
 
+#include "core/version.h"
 #include "stats/analysis_figures.h"
 #include "stats/exact_probability.h"
 #include "stats/interval.h"
@@ -9,20 +10,36 @@
 #include "ui/analysis_window.h"
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
-#include <QLocale>
-#include <QScatterSeries>
 #include <QLineSeries>
+#include <QLocale>
+#include <QLogValueAxis>
+#include <QPen>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScatterSeries>
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QValueAxis>
 
+#include <cerrno>
+#include <charconv>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
 
 namespace corvanel::testing {
 
@@ -75,6 +92,130 @@ TExpectedCounts ExpectedCounts(std::uint32_t seed, const TTrialSettings& setting
     return counts;
 }
 
+// The CSV as rows of fields; every row must have the header's five.
+QList<QStringList> CsvRows(const QByteArray& csv) {
+    QList<QStringList> rows;
+    for (const QByteArray& line : csv.split('\n')) {
+        if (!line.isEmpty()) {
+            rows.append(QString::fromUtf8(line).split(QLatin1Char(',')));
+        }
+    }
+    return rows;
+}
+
+// The value of the row `section,name`, or a null string.
+QString CsvValue(const QList<QStringList>& rows, const QString& section, const QString& name, int column = 2) {
+    for (const QStringList& row : rows) {
+        if (row.size() > column && row[0] == section && row[1] == name) {
+            return row[column];
+        }
+    }
+    return {};
+}
+
+// Read back as the CSV means it: locale-free, whatever LC_NUMERIC says.
+double ParsedDouble(const QString& text) {
+    const QByteArray bytes = text.toLatin1();
+    double value = -1;
+    const auto [end, error] = std::from_chars(bytes.constData(), bytes.constData() + bytes.size(), value);
+    return error == std::errc() && end == bytes.constData() + bytes.size() ? value : -1;
+}
+
+QByteArray Saved(TAnalysisWindow& window, const QString& path) {
+    QString error;
+    if (!window.SaveTo(path, &error)) {
+        qWarning("save failed: %s", qPrintable(error));
+        return {};
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The C library switched to a locale that writes decimals with a comma, as
+// under LC_ALL=de_DE.UTF-8. Where the system has no such locale it is made
+// from the locales package's sources into a directory of its own (LOCPATH).
+class TCommaLocale {
+public:
+    TCommaLocale() : old_(std::setlocale(LC_ALL, nullptr)) {
+        if (std::setlocale(LC_ALL, Name) != nullptr) {
+            return;
+        }
+        QProcess localedef;
+        localedef.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("de_DE"),
+                                                     QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                                                     made_.filePath(QString::fromLatin1(Name))});
+        if (!localedef.waitForFinished(60000) || localedef.exitCode() != 0) {
+            why_ = QStringLiteral("localedef could not make %1 (Debian package locales): %2")
+                       .arg(QString::fromLatin1(Name), QString::fromLocal8Bit(localedef.readAllStandardError()));
+            return;
+        }
+        qputenv("LOCPATH", made_.path().toLocal8Bit());
+        if (std::setlocale(LC_ALL, Name) == nullptr) {
+            why_ = QStringLiteral("%1 made, but setlocale refuses it").arg(QString::fromLatin1(Name));
+        }
+    }
+    ~TCommaLocale() {
+        std::setlocale(LC_ALL, old_.c_str());
+        qunsetenv("LOCPATH");
+    }
+    // Empty when the locale is in force.
+    const QString& Why() const { return why_; }
+
+private:
+    static constexpr const char* Name = "de_DE.UTF-8";
+    std::string old_;
+    QTemporaryDir made_;
+    QString why_;
+};
+
+// A directory where writing fails part way, as on a full disk: a tmpfs of
+// two pages where mounting is allowed (root), else a file size limit on this
+// process, which fails the same writes with EFBIG.
+class TFullDirectory {
+public:
+    TFullDirectory() {
+        const QByteArray path = QFile::encodeName(dir_.path());
+        if (::mount("corvanel-test", path.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8k") == 0) {
+            mounted_ = true;
+            return;
+        }
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit small = old_;
+        small.rlim_cur = Limit;
+        limited_ = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+        // Past the limit a write fails with EFBIG instead of ending the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~TFullDirectory() {
+        if (mounted_) {
+            ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+        }
+        if (limited_) {
+            ::setrlimit(RLIMIT_FSIZE, &old_);
+        }
+    }
+    bool Ready() const { return mounted_ || limited_; }
+    QString How() const { return mounted_ ? QStringLiteral("tmpfs") : QStringLiteral("file size limit"); }
+    // What a failed write there reports.
+    QString Reason() const {
+        return QString::fromLocal8Bit(std::strerror(mounted_ ? ENOSPC : EFBIG));
+    }
+    QString FilePath(const QString& name) const { return dir_.filePath(name); }
+    QStringList Files() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden); }
+
+private:
+    static constexpr rlim_t Limit = 8192;
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+    bool limited_ = false;
+    rlimit old_{};
+};
+
+// Warnings from the offscreen platform about what it cannot do are its own.
+void FailOnOurWarnings() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!This plugin does not support).*")));
+}
+
 } // namespace
 
 class TAnalysisWindowTest : public QObject {
@@ -91,6 +232,16 @@ private slots:
     void RedrawsAtMostThirtyTimesASecond();
     void SavesChartsAndFigures_data();
     void SavesChartsAndFigures();
+    void FailedSaveLeavesTheOldFile_data();
+    void FailedSaveLeavesTheOldFile();
+    void SaveDialogLeavesTheMainWindowFree();
+    void CsvReproducesTheRun();
+    void FiguresFollowTheWindowsLocale();
+    void FiguresNextToOneAreHonest();
+    void StoppedThenEditedSaysSo();
+    void FiguresKeepTheirBeginning();
+    void ChartsTickOnRoundValues();
+    void CountsChartTellsTheCardsApart();
 };
 
 void TAnalysisWindowTest::init() {
@@ -113,6 +264,12 @@ void TAnalysisWindowTest::OpensOnceFromTheMainWindow() {
     QVERIFY(!window.isModal());
     window.close();
     action->trigger();
+    QVERIFY(window.isVisible());
+    // Minimised, Ctrl+I brings it back.
+    window.showMinimized();
+    QVERIFY(window.isMinimized());
+    action->trigger();
+    QVERIFY(!window.isMinimized());
     QVERIFY(window.isVisible());
     QCOMPARE(form.findChildren<TAnalysisWindow*>().size(), 1);
     // The main window stays the one the layout describes.
@@ -143,7 +300,7 @@ void TAnalysisWindowTest::FiguresOfAFixedSeedRun() {
     QVERIFY2(Figure(window, "StandardErrors").contains(QString::number(errors, 'f', 2)),
              qPrintable(Figure(window, "StandardErrors")));
     const std::int64_t needed = TrialsForHalfWidth(exact, 0.001);
-    QVERIFY2(Figure(window, "TrialsNeeded").contains(QLocale(QLocale::Japanese).toString(needed - 300)),
+    QVERIFY2(Figure(window, "TrialsNeeded").contains(Text(CountText(needed - 300, window.NumberStyle()))),
              qPrintable(Figure(window, "TrialsNeeded")));
 
     const TRunFigures& figures = window.Figures();
@@ -161,8 +318,18 @@ void TAnalysisWindowTest::FiguresOfAFixedSeedRun() {
     }
     QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("ExactValue"))->accessibleName(),
              QStringLiteral("厳密な確率"));
-    QVERIFY(window.findChild<QChartView*>(QStringLiteral("ConvergenceChart"))
-                ->accessibleDescription().contains(QStringLiteral("厳密値 0.516528")));
+    const QString description =
+        window.findChild<QChartView*>(QStringLiteral("ConvergenceChart"))->accessibleDescription();
+    QVERIFY2(description.contains(QStringLiteral("厳密値 0.516528")), qPrintable(description));
+    // A percent sign read once, as it is written.
+    QVERIFY2(description.contains(QStringLiteral("、95%信頼区間 ")), qPrintable(description));
+    QVERIFY(!description.contains(QStringLiteral("%%")));
+    // Every figure in the window's own font: a style sheet would give some of
+    // them another face.
+    for (QLineEdit* field : window.findChildren<QLineEdit*>()) {
+        QCOMPARE(field->font().families(), window.font().families());
+        QCOMPARE(field->font().pixelSize(), window.font().pixelSize());
+    }
 }
 
 void TAnalysisWindowTest::ChartsFollowTheRun() {
@@ -303,9 +470,12 @@ void TAnalysisWindowTest::SavesChartsAndFigures_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("starts");
     QTest::addColumn<QByteArray>("holds");
-    QTest::newRow("csv") << "run.csv" << QByteArray("figure,value\ntrials,30\n") << QByteArray("\nexact,0.51652");
+    QTest::newRow("csv") << "run.csv" << QByteArray("section,name,value,low,high\nprogram,name,Corvanel,,\n")
+                         << QByteArray("\nexact,probability,0.51652");
     QTest::newRow("png") << "chart.PNG" << QByteArray("\x89PNG") << QByteArray();
-    QTest::newRow("svg") << "chart.svg" << QByteArray("<?xml") << QByteArray("<svg");
+    // The caption names the settings; the fonts fall back to the reader's.
+    QTest::newRow("svg") << "chart.svg" << QByteArray("<?xml")
+                         << QByteArray("総数 99 枚、250 回引いて A 2 枚、B 2 枚、C 0 枚以上");
 }
 
 void TAnalysisWindowTest::SavesChartsAndFigures() {
@@ -320,17 +490,321 @@ void TAnalysisWindowTest::SavesChartsAndFigures() {
     QVERIFY(WaitForExact(window));
     QTemporaryDir dir;
     const QString path = dir.filePath(file);
-    QVERIFY(window.SaveTo(path));
-    QFile saved(path);
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    const QByteArray content = saved.readAll();
+    FailOnOurWarnings();
+    const QByteArray content = Saved(window, path);
     QVERIFY2(content.startsWith(starts), content.left(40).constData());
     QVERIFY(content.contains(holds));
     if (file.endsWith(QStringLiteral(".PNG"))) {
-        QVERIFY(!QImage(path).isNull());
+        // The charts under a caption.
+        const QImage image(path);
+        const QWidget* charts = window.findChild<TConvergenceChart*>()->parentWidget();
+        QCOMPARE(image.width(), charts->width());
+        QVERIFY(image.height() > charts->height());
     }
-    QVERIFY(!window.SaveTo(dir.filePath(QStringLiteral("chart.bmp"))));
-    QVERIFY(!window.SaveTo(dir.filePath(QStringLiteral("missing/run.csv"))));
+    if (file.endsWith(QStringLiteral(".svg"))) {
+        QVERIFY(!content.contains("font-family=\"ＭＳ Ｐゴシック\""));
+        QVERIFY2(content.contains("'IPAPGothic', 'Noto Sans CJK JP'"), content.constData());
+        QVERIFY(content.contains("sans-serif\""));
+    }
+    QString error;
+    QVERIFY(!window.SaveTo(dir.filePath(QStringLiteral("chart.bmp")), &error));
+    QVERIFY(error.contains(QStringLiteral(".csv")));
+    error.clear();
+    QVERIFY(!window.SaveTo(dir.filePath(QStringLiteral("missing/run.csv")), &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{file});
+}
+
+void TAnalysisWindowTest::FailedSaveLeavesTheOldFile_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("csv") << "run.csv";
+    QTest::newRow("png") << "chart.png";
+    QTest::newRow("svg") << "chart.svg";
+}
+
+// On a full disk the save fails whole: the old file keeps its content, no part
+// of the new one stays behind, and the reason is given.
+void TAnalysisWindowTest::FailedSaveLeavesTheOldFile() {
+    QFETCH(QString, file);
+    TFormFixture fixture;
+    TAnalysisWindow& window = OpenAnalysis(fixture);
+    fixture.Press();
+    fixture.Ticks(300); // a CSV well past the room left
+    fixture.Press();
+    QVERIFY(WaitForExact(window));
+    const TFullDirectory full;
+    if (!full.Ready()) {
+        QSKIP("neither a tmpfs nor a file size limit could be set up here");
+    }
+    const QString path = full.FilePath(file);
+    const QByteArray old("the old file\n");
+    {
+        QFile existing(path);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        QCOMPARE(existing.write(old), old.size());
+    }
+    FailOnOurWarnings();
+    QString error;
+    QVERIFY2(!window.SaveTo(path, &error), qPrintable(full.How()));
+    QVERIFY2(error.contains(full.Reason()), qPrintable(error + QStringLiteral(" / ") + full.How()));
+    QCOMPARE(full.Files(), QStringList{file});
+    QFile existing(path);
+    QVERIFY(existing.open(QIODevice::ReadOnly));
+    QCOMPARE(existing.readAll(), old);
+}
+
+// The file dialog of 保存… blocks neither window's run: Stop still stops.
+// A failed save says why, and the next dialog starts at the same path.
+void TAnalysisWindowTest::SaveDialogLeavesTheMainWindowFree() {
+    TFormFixture fixture;
+    TAnalysisWindow& window = OpenAnalysis(fixture);
+    fixture.Press();
+    fixture.Ticks(5);
+    auto* save = window.findChild<QPushButton*>(QStringLiteral("SaveButton"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QFileDialog* dialog = window.SaveDialog();
+    QVERIFY(dialog != nullptr);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowModality(), Qt::NonModal);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QTest::mouseClick(fixture.Form.Button1, Qt::LeftButton);
+    QVERIFY(!fixture.Form.Timer1->Enabled()); // stopped while the dialog is open
+    QTest::mouseClick(save, Qt::LeftButton); // the same dialog again
+    QCOMPARE(window.findChildren<QFileDialog*>().size(), 1);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("missing/run.csv"));
+    TShownBox shown;
+    CloseNextMessageBox(shown);
+    emit dialog->fileSelected(path);
+    dialog->close();
+    QVERIFY(shown.Seen);
+    QCOMPARE(shown.Icon, QMessageBox::Warning);
+    QVERIFY2(shown.Text.contains(QDir::toNativeSeparators(path)), qPrintable(shown.Text));
+    QVERIFY2(shown.Text.contains(QStringLiteral(": ")) && !shown.Text.endsWith(QStringLiteral(": ")),
+             qPrintable(shown.Text));
+    QTRY_VERIFY(window.SaveDialog() == nullptr);
+
+    QTest::mouseClick(save, Qt::LeftButton);
+    QVERIFY(window.SaveDialog() != nullptr);
+    QCOMPARE(window.SavePath(), path);
+    QCOMPARE(window.SaveDialog()->defaultSuffix(), QStringLiteral("csv"));
+    const QStringList selected = window.SaveDialog()->selectedFiles();
+    QVERIFY2(selected.size() == 1 && QFileInfo(selected.front()).fileName() == QStringLiteral("run.csv"),
+             qPrintable(selected.join(QLatin1Char(' '))));
+    window.SaveDialog()->close();
+}
+
+// The CSV holds what it takes to make the run again with the same seed: the
+// version, the seed, the settings and the trials, and the exact value.
+void TAnalysisWindowTest::CsvReproducesTheRun() {
+    TFormFixture fixture;
+    fixture.Seconds = 1234567890u;
+    TAnalysisWindow& window = OpenAnalysis(fixture);
+    fixture.Form.CountC->setText(QStringLiteral("1"));
+    fixture.Press();
+    fixture.Ticks(120);
+    fixture.Press();
+    QVERIFY(WaitForExact(window));
+    QTemporaryDir dir;
+    const QList<QStringList> rows = CsvRows(Saved(window, dir.filePath(QStringLiteral("run.csv"))));
+    QVERIFY(!rows.isEmpty());
+    QCOMPARE(rows.front(), (QStringList{"section", "name", "value", "low", "high"}));
+    for (const QStringList& row : rows) {
+        QCOMPARE(row.size(), 5);
+    }
+    QCOMPARE(CsvValue(rows, "program", "version"), QString::fromLatin1(Version.data(), qsizetype(Version.size())));
+    const TTrialSettings settings{CsvValue(rows, "run", "pool_size").toInt(),
+                                  CsvValue(rows, "run", "draws_per_trial").toInt(),
+                                  CsvValue(rows, "run", "need_a").toInt(), CsvValue(rows, "run", "need_b").toInt(),
+                                  CsvValue(rows, "run", "need_c").toInt()};
+    QVERIFY((settings == TTrialSettings{99, 250, 2, 2, 1}));
+    const std::uint32_t seed = CsvValue(rows, "run", "seed").toUInt();
+    QCOMPARE(seed, 1234567890u);
+    const int trials = CsvValue(rows, "run", "trials").toInt();
+    QCOMPARE(trials, 120);
+    const TExpectedCounts expected = ExpectedCounts(seed, settings, trials);
+    QCOMPARE(CsvValue(rows, "run", "hits").toInt(), expected.Hits);
+    QCOMPARE(ParsedDouble(CsvValue(rows, "run", "ratio")), expected.Hits / 120.0);
+    QCOMPARE(CsvValue(rows, "run", "command"),
+             QStringLiteral("corvanel-cli --seed 1234567890 --total 99 --nums 250 --count-a 2 --count-b 2 "
+                            "--count-c 1 --trials 120"));
+    QCOMPARE(ParsedDouble(CsvValue(rows, "exact", "probability")), HitProbability(settings));
+    QCOMPARE(CsvValue(rows, "count_a", QStringLiteral("2"), 2).toLongLong(), expected.A.at(2));
+}
+
+// Under a comma locale the window writes "0,516528" as the main window's
+// summary does, and the CSV still reads back the same everywhere.
+void TAnalysisWindowTest::FiguresFollowTheWindowsLocale() {
+    const TCommaLocale commaLocale;
+    if (!commaLocale.Why().isEmpty()) {
+        QSKIP(qPrintable(commaLocale.Why()));
+    }
+    char cWritten[16];
+    std::snprintf(cWritten, sizeof cWritten, "%.1f", 0.5);
+    QCOMPARE(QByteArray(cWritten), QByteArray("0,5")); // the C library's decimals are commas now
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    TFormFixture fixture;
+    TAnalysisWindow& window = OpenAnalysis(fixture);
+    fixture.Press();
+    fixture.Ticks(300);
+    fixture.Press();
+    QVERIFY(WaitForExact(window));
+    QVERIFY(fixture.Summary().contains(QStringLiteral("割合=0,")));
+    const TNumberStyle comma{",", "."};
+    QCOMPARE(Figure(window, "ExactValue"), QStringLiteral("0,516528"));
+    const TExpectedCounts expected = ExpectedCounts(fixture.Seconds, InitialSettings, 300);
+    QCOMPARE(Figure(window, "Estimate"),
+             QStringLiteral("%1 (%2/300)").arg(Text(ProbabilityText(expected.Hits / 300.0, comma))).arg(expected.Hits));
+    QVERIFY(Figure(window, "Estimate").startsWith(QStringLiteral("0,")));
+    QVERIFY2(Figure(window, "StandardErrors").contains(QRegularExpression(QStringLiteral("[+-]?\\d+,\\d\\d 倍"))),
+             qPrintable(Figure(window, "StandardErrors")));
+    const std::int64_t needed = TrialsForHalfWidth(HitProbability(InitialSettings), 0.001);
+    QVERIFY2(Figure(window, "TrialsNeeded").contains(Text(CountText(needed, comma))),
+             qPrintable(Figure(window, "TrialsNeeded")));
+    QVERIFY(window.findChild<QChartView*>(QStringLiteral("ConvergenceChart"))
+                ->accessibleDescription().contains(QStringLiteral("厳密値 0,516528")));
+
+    QTemporaryDir dir;
+    const QList<QStringList> rows = CsvRows(Saved(window, dir.filePath(QStringLiteral("run.csv"))));
+    QVERIFY(rows.size() > 100);
+    for (const QStringList& row : rows) {
+        QVERIFY2(row.size() == 5, qPrintable(row.join(QLatin1Char(','))));
+    }
+    QCOMPARE(ParsedDouble(CsvValue(rows, "run", "ratio")), expected.Hits / 300.0);
+    QCOMPARE(ParsedDouble(CsvValue(rows, "exact", "probability")), HitProbability(InitialSettings));
+    const TInterval interval = WilsonInterval(expected.Hits, 300, 0.95);
+    QCOMPARE(ParsedDouble(CsvValue(rows, "run", "ratio", 3)), interval.Low);
+    QCOMPARE(ParsedDouble(CsvValue(rows, "run", "ratio", 4)), interval.High);
+}
+
+// An exact value that a double cannot tell from 1 is not shown as 0.999…9 with
+// fifteen nines, nor is a run measured in millions of its standard errors.
+void TAnalysisWindowTest::FiguresNextToOneAreHonest() {
+    TFormFixture fixture;
+    TAnalysisWindow& window = OpenAnalysis(fixture);
+    QVERIFY(WaitForExact(window));
+    window.SetCalculator([](const TTrialSettings& settings) {
+        TExactFigures figures = ComputeExactFigures(settings);
+        figures.Probability = 0.99999999999999989; // as computed for 1 - 10^-9000000
+        return figures;
+    });
+    fixture.Form.CountB->setText(QStringLiteral("1"));
+    fixture.Press();
+    fixture.Ticks(50);
+    fixture.Press();
+    QVERIFY(WaitForExact(window));
+    QCOMPARE(Figure(window, "ExactValue"), QStringLiteral("> 0.999999999"));
+    QCOMPARE(Figure(window, "StandardErrors"), QStringLiteral("標準誤差の -100 倍より低い"));
+}
+
+// Stopped, then a field edited: the figures say that the run's settings are
+// not the fields' any more, and measure nothing against the new exact value.
+void TAnalysisWindowTest::StoppedThenEditedSaysSo() {
+    TFormFixture fixture;
+    TAnalysisWindow& window = OpenAnalysis(fixture);
+    fixture.Press();
+    fixture.Ticks(30);
+    fixture.Press();
+    QVERIFY(WaitForExact(window));
+    const auto note = [&window] { return window.findChild<QLabel*>(QStringLiteral("RunNote"))->text(); };
+    QVERIFY(!note().contains(QStringLiteral("違う設定")));
+    QVERIFY(Figure(window, "StandardErrors").startsWith(QStringLiteral("標準誤差の")));
+    fixture.Form.CountA->setText(QStringLiteral("4"));
+    QVERIFY(WaitForExact(window));
+    QVERIFY2(note().contains(QStringLiteral("今の欄と違う設定 (総数 99 枚、250 回引いて A 2 枚、B 2 枚、C 0 枚以上)")),
+             qPrintable(note()));
+    QVERIFY(note().contains(QStringLiteral("A 4 枚")));
+    QCOMPARE(Figure(window, "StandardErrors"), QStringLiteral("比べられません (実行の設定が今の欄と違います)"));
+    // Back to the run's settings: nothing to say.
+    fixture.Form.CountA->setText(QStringLiteral("2"));
+    QVERIFY(WaitForExact(window));
+    QVERIFY(!note().contains(QStringLiteral("違う設定")));
+}
+
+// Narrow, a figure shows its beginning ("0.62…", never "…620659") and the
+// whole text in its tooltip.
+void TAnalysisWindowTest::FiguresKeepTheirBeginning() {
+    TFormFixture fixture;
+    TAnalysisWindow& window = OpenAnalysis(fixture);
+    fixture.Press();
+    fixture.Ticks(300);
+    fixture.Press();
+    QVERIFY(WaitForExact(window));
+    window.resize(window.minimumSizeHint());
+    QTest::qWait(1);
+    window.RefreshNow();
+    auto* needed = window.findChild<QLineEdit*>(QStringLiteral("TrialsNeeded"));
+    QVERIFY2(needed->fontMetrics().horizontalAdvance(needed->text()) > needed->width(),
+             "the window must be narrower than the figure");
+    for (QLineEdit* field : window.findChildren<QLineEdit*>()) {
+        QCOMPARE(field->cursorPosition(), 0);
+        if (field->fontMetrics().horizontalAdvance(field->text()) > field->width()) {
+            QCOMPARE(field->toolTip(), field->text());
+        }
+    }
+    // New text keeps the beginning in view too.
+    fixture.Press();
+    fixture.Ticks(3);
+    window.RefreshNow();
+    QCOMPARE(needed->cursorPosition(), 0);
+}
+
+// The ratio axis ticks on multiples of 1, 2 or 5 times a power of ten with
+// labels of just those decimals; the trial counts are written in full.
+void TAnalysisWindowTest::ChartsTickOnRoundValues() {
+    TFormFixture fixture;
+    TAnalysisWindow& window = OpenAnalysis(fixture);
+    fixture.Press();
+    fixture.Ticks(1500);
+    fixture.Press();
+    QVERIFY(WaitForExact(window));
+    auto* chart = window.findChild<TConvergenceChart*>();
+    const QValueAxis& ratio = *chart->RatioAxis();
+    QCOMPARE(ratio.tickType(), QValueAxis::TicksDynamic);
+    QCOMPARE(ratio.tickAnchor(), 0.0);
+    const double step = ratio.tickInterval();
+    const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    QVERIFY2(std::abs(mantissa - 1) < 1e-9 || std::abs(mantissa - 2) < 1e-9 || std::abs(mantissa - 5) < 1e-9,
+             qPrintable(QString::number(step)));
+    const int decimals = std::max(0, -int(std::floor(std::log10(step) + 1e-9)));
+    QCOMPARE(ratio.labelFormat(), QStringLiteral("%.%1f").arg(decimals));
+    QVERIFY((ratio.max() - ratio.min()) / step <= 10);
+    const QLogValueAxis& trials = *chart->TrialsAxis();
+    QCOMPARE(trials.labelFormat(), QStringLiteral("%.0f"));
+    QCOMPARE(trials.min(), 1.0);
+    QCOMPARE(trials.max(), 10000.0);
+}
+
+// Where the cards' counts coincide (pool 99 gives each the same share) each
+// card still shows: marks of their own shapes, dashes side by side; and marks
+// only, so no line crosses counts that no trial drew.
+void TAnalysisWindowTest::CountsChartTellsTheCardsApart() {
+    TFormFixture fixture;
+    TAnalysisWindow& window = OpenAnalysis(fixture);
+    fixture.Press();
+    fixture.Ticks(40);
+    fixture.Form.Nums->setText(QStringLiteral("5000")); // counts far from the first ones
+    fixture.Ticks(5);
+    fixture.Press();
+    QVERIFY(WaitForExact(window));
+    auto* chart = window.findChild<TCountsChart*>();
+    QList<QImage> marks;
+    QList<qreal> dashOffsets;
+    for (int card = 0; card < 3; ++card) {
+        const TCountsChart::TCardSeries& series = chart->Card(card);
+        QCOMPARE(series.Seen->pen().style(), Qt::NoPen);
+        QVERIFY(series.Seen->pointsVisible());
+        QVERIFY(!series.Seen->lightMarker().isNull());
+        QVERIFY(!marks.contains(series.Seen->lightMarker()));
+        marks.append(series.Seen->lightMarker());
+        QVERIFY(!dashOffsets.contains(series.Exact->pen().dashOffset()));
+        dashOffsets.append(series.Exact->pen().dashOffset());
+        QVERIFY(series.Exact->pen().style() == Qt::CustomDashLine);
+    }
+    // Both runs of counts are there, with the gap between them.
+    const QList<QPointF> seen = chart->Card(0).Seen->points();
+    QVERIFY(seen.front().x() < 20 && seen.back().x() > 20);
 }
 
 } // namespace corvanel::testing

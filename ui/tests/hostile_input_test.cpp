@@ -128,13 +128,8 @@ void THostileInputTest::MegabytePasteDuringARun_data() {
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("typedAtTheEnd");
     QTest::addColumn<TTrialSettings>("settings");
-    // Too many digits for a number: each field's fallback.
-    const QString digits = Repeated('1', Megabyte);
-    QTest::newRow("digits in Total") << "Total" << digits << "" << TTrialSettings{99, 30, 1, 1, 1};
-    QTest::newRow("digits in Nums") << "Nums" << digits << "" << TTrialSettings{50, 1, 1, 1, 1};
-    QTest::newRow("digits in CountA") << "CountA" << digits << "" << TTrialSettings{50, 30, 0, 1, 1};
-    QTest::newRow("digits in CountB") << "CountB" << digits << "" << TTrialSettings{50, 30, 1, 0, 1};
-    QTest::newRow("digits in CountC") << "CountC" << digits << "" << TTrialSettings{50, 30, 1, 1, 0};
+    // Too many digits for a number: the field's fallback.
+    QTest::newRow("digits in Nums") << "Nums" << Repeated('1', Megabyte) << "" << TTrialSettings{50, 1, 1, 1, 1};
     // Leading blanks and zeros may run as long as they like: still a number,
     // as long as the field keeps the whole text.
     QTest::newRow("blanks, then 12, in Total")

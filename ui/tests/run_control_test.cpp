@@ -44,7 +44,6 @@ private slots:
     void StartsInTheSameSecondRepeatTheRun();
     void ZeroThresholdsGiveOnlyHits();
     void TimerTicksDriveTrials();
-    void FullRunEndsAsAStopWould();
     void SummaryUsesTheLocaleSeparator();
 };
 
@@ -222,33 +221,6 @@ void TRunControlTest::TimerTicksDriveTrials() {
         QCoreApplication::sendEvent(fixture.Form.Timer1, &tick);
     }
     QCOMPARE(fixture.LogLines(), ExpectedRun(fixture.Seconds, {{3, InitialSettings}}).Lines);
-}
-
-void TRunControlTest::FullRunEndsAsAStopWould() {
-    TFormFixture fixture;
-    SetFields(fixture.Form, {"99", "250", "0", "0", "0"});
-    fixture.Press();
-    fixture.Ticks(2);
-    fixture.Totals.TrialCount = MaxTrialCount - 1;
-    fixture.Totals.HitCount = MaxTrialCount - 1;
-    fixture.Ticks(1);
-    QCOMPARE(fixture.Summary(), QStringLiteral("総カウント=2147483647, 当たり=2147483647, 割合=1"));
-    QCOMPARE(fixture.Form.Button1->text(), QStringLiteral("Stop !"));
-    const QString logWhenFull = fixture.Form.Memo1->toPlainText();
-    const std::uint32_t stateWhenFull = fixture.Generator.State();
-
-    fixture.Ticks(1);
-    QVERIFY(!fixture.Form.Timer1->Enabled());
-    QCOMPARE(fixture.Form.Button1->text(), QStringLiteral("Start!"));
-    QCOMPARE(fixture.Form.Memo1->toPlainText(), logWhenFull);
-    QCOMPARE(fixture.Generator.State(), stateWhenFull);
-    QCOMPARE(fixture.Totals.TrialCount, MaxTrialCount);
-
-    // The next press starts a fresh run.
-    fixture.Press();
-    QCOMPARE(fixture.Form.Button1->text(), QStringLiteral("Stop !"));
-    fixture.Ticks(1);
-    QCOMPARE(fixture.Summary(), QStringLiteral("総カウント=1, 当たり=1, 割合=1"));
 }
 
 void TRunControlTest::SummaryUsesTheLocaleSeparator() {

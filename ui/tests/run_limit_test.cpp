@@ -10,13 +10,13 @@ namespace corvanel::testing {
 
 // A run whose trial count reaches the largest 32-bit count, driven by the
 // run timer's own events: the run ends there as a press of the stop button
-// would end it, and no count is ever shown past the limit or wrapped.
+// would end it, and no count is ever shown past the limit. (How the counts
+// stop at the limit is the run loop's, tested with it.)
 class TRunLimitTest : public QObject {
     Q_OBJECT
 
 private slots:
     void init();
-    void RunEndsAtTheLimit_data();
     void RunEndsAtTheLimit();
 };
 
@@ -24,26 +24,11 @@ void TRunLimitTest::init() {
     QLocale::setDefault(QLocale::c());
 }
 
-void TRunLimitTest::RunEndsAtTheLimit_data() {
-    QTest::addColumn<QString>("needA");
-    QTest::addColumn<std::int32_t>("hitsBefore");
-    QTest::addColumn<QString>("lastSummary");
-    QTest::newRow("never a hit")
-        << "251" << 7 << QStringLiteral("総カウント=2147483647, 当たり=7, 割合=3.25962901267206E-9");
-    QTest::newRow("every trial a hit")
-        << "0" << 2147483645 << QStringLiteral("総カウント=2147483647, 当たり=2147483647, 割合=1");
-    QTest::newRow("all but one a hit")
-        << "0" << 2147483644 << QStringLiteral("総カウント=2147483647, 当たり=2147483646, 割合=0.999999999534339");
-}
-
 void TRunLimitTest::RunEndsAtTheLimit() {
-    QFETCH(QString, needA);
-    QFETCH(std::int32_t, hitsBefore);
-    QFETCH(QString, lastSummary);
+    const QString lastSummary = QStringLiteral("総カウント=2147483647, 当たり=7, 割合=3.25962901267206E-9");
     TFormFixture fixture;
     TForm1& form = fixture.Form;
-    form.CountA->setText(needA);
-    form.CountB->setText(needA);
+    form.CountA->setText(QStringLiteral("251"));
     int timerId = 0;
     form.Timer1->SetStarter([&timerId](QObject& owner, std::chrono::milliseconds interval) {
         timerId = TRunTimer::StartPlatformTimer(owner, interval);
@@ -59,7 +44,7 @@ void TRunLimitTest::RunEndsAtTheLimit() {
         }
     };
     deliverTicks(2);
-    fixture.Totals = {MaxTrialCount - 2, hitsBefore};
+    fixture.Totals = {MaxTrialCount - 2, 7};
 
     deliverTicks(1);
     QVERIFY(fixture.Summary().startsWith(QStringLiteral("総カウント=2147483646, ")));
@@ -84,8 +69,14 @@ void TRunLimitTest::RunEndsAtTheLimit() {
     QCOMPARE(fixture.Totals.TrialCount, MaxTrialCount);
 
     // Only the trials up to the limit were logged; the counts never drive the draws.
-    const TTrialSettings settings{99, 250, needA.toInt(), needA.toInt(), 0};
+    const TTrialSettings settings{99, 250, 251, 2, 0};
     QCOMPARE(fixture.LogLines(), ExpectedRun(fixture.Seconds, {{4, settings}}).Lines);
+
+    // The next press starts a fresh run.
+    fixture.Press();
+    QCOMPARE(form.Button1->text(), QStringLiteral("Stop !"));
+    fixture.Ticks(1);
+    QCOMPARE(fixture.Summary(), QStringLiteral("総カウント=1, 当たり=0, 割合=0"));
 }
 
 } // namespace corvanel::testing

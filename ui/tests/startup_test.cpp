@@ -4,6 +4,10 @@
 #include "core/version.h"
 #include "ui/command_line.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
 namespace corvanel::testing {
 
 // What the program settles before its window opens: whether there is a
@@ -46,13 +50,25 @@ void TStartupTest::NoDisplayReason() {
     QVERIFY(!reason.contains(QLatin1Char('\n')));
 }
 
+// The names the desktop finds the program by, as its desktop entry gives them.
 void TStartupTest::Identity() {
     QCOMPARE(QCoreApplication::applicationVersion(),
              QString::fromUtf8(Version.data(), static_cast<qsizetype>(Version.size())));
-    // The X11 class that the desktop entry's StartupWMClass names, and the
-    // desktop entry's own id.
-    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("corvanel"));
-    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("io.github.corvanel.Corvanel"));
+    QFile desktopEntry(QStringLiteral(CORVANEL_DESKTOP_ENTRY));
+    QVERIFY2(desktopEntry.open(QIODevice::ReadOnly | QIODevice::Text), CORVANEL_DESKTOP_ENTRY);
+    QMap<QString, QString> keys;
+    while (!desktopEntry.atEnd()) {
+        const QString line = QString::fromUtf8(desktopEntry.readLine()).trimmed();
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0 && !line.startsWith(QLatin1Char('#'))) {
+            keys.insert(line.left(equals), line.mid(equals + 1));
+        }
+    }
+    // Wayland's app id is the entry's own id, the X11 class is what it calls
+    // StartupWMClass, and the program's name is the command it runs.
+    QCOMPARE(QGuiApplication::desktopFileName(), QFileInfo(desktopEntry).completeBaseName());
+    QCOMPARE(QCoreApplication::applicationName(), keys.value(QStringLiteral("StartupWMClass")));
+    QCOMPARE(QCoreApplication::applicationName(), keys.value(QStringLiteral("Exec")));
 }
 
 } // namespace corvanel::testing

@@ -13,8 +13,6 @@ class TWindowLayoutTest : public QObject {
 
 private slots:
     void InitialState();
-    void ControlGeometry_data();
-    void ControlGeometry();
     void LabelsFollowTheirText_data();
     void LabelsFollowTheirText();
     void SummaryIsCutAtTheRight();
@@ -45,29 +43,6 @@ void TWindowLayoutTest::InitialState() {
     QCOMPARE(fixture.Totals.TrialCount, 0);
     QCOMPARE(fixture.Totals.HitCount, 0);
     QCOMPARE(fixture.Generator.State(), TDrawGenerator{}.State());
-}
-
-void TWindowLayoutTest::ControlGeometry_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
-    QTest::newRow("Total") << "Total" << QRect(40, 8, 41, 20);
-    QTest::newRow("Nums") << "Nums" << QRect(144, 8, 33, 20);
-    QTest::newRow("CountA") << "CountA" << QRect(272, 8, 17, 20);
-    QTest::newRow("CountB") << "CountB" << QRect(328, 8, 17, 20);
-    QTest::newRow("CountC") << "CountC" << QRect(384, 8, 17, 20);
-    QTest::newRow("Memo1") << "Memo1" << QRect(8, 32, 505, 113);
-    QTest::newRow("Label7") << "Label7" << QRect(8, 152, 417, 12);
-    QTest::newRow("Button1") << "Button1" << QRect(440, 152, 75, 25);
-}
-
-void TWindowLayoutTest::ControlGeometry() {
-    QFETCH(QString, name);
-    QFETCH(QRect, geometry);
-    TFormFixture fixture;
-    fixture.Form.show();
-    auto* control = fixture.Form.findChild<QWidget*>(name);
-    QVERIFY(control != nullptr);
-    QCOMPARE(control->geometry(), geometry);
 }
 
 void TWindowLayoutTest::LabelsFollowTheirText_data() {

@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// What --target and --curve write: exact figures over draw counts, no trials.
+
+#include "core/trial_engine.h"
+#include "text/language.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace corvanel {
+
+// The exact answers are good to about 1e-9 relative: `digits` significant
+// digits (10 unless a reason calls for more), in the summary's number format
+// up to 15 digits, beyond that as the shortest text that reads back.
+std::string ExactText(double value, int digits = 10);
+
+// The answer to --target for one set of fields (DrawsPerTrial ignored).
+struct TTargetFigures {
+    double Target = 1;
+    std::optional<std::int32_t> Draws;             // FewestDrawsFor
+    std::optional<double> Probability;             // at Draws
+    std::optional<double> ProbabilityBefore;       // at Draws - 1, when Draws > 0
+    std::optional<double> Expected;                // ExpectedDraws
+    std::string NeverDrawn;                        // needed cards with no generator value: "C", "BC"
+};
+
+TTargetFigures ComputeTargetFigures(const TTrialSettings& settings, double target);
+
+// The text lines, in the program's language unless English is asked for.
+std::string TargetText(const TTrialSettings& settings, const TTargetFigures& figures,
+                       TLanguage language = TLanguage::Japanese);
+
+// One JSON object and a newline; doubles in their shortest round-trip form.
+std::string TargetJson(const TTrialSettings& settings, const TTargetFigures& figures);
+
+// The header draws,exact,ideal and HitCurve's rows, locale-free.
+std::string CurveCsv(const TTrialSettings& settings);
+
+} // namespace corvanel

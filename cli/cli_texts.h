@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The words of the lines corvanel-cli writes for --target and of the lines
+// --exact adds, and its messages, kept together in each language. --target's
+// lines follow the trial lines' language (Japanese unless --lang en); the
+// others follow the messages' (English unless --lang ja).
+
+#include "text/language.h"
+
+#include <string_view>
+
+namespace corvanel {
+
+struct TPlanTexts {
+    // --target, one "label: value" line each; {n} is a draw count.
+    std::string_view Target;
+    std::string_view Draws;
+    std::string_view DrawsUnit;        // after a count of draws
+    std::string_view ProbabilityAt;    // {n}: the draw count
+    std::string_view Expected;
+    std::string_view None;             // a figure there is none of, before its reason
+    // Why no draw count reaches the target; {card} is a card's letter, {pool}
+    // the pool, {target} the target, {limit} the largest draw count.
+    std::string_view CardNeverDrawn;
+    std::string_view CardJoin;         // between the letters of several cards
+    std::string_view PastDrawLimit;
+    std::string_view NeverExactlyOne;  // a target of 1 that no count reaches
+    std::string_view ExpectedNever;    // the expected draws of needs never met
+    // --exact's lines on the generator's cycle.
+    std::string_view DistinctTrials;
+    std::string_view CycleLimit;
+};
+
+inline constexpr TPlanTexts JapanesePlanTexts{
+    .Target = "目標の確率: ",
+    .Draws = "必要な引く回数: ",
+    .DrawsUnit = " 回",
+    .ProbabilityAt = "{n} 回での確率: ",
+    .Expected = "引く回数の期待値: ",
+    .None = "なし",
+    .CardNeverDrawn = "山札 {pool} 枚では乱数のどの値もカード{card}にならず、{card}は一度も出ないため、"
+                      "何回引いても条件を満たせません",
+    .CardJoin = "と",
+    .PastDrawLimit = "扱える上限の {limit} 回引いても確率 {target} に届かないため",
+    .NeverExactlyOne = "確率がちょうど 1 になる回数は {limit} 回までに見つかりません。確率は 1 に近づくだけで、"
+                       "1 と計算されるのは 1 との差が丸めで消えたときだけです。1 との差が約 1e-14 より小さいところでは"
+                       "計算の誤差で値が上下するため、そうなる回数が見つからないことがあります。"
+                       "0.999999 のように 1 より小さい目標を指定してください",
+    .ExpectedNever = "条件を満たせないため",
+    .DistinctTrials = "異なる試行の数: ",
+    .CycleLimit = "周期での収束先: ",
+};
+
+inline constexpr TPlanTexts EnglishPlanTexts{
+    .Target = "target: ",
+    .Draws = "draws needed: ",
+    .DrawsUnit = "",
+    .ProbabilityAt = "probability at {n} draws: ",
+    .Expected = "expected draws: ",
+    .None = "none",
+    .CardNeverDrawn = "with a pool of {pool}, no value of the generator gives card {card}, so {card} never "
+                      "comes up and no number of draws meets the needs",
+    .CardJoin = " and ",
+    .PastDrawLimit = "even {limit} draws, the most there can be, do not reach the probability {target}",
+    .NeverExactlyOne = "no count up to {limit} draws gives a probability of exactly 1. The probability only comes "
+                       "closer to 1, and is computed as 1 only where its distance from 1 is lost to rounding. "
+                       "Within about 1e-14 of 1 the computed value goes up and down with its errors, so no such "
+                       "count may be found. Give a target under 1, such as 0.999999",
+    .ExpectedNever = "the needs can never be met",
+    .DistinctTrials = "distinct trials: ",
+    .CycleLimit = "cycle limit: ",
+};
+
+inline const TPlanTexts& PlanTextsIn(TLanguage language) {
+    return language == TLanguage::English ? EnglishPlanTexts : JapanesePlanTexts;
+}
+
+// A run's other texts: what --exact adds before the plan's lines, and the
+// messages on standard error.
+struct TRunTexts {
+    const char* SeedNote;    // printf: the seed
+    const char* Progress;    // printf: done, of all, trials a second, seconds left
+    const char* WriteFailed; // printf: the C library's reason
+    std::string_view NoTrials;
+    std::string_view Exact;
+    std::string_view Ideal;
+    std::string_view NoIdeal;
+    std::string_view Interval;   // before the low end
+    std::string_view IntervalTo; // between the ends
+};
+
+inline constexpr TRunTexts EnglishRunTexts{
+    "corvanel-cli: seed %u\n",
+    "\r\033[K%lld of %lld trials, %.3g trials/s, %.0f s left",
+    "corvanel-cli: could not write the output: %s\n",
+    "stopped before the first trial\n",
+    "exact: ",
+    "ideal: ",
+    "none",
+    "95% interval: ",
+    " to ",
+};
+
+inline constexpr TRunTexts JapaneseRunTexts{
+    "corvanel-cli: 乱数の種 %u\n",
+    "\r\033[K試行 %lld / %lld 回、毎秒 %.3g 回、残り %.0f 秒",
+    "corvanel-cli: 出力を書き込めませんでした: %s\n",
+    "最初の試行の前に止まりました\n",
+    "厳密な確率: ",
+    "理想の確率 (1/N): ",
+    "なし",
+    "95%信頼区間: ",
+    " 〜 ",
+};
+
+inline const TRunTexts& RunTextsIn(TLanguage language) {
+    return language == TLanguage::English ? EnglishRunTexts : JapaneseRunTexts;
+}
+
+} // namespace corvanel
