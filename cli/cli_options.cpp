@@ -10,8 +10,8 @@
 #include <charconv>
 #include <functional>
 #include <initializer_list>
-#include <limits>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>

@@ -24,10 +24,8 @@ namespace corvanel {
 
 namespace {
 
-constexpr std::int32_t ValueCount = 0x8000;
-
 // Each generator value occurs this often on the cycle.
-constexpr std::uint32_t ValueOccurrences = CycleLength / static_cast<std::uint32_t>(ValueCount);
+constexpr std::uint32_t ValueOccurrences = CycleLength / GeneratorValueCount;
 
 // The blocks take one entry per distinct trial (12 bytes each): up to 12 MB.
 constexpr std::int64_t MaxBlockTrials = std::int64_t{1} << 20;
@@ -61,14 +59,8 @@ TAtMost AtMostOf(const TTrialTally& tally) {
 }
 
 std::array<std::uint32_t, 3> CardValues(std::int32_t poolSize) {
-    std::array<std::uint32_t, 3> values{};
-    for (std::int32_t value = 0; value < ValueCount; ++value) {
-        const std::uint32_t index = DrawIndex(poolSize, value);
-        if (index < values.size()) {
-            ++values[index];
-        }
-    }
-    return values;
+    const TCardValueCounts counts = CardValueCounts(poolSize);
+    return {counts.A, counts.B, counts.C};
 }
 
 std::uint32_t StateBefore(std::uint32_t position) {

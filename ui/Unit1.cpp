@@ -110,7 +110,7 @@ TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock cloc
     CountC = MakeField(this, QStringLiteral("CountC"), QStringLiteral("0"), CountCPlace);
     Label5 = MakeLabel(this, QStringLiteral("Label5"), 400, 8);
 
-    Memo1 = new QPlainTextEdit(this);
+    Memo1 = new TLogEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(Memo1Place);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -217,10 +217,18 @@ void TForm1::RetranslateUi() {
     CountB->setAccessibleName(tr("Bの最低枚数"));
     CountC->setAccessibleName(tr("Cの最低枚数"));
     Memo1->setAccessibleName(tr("試行の記録"));
-    Label7->setAccessibleDescription(tr("集計: 総カウント、当たりの数と割合"));
     Button1->setAccessibleDescription(tr("シミュレーションの開始と停止"));
     ShowCaption(caption_);
     analysisAction_->setText(tr("分析…"));
+    // Nothing in the fixed layout can point to it: the log's and the
+    // summary's tooltips, and what screen readers say of them, do.
+    const QString findAnalysis =
+        tr("右クリックのメニューの「%1」(%2) で、厳密な確率とグラフの分析ウィンドウが開きます。")
+            .arg(analysisAction_->text(), analysisAction_->shortcut().toString(QKeySequence::NativeText));
+    Memo1->setToolTip(findAnalysis);
+    Memo1->setAccessibleDescription(tr("試行ごとの結果。") + findAnalysis);
+    Label7->setToolTip(findAnalysis);
+    Label7->setAccessibleDescription(tr("集計: 総カウント、当たりの数と割合。") + findAnalysis);
     languageMenu_->setTitle(tr("表示言語"));
     const TLanguage language = CurrentLanguage();
     japaneseAction_->setChecked(language == TLanguage::Japanese);

@@ -352,12 +352,22 @@ void TAnalysisWindow::ScheduleRefresh() {
     refreshTimer_->start(static_cast<int>(std::max<qint64>(0, RefreshMs - sinceRefresh_.elapsed())));
 }
 
+// Built and placed before it shows: controls added to a window already shown
+// stay hidden until the next pass of the event loop, and take no room until
+// then.
+void TAnalysisWindow::setVisible(bool visible) {
+    if (visible && !isVisible()) {
+        BuildControls();
+        if (!placed_) {
+            placed_ = true;
+            PlaceBesideOwner();
+        }
+    }
+    QWidget::setVisible(visible);
+}
+
 void TAnalysisWindow::showEvent(QShowEvent* event) {
     BuildControls();
-    if (!placed_) {
-        placed_ = true;
-        PlaceBesideOwner();
-    }
     QWidget::showEvent(event);
     // Hidden, the window works out nothing: the exact figures wait for now.
     RequestExact();

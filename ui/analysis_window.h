@@ -63,6 +63,8 @@ public:
     // What works the exact figures out, on a pool thread (tests slow it down).
     void SetCalculator(TExactCalculator calculate);
 
+    void setVisible(bool visible) override;
+
     // Redraws now rather than at the next refresh.
     void RefreshNow();
 

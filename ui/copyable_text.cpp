@@ -112,9 +112,13 @@ void ShowSummary(QLabel& summary, const QString& text) {
     }
     const int start = summary.selectionStart();
     const qsizetype length = summary.selectedText().size();
+    // A selection that ran to the end (all of it, say) runs to the new end: the
+    // numbers grow and shrink, and a cut one would copy a stale "割合=0.51".
+    const bool toTheEnd = start + length >= summary.text().size();
     summary.setText(text);
     if (start < text.size()) {
-        summary.setSelection(start, static_cast<int>(std::min(length, text.size() - start)));
+        const qsizetype kept = toTheEnd ? text.size() - start : std::min(length, text.size() - start);
+        summary.setSelection(start, static_cast<int>(kept));
     }
 }
 

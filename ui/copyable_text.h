@@ -33,7 +33,8 @@ void MakeSummaryCopyable(QLabel& summary);
 void EnableSelection(QLabel& summary);
 
 // Replaces the summary's text, keeping a selection the user made on the same
-// characters' places (cut to the new text's length).
+// characters' places (cut to the new text's length); one that ran to the end
+// of the old text runs to the end of the new one.
 void ShowSummary(QLabel& summary, const QString& text);
 
 // Shows the log menu above on a right click.

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/log_view.h"
 
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStringView>
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <optional>
 
 namespace corvanel {
@@ -54,7 +57,57 @@ void RestoreUserCursor(QPlainTextEdit& log, const TUserCursorPins& pins) {
     log.setTextCursor(user);
 }
 
+constexpr QTextOption::WrapMode WordWrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
+
+qsizetype LongestLine(QStringView text) {
+    qsizetype longest = 0;
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0) {
+            end = text.size();
+        }
+        longest = std::max(longest, end - start);
+        start = end + 1;
+    }
+    return longest;
+}
+
 } // namespace
+
+TLogEdit::TLogEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    setWordWrapMode(WordWrap);
+    connect(document(), &QTextDocument::contentsChange, this, &TLogEdit::AfterChange);
+}
+
+void TLogEdit::insertFromMimeData(const QMimeData* source) {
+    // Before the text goes in: it is laid out as it is inserted. The new text
+    // joins the lines around the caret, so their lengths count too.
+    if (source != nullptr && source->hasText() && wordWrapMode() == WordWrap) {
+        const QTextCursor caret = textCursor();
+        const qsizetype around = caret.block().length() + caret.document()->findBlock(caret.anchor()).length();
+        if (LongestLine(source->text()) + around > LongLogLine) {
+            setWordWrapMode(QTextOption::WrapAnywhere);
+        }
+    }
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+// Once the last long line is gone, words wrap whole again.
+void TLogEdit::AfterChange(int, int removed, int) {
+    if (removed > 0 && wordWrapMode() != WordWrap && !HoldsLongLine()) {
+        setWordWrapMode(WordWrap);
+    }
+}
+
+bool TLogEdit::HoldsLongLine() const {
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (block.length() > LongLogLine) {
+            return true;
+        }
+    }
+    return false;
+}
 
 void AppendLogLine(QPlainTextEdit& log, const QString& line) {
     // A cursor of its own: the user's caret and selection are not the log's
@@ -62,8 +115,13 @@ void AppendLogLine(QPlainTextEdit& log, const QString& line) {
     QTextCursor cursor(log.document());
     cursor.movePosition(QTextCursor::End);
     const std::optional<TUserCursorPins> pins = PinUserCursor(log, cursor);
+    QScrollBar& scrollBar = *log.verticalScrollBar();
+    const bool following = scrollBar.value() >= scrollBar.maximum();
+    const int viewed = scrollBar.value();
+    const int blocksBefore = log.document()->blockCount();
+    const bool breakFirst = !cursor.block().text().isEmpty();
     cursor.beginEditBlock();
-    if (!cursor.block().text().isEmpty()) {
+    if (breakFirst) {
         cursor.insertBlock();
     }
     cursor.insertText(line);
@@ -72,8 +130,14 @@ void AppendLogLine(QPlainTextEdit& log, const QString& line) {
     if (pins) {
         RestoreUserCursor(log, *pins);
     }
-    QScrollBar& scrollBar = *log.verticalScrollBar();
-    scrollBar.setValue(scrollBar.maximum());
+    if (following) {
+        scrollBar.setValue(scrollBar.maximum());
+        return;
+    }
+    // Lines dropped from the top at the log's capacity move the text up under
+    // the view: the view moves up with it, so it stays on the same lines.
+    const int dropped = blocksBefore + (breakFirst ? 2 : 1) - log.document()->blockCount();
+    scrollBar.setValue(std::max(0, viewed - std::max(0, dropped)));
 }
 
 void SetLogCapacity(QPlainTextEdit& log, int lines) {

@@ -1,15 +1,39 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QPlainTextEdit>
 #include <QString>
 
-class QPlainTextEdit;
+class QMimeData;
 
 namespace corvanel {
 
+// The log's text control: Qt's plain text edit, except that while it holds a
+// line longer than LongLogLine it wraps lines anywhere, not at word
+// boundaries. Qt's word wrap of a line with no break in it takes time that
+// grows with the square of its length: minutes, with no tick, for a pasted
+// megabyte of digits, where wrapping anywhere takes about a second.
+class TLogEdit : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit TLogEdit(QWidget* parent = nullptr);
+
+protected:
+    // Paste, drop and the middle button all come here, before any layout.
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    void AfterChange(int position, int removed, int added);
+    bool HoldsLongLine() const;
+};
+
+inline constexpr qsizetype LongLogLine = 8192;
+
 // Appends `line` as a line of its own, followed by a line break, even when the
-// user left the log's last line unfinished, and scrolls it into view. The
-// user's caret and selection stay where they are.
+// user left the log's last line unfinished. The view follows new lines while
+// it shows the end of the log; scrolled up to read, it stays on the lines it
+// shows. The user's caret and selection stay where they are.
 void AppendLogLine(QPlainTextEdit& log, const QString& line);
 
 // Keeps the last `lines` lines of the log and drops older ones as lines are

@@ -73,9 +73,18 @@ void ReturnFreedMemory() {
 
 } // namespace
 
-QString FallbackNotice(std::int32_t fallback) {
+QString FallbackNotice(std::int32_t fallback, const QString& text) {
+    const QString value = QString::fromStdString(IntText(fallback));
+    // What a Japanese input method types by default: name it, as it looks
+    // like any other number.
+    const bool fullWidthDigits = std::any_of(text.begin(), text.end(), [](QChar character) {
+        return character >= QChar(u'０') && character <= QChar(u'９');
+    });
+    if (fullWidthDigits) {
+        return TNumberField::tr("全角数字は数として読めないため %1 として扱います。半角数字で入力してください").arg(value);
+    }
     //: A field's tooltip and accessible description when its text is no number.
-    return TNumberField::tr("数として読めないため %1 として扱います").arg(QString::fromStdString(IntText(fallback)));
+    return TNumberField::tr("数として読めないため %1 として扱います").arg(value);
 }
 
 TNumberField::TNumberField(QLineEdit& field, std::int32_t fallback)
@@ -135,26 +144,24 @@ void TNumberField::Read() {
     emit ValueMayHaveChanged();
 }
 
-void TNumberField::ShowWhatIsRead(bool languageChanged) {
+void TNumberField::ShowWhatIsRead() {
     const QString text = field_.text();
     QStringList tooltip;
     if (readsAsTyped_ && cueShown_) {
         field_.setPalette(QPalette()); // back to the window's
-        field_.setAccessibleDescription(QString());
     } else if (!readsAsTyped_ && !cueShown_) {
         QPalette palette = field_.palette();
         palette.setColor(QPalette::Base,
                          Blend(palette.color(QPalette::Base), QColor(255, 140, 0), 0.25));
         field_.setPalette(palette);
-        field_.setAccessibleDescription(FallbackNotice(fallback_));
-    } else if (!readsAsTyped_ && languageChanged) {
-        field_.setAccessibleDescription(FallbackNotice(fallback_));
     }
     cueShown_ = !readsAsTyped_;
-    if (!readsAsTyped_) {
-        tooltip.append(FallbackNotice(fallback_));
+    const QString notice = readsAsTyped_ ? QString() : FallbackNotice(fallback_, text);
+    if (!notice.isEmpty()) {
+        tooltip.append(notice);
     }
-    if (WiderThanField(field_, text)) {
+    const bool wide = WiderThanField(field_, text);
+    if (wide) {
         tooltip.append(TooltipText(text));
     }
     // Rich text built from escaped lines: a field's text is shown as typed,
@@ -166,6 +173,12 @@ void TNumberField::ShowWhatIsRead(bool languageChanged) {
     field_.setToolTip(lines.isEmpty() ? QString()
                                       : QStringLiteral("<p style='white-space:pre'>%1</p>")
                                             .arg(lines.join(QStringLiteral("<br>"))));
+    // Plain text for screen readers, which read the tooltip, markup and all,
+    // where the description is empty; the field's text they read anyway.
+    const QString description = !notice.isEmpty() ? notice : wide ? TooltipText(text) : QString();
+    if (field_.accessibleDescription() != description) {
+        field_.setAccessibleDescription(description);
+    }
 }
 
 void TNumberField::AfterLongEdit(qsizetype length) {
@@ -178,7 +191,7 @@ void TNumberField::AfterLongEdit(qsizetype length) {
 
 bool TNumberField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &field_ && event->type() == QEvent::LanguageChange) {
-        ShowWhatIsRead(true);
+        ShowWhatIsRead(); // its words again, in the new language
     }
     if (watched == &field_ && event->type() == QEvent::KeyPress && !field_.isReadOnly() &&
         EditLongTextFor(static_cast<QKeyEvent&>(*event))) {

@@ -44,9 +44,7 @@ protected:
 
 private:
     void Read();
-    // The cue, the tooltip and the description; after a change of language
-    // the texts are set again even where the cue stays.
-    void ShowWhatIsRead(bool languageChanged = false);
+    void ShowWhatIsRead();
     void AfterLongEdit(qsizetype length);
     bool EditLongTextFor(const QKeyEvent& key);
     bool PasteLongText(QClipboard::Mode mode);
@@ -63,7 +61,8 @@ private:
     qsizetype length_ = 0;
 };
 
-// What a field that falls back says about it.
-QString FallbackNotice(std::int32_t fallback);
+// What a field holding `text` that falls back says about it; full-width
+// digits are named as the cause.
+QString FallbackNotice(std::int32_t fallback, const QString& text = {});
 
 } // namespace corvanel

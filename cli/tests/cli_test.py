@@ -355,6 +355,8 @@ class WriteErrors(unittest.TestCase):
             (["--version"], full, errno.ENOSPC),
             (["--help"], closed, errno.EBADF),
             (["--version"], broken_pipe, errno.EPIPE),
+            (["--target", "0.9"], full, errno.ENOSPC),
+            (["--curve"], broken_pipe, errno.EPIPE),
         ]
         for args, target, error in cases:
             with self.subTest(args=args[-1], target=target.__name__):

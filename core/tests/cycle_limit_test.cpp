@@ -94,7 +94,7 @@ std::int64_t EventHits(const TTrialSettings& settings, std::uint32_t firstState)
     };
     std::vector<TEvent> events;
     std::array<std::int64_t, 3> counts{}; // in the window starting at 0
-    for (std::int32_t value = 0; value < 0x8000; ++value) {
+    for (std::int32_t value = 0; value < static_cast<std::int32_t>(GeneratorValueCount); ++value) {
         const std::uint32_t card = DrawIndex(settings.PoolSize, value);
         if (card > 2 || needs[card] <= 0) {
             continue;

@@ -1,4 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Compiled by the tests as a library outside core would be: CORVANEL_INCLUDE
-// names one of core's headers, which must either compile or say why not.
+// names one of core's internal headers, which must refuse and say why.
 #include CORVANEL_INCLUDE

@@ -253,7 +253,7 @@ TEST(RunBatch, CountsWithoutLinesUpToTheCountLimit) {
     EXPECT_EQ(loop.RunBatch(Initial, options), 1000);
     EXPECT_EQ(loop.Summary(), TickedRun(9u, Initial, 1000).Summary);
 
-    // A run of trials up to the count limit, then no more.
+    // A run of trials from none up to the count limit.
     loop.Start(9u);
     options.Trials = MaxTrialCount;
     options.Threads = 2;

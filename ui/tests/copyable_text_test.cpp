@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 
 namespace corvanel::testing {
@@ -48,6 +50,8 @@ private slots:
     void SummarySelectionOutlivesTicks();
     void SummaryMenuCopies_data();
     void SummaryMenuCopies();
+    void AllOfTheSummaryCopiedDuringARun();
+    void TooltipsLeadToTheAnalysis();
     void MenusListTheWindowsActions();
     void LogMenuCopiesDuringARun();
     void QtTranslationsOnlyInJapanese();
@@ -137,6 +141,48 @@ void TCopyableTextTest::SummaryMenuCopies() {
     QVERIFY(copy != nullptr && copy->isEnabled());
     copy->trigger();
     QCOMPARE(QApplication::clipboard()->text(), copied.isEmpty() ? fixture.Summary() : copied);
+}
+
+// Selected whole, the summary stays selected whole as its numbers grow and
+// shrink, so a copy during a run is the whole current summary.
+void TCopyableTextTest::AllOfTheSummaryCopiedDuringARun() {
+    TFormFixture fixture;
+    fixture.Form.show();
+    fixture.Press();
+    fixture.Ticks(1);
+    QLabel& summary = *fixture.Form.Label7;
+    const std::unique_ptr<QMenu> menu(CreateSummaryMenu(summary));
+    menu->actions().value(1)->trigger(); // すべて選択
+    QCOMPARE(summary.selectedText(), fixture.Summary());
+    qsizetype shortest = fixture.Summary().size();
+    qsizetype longest = shortest;
+    for (int i = 0; i < 40; ++i) {
+        fixture.Ticks(1);
+        shortest = std::min(shortest, fixture.Summary().size());
+        longest = std::max(longest, fixture.Summary().size());
+        QCOMPARE(summary.selectedText(), fixture.Summary());
+    }
+    QVERIFY(shortest < longest); // the text did change length on the way
+    summary.setFocus();
+    QApplication::clipboard()->clear();
+    QTest::keySequence(&summary, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), fixture.Summary());
+}
+
+// Nothing in the main window's fixed layout points to the analysis window:
+// the log's and the summary's tooltips, and what screen readers say of them,
+// name the menu entry and its shortcut, in plain text.
+void TCopyableTextTest::TooltipsLeadToTheAnalysis() {
+    TFormFixture fixture;
+    TForm1& form = fixture.Form;
+    for (QWidget* control : std::initializer_list<QWidget*>{form.Memo1, form.Label7}) {
+        for (const QString& text : {control->toolTip(), control->accessibleDescription()}) {
+            QVERIFY2(text.contains(QStringLiteral("「分析…」(Ctrl+I)")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("右クリック")), qPrintable(text));
+            QVERIFY(!text.contains(QLatin1Char('<')));
+        }
+    }
+    QVERIFY(form.Label7->accessibleDescription().startsWith(QStringLiteral("集計")));
 }
 
 // Another window's actions (added by addAction) show in every context menu

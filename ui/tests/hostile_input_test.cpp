@@ -4,6 +4,7 @@
 #include "text/number_text.h"
 #include "ui/number_field.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -389,7 +390,13 @@ void THostileInputTest::FallbackIsShownOnTheField_data() {
     const QString asZero = QStringLiteral("数として読めないため 0 として扱います");
     const QString as99 = QStringLiteral("数として読めないため 99 として扱います");
     // What a Japanese input method types.
-    QTest::newRow("full-width digits in Nums") << "Nums" << "２５０" << asOne << TTrialSettings{50, 1, 1, 1, 1};
+    QTest::newRow("full-width digits in Nums")
+        << "Nums" << "２５０"
+        << QStringLiteral("全角数字は数として読めないため 1 として扱います。半角数字で入力してください")
+        << TTrialSettings{50, 1, 1, 1, 1};
+    QTest::newRow("a full-width digit among others in CountA")
+        << "CountA" << "1０" << QStringLiteral("全角数字は数として読めないため 0 として扱います。半角数字で入力してください")
+        << TTrialSettings{50, 30, 0, 1, 1};
     QTest::newRow("digit grouping in Nums") << "Nums" << "1,000" << asOne << TTrialSettings{50, 1, 1, 1, 1};
     QTest::newRow("a trailing blank in Total") << "Total" << "12 " << as99 << TTrialSettings{99, 30, 1, 1, 1};
     QTest::newRow("emptied CountB") << "CountB" << "" << asZero << TTrialSettings{50, 30, 1, 0, 1};
@@ -452,6 +459,14 @@ void THostileInputTest::TooltipShowsTextWiderThanTheField() {
     PasteOver(edit, text);
     const QString tooltip = edit->toolTip();
     QCOMPARE(tooltip.contains(text.toHtmlEscaped()), shown);
+    // Screen readers read the tooltip where the description is empty: what
+    // they get is plain text, never the tooltip's markup.
+    const QString read = QAccessible::queryAccessibleInterface(edit)->text(QAccessible::Description);
+    QVERIFY2(!read.contains(QStringLiteral("<p")) && !read.contains(QStringLiteral("<br")), qPrintable(read));
+    QCOMPARE(read.isEmpty(), !shown);
+    if (shown && edit->findChild<TNumberField*>()->ReadsAsTyped()) {
+        QCOMPARE(read, text);
+    }
     if (shown) {
         // The tooltip shows the text itself, not what it would mean as markup.
         QTextDocument shownText;

@@ -7,6 +7,7 @@
 #include <QKeySequence>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextOption>
 
 #include <vector>
 
@@ -24,8 +25,10 @@ private slots:
     void UserSelectionSurvivesTicks_data();
     void UserSelectionSurvivesTicks();
     void CopyDuringARunCopiesTheSelection();
-    void NewLineIsScrolledIntoView();
+    void NewLineIsScrolledIntoViewAtTheEnd();
+    void ScrolledUpTheViewStaysPut();
     void CapacityDropsTheOldestLines();
+    void MegabyteLinePastedDuringARun();
 };
 
 void TLogViewTest::LineStartsOnItsOwnLine_data() {
@@ -113,22 +116,53 @@ void TLogViewTest::CopyDuringARunCopiesTheSelection() {
     QVERIFY(form.Memo1->toPlainText() != selected);
 }
 
-void TLogViewTest::NewLineIsScrolledIntoView() {
+// While the view shows the end of the log, each new line is scrolled into view.
+void TLogViewTest::NewLineIsScrolledIntoViewAtTheEnd() {
     TFormFixture fixture;
     TForm1& form = fixture.Form;
     form.show();
     fixture.Press();
     QPlainTextEdit& memo = *form.Memo1;
-    // Even when the user scrolled to the top between ticks.
     for (int i = 0; i < 3; ++i) {
         fixture.Ticks(40);
         const QTextCursor newest(memo.document()->lastBlock().previous());
         QCOMPARE(newest.block().text(), fixture.LogLines().back());
         QVERIFY(memo.viewport()->rect().contains(memo.cursorRect(newest)));
         QVERIFY(memo.verticalScrollBar()->value() > 0);
-        memo.verticalScrollBar()->setValue(0);
-        QVERIFY(!memo.viewport()->rect().contains(memo.cursorRect(newest)));
     }
+}
+
+// Scrolled up to read, the view stays on the lines it shows while the run goes
+// on, even as the oldest lines are dropped; back at the end, it follows again.
+void TLogViewTest::ScrolledUpTheViewStaysPut() {
+    TFormFixture fixture;
+    TForm1& form = fixture.Form;
+    QPlainTextEdit& memo = *form.Memo1;
+    SetLogCapacity(memo, 60);
+    form.show();
+    fixture.Press();
+    fixture.Ticks(50);
+    QScrollBar& scrollBar = *memo.verticalScrollBar();
+    scrollBar.setValue(scrollBar.maximum() - 20);
+    const auto topLine = [&memo] { return memo.cursorForPosition(QPoint(2, 2)).block().text(); };
+    const int readAt = scrollBar.value();
+    const QString read = topLine();
+    const QTextBlock readBlock = memo.cursorForPosition(QPoint(2, 2)).block();
+    QVERIFY(readBlock.isValid());
+    const int readLine = readBlock.blockNumber();
+    fixture.Ticks(5); // still room
+    QCOMPARE(scrollBar.value(), readAt);
+    QCOMPARE(topLine(), read);
+    fixture.Ticks(10); // the oldest lines go
+    QCOMPARE(memo.document()->blockCount(), 61);
+    QCOMPARE(topLine(), read);
+    QVERIFY(memo.cursorForPosition(QPoint(2, 2)).block().blockNumber() < readLine);
+
+    scrollBar.setValue(scrollBar.maximum());
+    fixture.Ticks(3);
+    QCOMPARE(scrollBar.value(), scrollBar.maximum());
+    const QTextCursor newest(memo.document()->lastBlock().previous());
+    QVERIFY(memo.viewport()->rect().contains(memo.cursorRect(newest)));
 }
 
 void TLogViewTest::CapacityDropsTheOldestLines() {
@@ -139,6 +173,29 @@ void TLogViewTest::CapacityDropsTheOldestLines() {
         AppendLogLine(log, QString::number(i));
     }
     QCOMPARE(log.toPlainText(), QStringLiteral("4\n5\n6\n"));
+}
+
+// A megabyte without a line break, pasted during a run: it stays one line of
+// the log and the run goes on below it. Word wrap would lay such a line out
+// for minutes; while it is there, lines wrap anywhere.
+void TLogViewTest::MegabyteLinePastedDuringARun() {
+    TFormFixture fixture;
+    TForm1& form = fixture.Form;
+    fixture.RunWithLogFocused(2);
+    QPlainTextEdit& memo = *form.Memo1;
+    QCOMPARE(memo.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QString pasted(qsizetype{1} << 20, QLatin1Char('7'));
+    QApplication::clipboard()->setText(pasted);
+    QTest::keySequence(&memo, QKeySequence::Paste);
+    QCOMPARE(memo.wordWrapMode(), QTextOption::WrapAnywhere);
+    fixture.Ticks(2);
+    const QStringList expected = ExpectedRun(fixture.Seconds, {{4, InitialSettings}}).Lines;
+    QVERIFY(fixture.LogLines() == (QStringList{expected[0], expected[1], pasted, expected[2], expected[3]}));
+
+    // Gone again, words wrap whole.
+    QTest::keySequence(&memo, QKeySequence::SelectAll);
+    QTest::keyClick(&memo, Qt::Key_Delete);
+    QCOMPARE(memo.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 } // namespace corvanel::testing

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/tests/form_fixture.h"
 
+#include "ui/analysis_charts.h"
+#include "ui/analysis_window.h"
 #include "ui/window_placement.h"
 
+#include <QPushButton>
 #include <QScreen>
 
+#include <initializer_list>
 #include <limits>
 
 namespace corvanel::testing {
@@ -15,7 +19,10 @@ class TWindowPlacementTest : public QObject {
 private slots:
     void PlaceInside_data();
     void PlaceInside();
+    void PlaceBeside_data();
+    void PlaceBeside();
     void ShownWindowLiesOnScreen();
+    void AnalysisWindowOpensBesideOnScreen();
 };
 
 void TWindowPlacementTest::PlaceInside_data() {
@@ -50,14 +57,56 @@ void TWindowPlacementTest::PlaceInside() {
     QCOMPARE(corvanel::PlaceInside(frame, available), placed);
 }
 
+void TWindowPlacementTest::PlaceBeside_data() {
+    QTest::addColumn<QRect>("owner");
+    QTest::addColumn<QSize>("wanted");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("placed");
+    const QRect layoutPlace(192, 133, 529, 190);
+    const QSize wanted(860, 620);
+    const QSize minimum(500, 300);
+    QTest::newRow("1280x1024: below, whole") << layoutPlace << wanted << minimum << QRect(0, 0, 1280, 1024)
+                                            << QRect(192, 323, 860, 620);
+    // Below, as tall as the room there: START! stays clear.
+    QTest::newRow("1280x800: below, shorter") << layoutPlace << wanted << minimum << QRect(0, 0, 1280, 800)
+                                             << QRect(192, 323, 860, 477);
+    QTest::newRow("more room to the right") << QRect(0, 0, 400, 700) << wanted << minimum << QRect(0, 0, 1280, 800)
+                                            << QRect(400, 0, 860, 620);
+    QTest::newRow("to the left, moved on screen")
+        << QRect(800, 300, 400, 500) << wanted << minimum << QRect(0, 0, 1280, 800) << QRect(0, 180, 800, 620);
+    QTest::newRow("a screen to the right of the first")
+        << QRect(1280 + 192, 133, 529, 190) << wanted << minimum << QRect(1280, 0, 1280, 800)
+        << QRect(1280 + 192, 323, 860, 477);
+    // No side holds its minimum: the whole screen at most, in the corner
+    // that hides least of the owner.
+    QTest::newRow("no room beside, the screen's size") << QRect(0, 133, 529, 200) << wanted << minimum
+                                                       << QRect(0, 0, 533, 400) << QRect(0, 0, 533, 400);
+    QTest::newRow("no room beside, the corner hiding least")
+        << QRect(0, 0, 300, 200) << QSize(600, 300) << QSize(500, 250) << QRect(0, 0, 640, 400)
+        << QRect(40, 100, 600, 300);
+    QTest::newRow("no owner: the screen's top left") << QRect() << wanted << minimum << QRect(10, 20, 640, 400)
+                                                    << QRect(10, 20, 640, 400);
+}
+
+void TWindowPlacementTest::PlaceBeside() {
+    QFETCH(QRect, owner);
+    QFETCH(QSize, wanted);
+    QFETCH(QSize, minimum);
+    QFETCH(QRect, available);
+    QFETCH(QRect, placed);
+    QCOMPARE(corvanel::PlaceBeside(owner, wanted, minimum, available), placed);
+}
+
 // Run at a scale factor that leaves too little room for the layout's place
 // (see CMakeLists.txt): shown, the whole window lies on the screen.
 void TWindowPlacementTest::ShownWindowLiesOnScreen() {
     TFormFixture fixture;
     TForm1& form = fixture.Form;
     const QRect available = form.screen()->availableGeometry();
-    QVERIFY2(!available.contains(QRect(QPoint(192, 133), form.size())),
-             "the screen must be too small for the layout's place");
+    if (available.contains(QRect(QPoint(192, 133), form.size()))) {
+        QSKIP("this screen has room for the layout's place");
+    }
     QVERIFY2(available.width() >= form.width() && available.height() >= form.height(),
              "the screen must be big enough for the window");
     form.show();
@@ -68,6 +117,43 @@ void TWindowPlacementTest::ShownWindowLiesOnScreen() {
                             .arg(form.frameGeometry().height())));
     // Nothing but the place changes.
     QCOMPARE(form.size(), QSize(529, 190));
+}
+
+// Run on a 1280x800 screen and at a 1.5 scale (see CMakeLists.txt): the
+// analysis window opens wholly on the screen, its charts and save button
+// included, and beside the main window where there is room for it.
+void TWindowPlacementTest::AnalysisWindowOpensBesideOnScreen() {
+    TFormFixture fixture;
+    TForm1& form = fixture.Form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.ShowAnalysis();
+    auto* analysis = form.findChild<TAnalysisWindow*>();
+    QVERIFY(analysis != nullptr);
+    QVERIFY(QTest::qWaitForWindowExposed(analysis));
+    const QRect available = analysis->screen()->availableGeometry();
+    const auto onScreen = [](const QWidget& widget) {
+        return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
+    };
+    const auto text = [](const QRect& rect) {
+        return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+    };
+    QVERIFY2(available.contains(analysis->frameGeometry()),
+             qPrintable(text(analysis->frameGeometry()) + QStringLiteral(" on ") + text(available)));
+    auto* save = analysis->findChild<QPushButton*>(QStringLiteral("SaveButton"));
+    QVERIFY2(available.contains(onScreen(*save)), qPrintable(text(onScreen(*save))));
+    for (QWidget* chart : std::initializer_list<QWidget*>{analysis->findChild<TConvergenceChart*>(),
+                                                         analysis->findChild<TCountsChart*>()}) {
+        QVERIFY2(available.contains(onScreen(*chart)), qPrintable(text(onScreen(*chart))));
+        QVERIFY(chart->height() >= chart->minimumHeight());
+    }
+    // With room below the main window, nothing of it is covered, START! least.
+    const int roomBelow = available.bottom() - form.frameGeometry().bottom();
+    if (roomBelow >= analysis->minimumSizeHint().height() + 2 * (analysis->frameGeometry().height() - analysis->height())) {
+        QVERIFY2(!analysis->frameGeometry().intersects(form.frameGeometry()),
+                 qPrintable(text(analysis->frameGeometry()) + QStringLiteral(" over ") + text(form.frameGeometry())));
+    }
+    QVERIFY(!analysis->frameGeometry().intersects(onScreen(*form.Button1)) || roomBelow < 300);
 }
 
 } // namespace corvanel::testing
