@@ -27,10 +27,10 @@ constexpr unsigned MaxThreads = 256;
 // language; {option}, {other}, {text}, {low} and {high} stand for what they
 // name.
 struct TUsageTexts {
-    std::string_view Line;               // {text}: the problem
-    std::string_view BadValue;           // {option}, {text} and then the problem
+    std::string_view Line;     // {text}: the problem
+    std::string_view BadValue; // {option}, {text} and then the problem
     std::string_view NotAnInteger;
-    std::string_view OutOfRange;         // {low}, {high}
+    std::string_view OutOfRange; // {low}, {high}
     std::string_view NotASeed;
     std::string_view NotALanguage;
     std::string_view NotADecimal;
@@ -39,8 +39,8 @@ struct TUsageTexts {
     std::string_view UnexpectedArgument; // {text}
     std::string_view NotTogether;        // {option}, {other}
     std::string_view CurveWithJson;
-    std::string_view NeedsAValue;        // {option}
-    std::string_view TakesNoValue;       // {option}, {text}
+    std::string_view NeedsAValue;  // {option}
+    std::string_view TakesNoValue; // {option}, {text}
 };
 
 const TUsageTexts& UsageTextsIn(TLanguage language) {
@@ -99,8 +99,8 @@ std::string Filled(std::string_view pattern,
             break;
         }
         const std::string_view name = pattern.substr(1, close - 1);
-        const auto value = std::find_if(values.begin(), values.end(),
-                                        [name](const auto& entry) { return entry.first == name; });
+        const auto value =
+            std::find_if(values.begin(), values.end(), [name](const auto& entry) { return entry.first == name; });
         text += value != values.end() ? value->second : pattern.substr(0, close + 1);
         pattern.remove_prefix(close + 1);
     }
@@ -111,8 +111,7 @@ std::string UsageLine(std::string_view problem, TLanguage language) {
     return Filled(UsageTextsIn(language).Line, {{"text", problem}});
 }
 
-std::string UsageError(std::string_view option, std::string_view text, std::string_view problem,
-                       TLanguage language) {
+std::string UsageError(std::string_view option, std::string_view text, std::string_view problem, TLanguage language) {
     return UsageLine(Filled(UsageTextsIn(language).BadValue, {{"option", option}, {"text", EscapedText(text)}}) +
                          std::string(problem),
                      language);
@@ -413,10 +412,10 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
     if (!extras.empty()) {
         const std::string_view first = extras.front();
         const bool option = first.size() > 1 && first.front() == '-' && first != "--";
-        return TCliExit{UsageErrorStatus, "",
-                        UsageLine(Filled(option ? texts.UnknownOption : texts.UnexpectedArgument,
-                                         {{"text", EscapedText(first)}}),
-                                  language)};
+        return TCliExit{
+            UsageErrorStatus, "",
+            UsageLine(Filled(option ? texts.UnknownOption : texts.UnexpectedArgument, {{"text", EscapedText(first)}}),
+                      language)};
     }
     if (options.Log && options.Json) {
         return TCliExit{UsageErrorStatus, "",

@@ -157,9 +157,9 @@ std::string ExactLines(const TExactRunFigures& figures, TLanguage language) {
     const TPlanTexts& texts = PlanTextsIn(language);
     std::string lines = std::string(run.Exact) + ExactText(figures.Exact.Probability) + "\n";
     lines += std::string(run.Ideal) +
-             (figures.Exact.Ideal ? ExactText(*figures.Exact.Ideal) : std::string(run.NoIdeal)) + "\n";
+        (figures.Exact.Ideal ? ExactText(*figures.Exact.Ideal) : std::string(run.NoIdeal)) + "\n";
     lines += std::string(run.Interval) + RatioText(figures.Interval.Low) + std::string(run.IntervalTo) +
-             RatioText(figures.Interval.High) + "\n";
+        RatioText(figures.Interval.High) + "\n";
     lines += std::string(texts.DistinctTrials) + std::to_string(figures.DistinctTrials) + "\n";
     lines += texts.CycleLimit;
     if (figures.Limit) {
@@ -240,8 +240,7 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSt
 
     const bool logLines = options.Log && !options.Json;
     TProgressLine progress(err, options.Trials,
-                           !options.Quiet && IsTerminal(err) && !(logLines && SameTerminal(out, err)),
-                           texts.Progress);
+                           !options.Quiet && IsTerminal(err) && !(logLines && SameTerminal(out, err)), texts.Progress);
     TBatchOptions batch;
     batch.Trials = options.Trials;
     batch.Threads = options.Threads;

@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
                            options.Json ? TargetJson(options.Settings, figures)
                                         : TargetText(options.Settings, figures, LinesLanguage(options)),
                            stderr, MessageLanguage(options))
-                   ? 0
-                   : 1;
+            ? 0
+            : 1;
     }
     if (options.Curve) {
         return WriteAllOut(stdout, CurveCsv(options.Settings), stderr, MessageLanguage(options)) ? 0 : 1;

@@ -46,7 +46,10 @@ class TBlockRunner {
 public:
     TBlockRunner(std::uint32_t startState, const TTrialSettings& settings, const TBatchOptions& options,
                  TLanguage language)
-        : startState_(startState), settings_(settings), options_(options), language_(language),
+        : startState_(startState),
+          settings_(settings),
+          options_(options),
+          language_(language),
           lines_(bool(options.WriteLines)) {
         const TBlockPlan plan = PlanTrialBlocks(settings, options.Trials, options.Threads, lines_);
         trials_ = std::max(options.Trials, 0);
@@ -256,8 +259,8 @@ TBlockPlan PlanTrialBlocks(const TTrialSettings& settings, std::int32_t trials, 
     return plan;
 }
 
-TBatchResult RunTrialBlocks(std::uint32_t startState, const TTrialSettings& settings,
-                            const TBatchOptions& options, TLanguage language) {
+TBatchResult RunTrialBlocks(std::uint32_t startState, const TTrialSettings& settings, const TBatchOptions& options,
+                            TLanguage language) {
     TBlockRunner runner(startState, settings, options, language);
     return runner.Run();
 }

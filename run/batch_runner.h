@@ -35,7 +35,7 @@ TBlockPlan PlanTrialBlocks(const TTrialSettings& settings, std::int32_t trials, 
 // in `startState`, split into blocks that worker threads run from the
 // generator's jump to each block's first trial, handed back in trial order.
 // Lines are written in `language`.
-TBatchResult RunTrialBlocks(std::uint32_t startState, const TTrialSettings& settings,
-                            const TBatchOptions& options, TLanguage language = TLanguage::Japanese);
+TBatchResult RunTrialBlocks(std::uint32_t startState, const TTrialSettings& settings, const TBatchOptions& options,
+                            TLanguage language = TLanguage::Japanese);
 
 } // namespace corvanel

@@ -48,8 +48,8 @@ std::string SummaryLine(std::int32_t trialCount, std::int32_t hitCount,
     return SummaryLine(trialCount, hitCount, decimalSeparator, TLanguage::Japanese);
 }
 
-std::string SummaryLine(std::int32_t trialCount, std::int32_t hitCount,
-                        std::string_view decimalSeparator, TLanguage language) {
+std::string SummaryLine(std::int32_t trialCount, std::int32_t hitCount, std::string_view decimalSeparator,
+                        TLanguage language) {
     const bool english = language == TLanguage::English;
     const double ratio = static_cast<double>(hitCount) / static_cast<double>(trialCount);
     std::string line = english ? "Trials=" : "総カウント=";

@@ -22,14 +22,13 @@ inline constexpr std::size_t MaxTrialLineSize = 64;
 
 // The same line written at `out`, which has room for MaxTrialLineSize bytes;
 // returns its end. For writing many lines without a string each.
-char* WriteTrialLine(char* out, bool hit, const TTrialTally& tally,
-                     TLanguage language = TLanguage::Japanese);
+char* WriteTrialLine(char* out, bool hit, const TTrialTally& tally, TLanguage language = TLanguage::Japanese);
 
 // The run summary, e.g. "総カウント=4, 当たり=1, 割合=0.25"; in English
 // "Trials=4, Hits=1, Ratio=0.25".
 std::string SummaryLine(std::int32_t trialCount, std::int32_t hitCount,
                         std::string_view decimalSeparator = ".");
-std::string SummaryLine(std::int32_t trialCount, std::int32_t hitCount,
-                        std::string_view decimalSeparator, TLanguage language);
+std::string SummaryLine(std::int32_t trialCount, std::int32_t hitCount, std::string_view decimalSeparator,
+                        TLanguage language);
 
 } // namespace corvanel

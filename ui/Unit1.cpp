@@ -165,8 +165,7 @@ TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock cloc
     analysisAction_->setObjectName(QStringLiteral("AnalysisAction"));
     analysisAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     analysisAction_->setShortcutContext(Qt::WindowShortcut);
-    connect(analysisAction_, &QAction::triggered, this,
-            [this] { RunShowingErrors([this] { ShowAnalysis(); }); });
+    connect(analysisAction_, &QAction::triggered, this, [this] { RunShowingErrors([this] { ShowAnalysis(); }); });
     addAction(analysisAction_);
 
     // Each language by its own name, so that a reader of either finds it.
@@ -239,15 +238,9 @@ void TForm1::RetranslateUi() {
 void TForm1::ShowCaption(TCaption caption) {
     caption_ = caption;
     switch (caption) {
-    case TCaption::FirstStart:
-        Button1->setText(tr("START!"));
-        break;
-    case TCaption::Stop:
-        Button1->setText(tr("Stop !"));
-        break;
-    case TCaption::Start:
-        Button1->setText(tr("Start!"));
-        break;
+    case TCaption::FirstStart: Button1->setText(tr("START!")); break;
+    case TCaption::Stop: Button1->setText(tr("Stop !")); break;
+    case TCaption::Start: Button1->setText(tr("Start!")); break;
     }
 }
 

@@ -46,8 +46,7 @@ void StoreLanguage(TLanguage language);
 // Qt's Japanese catalogue is looked for in `qtDirectory`. Returns false when
 // one was missing (the program then shows its source or Qt's English text
 // there), true when every one it needs was loaded.
-bool SetLanguage(TLanguage language,
-                 const QString& qtDirectory = QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+bool SetLanguage(TLanguage language, const QString& qtDirectory = QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 
 // The language last set; Japanese before any.
 TLanguage CurrentLanguage();

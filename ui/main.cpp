@@ -39,8 +39,7 @@ int main(int argc, char* argv[]) {
     // system's. Without Qt's Japanese catalogue its own menus stay English;
     // the program works either way.
     corvanel::SetLanguage(corvanel::StartLanguage(corvanel::AskedLanguage(QApplication::arguments()),
-                                                  corvanel::StoredLanguage(),
-                                                  QLocale::system().uiLanguages()));
+                                                  corvanel::StoredLanguage(), QLocale::system().uiLanguages()));
 
     // The model lives as long as the program, outside the window.
     corvanel::TRunTotals totals;

@@ -9,7 +9,8 @@
 namespace corvanel {
 
 TTimerUnavailable::TTimerUnavailable()
-    : std::runtime_error(QCoreApplication::translate("corvanel::TRunTimer", "タイマーを取得できません").toStdString()) {}
+    : std::runtime_error(QCoreApplication::translate("corvanel::TRunTimer", "タイマーを取得できません").toStdString()) {
+}
 
 TRunTimer::TRunTimer(QObject* parent) : QObject(parent) {}
 

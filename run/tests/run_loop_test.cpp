@@ -205,8 +205,11 @@ TEST(RunBatch, SameAsTicksOnEveryThreadCount) {
 // with the verdict swapped, on the ticks' path and both of the batch's.
 TEST(RunBatch, EnglishLinesMirrorTheJapaneseOnes) {
     const auto english = [](std::string text) {
-        for (const auto& [from, to] : {std::pair<std::string, std::string>{"当たり:", "Hit:"}, {"はずれ:", "Miss:"},
-                                       {"総カウント=", "Trials="}, {", 当たり=", ", Hits="}, {", 割合=", ", Ratio="}}) {
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"当たり:", "Hit:"},
+                                       {"はずれ:", "Miss:"},
+                                       {"総カウント=", "Trials="},
+                                       {", 当たり=", ", Hits="},
+                                       {", 割合=", ", Ratio="}}) {
             for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
                 text.replace(at, from.size(), to);
             }

@@ -29,8 +29,8 @@ void Switch(TLanguage language) {
 
 // Every text a person can read on a widget.
 QStringList TextsOf(const QWidget& widget) {
-    QStringList texts = {widget.toolTip(), widget.accessibleName(), widget.accessibleDescription(),
-                         widget.windowTitle(), widget.statusTip(), widget.whatsThis()};
+    QStringList texts = {widget.toolTip(),     widget.accessibleName(), widget.accessibleDescription(),
+                         widget.windowTitle(), widget.statusTip(),      widget.whatsThis()};
     for (const char* property : {"text", "plainText", "placeholderText", "title"}) {
         texts.append(widget.property(property).toString());
     }
@@ -68,7 +68,10 @@ QStringList Snapshot(QWidget& window) {
         const QRect g = widget->geometry();
         snapshot.append(QStringLiteral("%1 %2,%3 %4x%5 %6")
                             .arg(widget->objectName())
-                            .arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())
+                            .arg(g.x())
+                            .arg(g.y())
+                            .arg(g.width())
+                            .arg(g.height())
                             .arg(TextsOf(*widget).join(QLatin1Char('|'))));
     }
     return snapshot;
@@ -172,8 +175,10 @@ void TLanguageTest::MainWindowInEnglish() {
             QVERIFY2(hint.width() <= label->width() && hint.height() <= label->height(),
                      qPrintable(QStringLiteral("%1: %2x%3 in %4x%5")
                                     .arg(label->objectName())
-                                    .arg(hint.width()).arg(hint.height())
-                                    .arg(label->width()).arg(label->height())));
+                                    .arg(hint.width())
+                                    .arg(hint.height())
+                                    .arg(label->width())
+                                    .arg(label->height())));
         }
         for (QWidget* other : controls) {
             if (other != control && !other->isWindow()) {
@@ -183,7 +188,7 @@ void TLanguageTest::MainWindowInEnglish() {
         }
     }
     // The sentence reads left to right in its order.
-    const QList<QWidget*> sentence = {form.Label1, form.Total, form.Label6, form.Nums, form.Label2, form.CountA,
+    const QList<QWidget*> sentence = {form.Label1, form.Total,  form.Label6, form.Nums,   form.Label2, form.CountA,
                                       form.Label3, form.CountB, form.Label4, form.CountC, form.Label5};
     for (qsizetype i = 1; i < sentence.size(); ++i) {
         QVERIFY(sentence[i - 1]->geometry().right() < sentence[i]->x());

@@ -1,5 +1,4 @@
 <?xml version="1.0" encoding="utf-8"?>
-<!-- SPDX-License-Identifier: GPL-3.0-or-later -->
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
@@ -11,6 +10,279 @@
     <message>
         <source>すべて選択(&amp;A)</source>
         <translation>Select &amp;All</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TAnalysisWindow</name>
+    <message>
+        <source>分析 - Corvanel</source>
+        <translation>Analysis - Corvanel</translation>
+    </message>
+    <message>
+        <source>厳密な確率</source>
+        <translation>Exact probability</translation>
+    </message>
+    <message>
+        <source>理想の確率 (1/N)</source>
+        <translation>Ideal probability (1/N)</translation>
+    </message>
+    <message>
+        <source>32768 値のうち各カード</source>
+        <translation>Generator values per card</translation>
+    </message>
+    <message>
+        <source>推定値</source>
+        <translation>Estimate</translation>
+    </message>
+    <message>
+        <source>95%信頼区間</source>
+        <translation>95% confidence interval</translation>
+    </message>
+    <message>
+        <source>厳密値からのずれ</source>
+        <translation>Distance from the exact value</translation>
+    </message>
+    <message>
+        <source>±0.001 までの試行</source>
+        <translation>Trials for ±0.001</translation>
+    </message>
+    <message>
+        <source>保存…</source>
+        <translation>Save…</translation>
+    </message>
+    <message>
+        <source>グラフを PNG か SVG で、数値を CSV で保存</source>
+        <translation>Saves the charts as PNG or SVG, the figures as CSV</translation>
+    </message>
+    <message>
+        <source>計算できません</source>
+        <translation>Cannot be calculated</translation>
+    </message>
+    <message>
+        <source>計算中…</source>
+        <translation>Calculating…</translation>
+    </message>
+    <message>
+        <source>なし (総数が0以下)</source>
+        <translation>None (a pool of 0 or less)</translation>
+    </message>
+    <message>
+        <source>A %1/32768、B %2/32768、C %3/32768</source>
+        <translation>A %1/32768, B %2/32768, C %3/32768</translation>
+    </message>
+    <message>
+        <source>総数 %1 枚、%2 回引いて A %3 枚、B %4 枚、C %5 枚以上</source>
+        <translation>pool of %1, %2 draws, at least %3 A, %4 B and %5 C</translation>
+    </message>
+    <message>
+        <source>実行中。</source>
+        <translation>Running.</translation>
+    </message>
+    <message>
+        <source>停止中。</source>
+        <translation>Stopped.</translation>
+    </message>
+    <message>
+        <source>まだ試行がありません。</source>
+        <translation> No trials yet.</translation>
+    </message>
+    <message>
+        <source>%1 (%2/%3)</source>
+        <translation>%1 (%2/%3)</translation>
+    </message>
+    <message>
+        <source>%1 〜 %2</source>
+        <translation>%1 to %2</translation>
+    </message>
+    <message>
+        <source>比べられません (実行の設定が今の欄と違います)</source>
+        <translation>Cannot compare (the run&apos;s settings differ from the fields)</translation>
+    </message>
+    <message>
+        <source>標準誤差の %1 倍</source>
+        <translation>%1 standard errors</translation>
+    </message>
+    <message>
+        <source>標準誤差の %1 倍より低い</source>
+        <translation>below %1 standard errors</translation>
+    </message>
+    <message>
+        <source>標準誤差の %1 倍より高い</source>
+        <translation>above %1 standard errors</translation>
+    </message>
+    <message>
+        <source>測れません (厳密値が 0 か 1 に近すぎます)</source>
+        <translation>Cannot be measured (the exact value is too close to 0 or 1)</translation>
+    </message>
+    <message>
+        <source>厳密値では起こらない結果</source>
+        <translation>A result the exact value rules out</translation>
+    </message>
+    <message>
+        <source>計 %1 回 (今の欄の設定で)</source>
+        <translation>%1 in all (with the fields&apos; settings)</translation>
+    </message>
+    <message>
+        <source>あと約 %1 回 (計 %2 回)</source>
+        <translation>about %1 more (%2 in all)</translation>
+    </message>
+    <message>
+        <source>達しています (%1 回以上)</source>
+        <translation>reached (%1 or more)</translation>
+    </message>
+    <message>
+        <source>途中で設定が変わり、この実行には異なる設定の試行が混ざっています (変更 %1 回、最後は %2 回目の試行から。グラフの▲)。厳密値は今の設定のものです。</source>
+        <translation> The settings changed during the run, which mixes trials of different settings (%1 changes, the last from trial %2; ▲ on the chart). The exact value is that of the current settings.</translation>
+    </message>
+    <message>
+        <source>この実行は今の欄と違う設定 (%1) で行われました。厳密値は今の欄の設定 (%2) のものです。</source>
+        <translation> This run was made with other settings (%1) than the fields&apos;. The exact value is that of the fields&apos; settings (%2).</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>PNG 画像 (*.png)</source>
+        <translation>PNG image (*.png)</translation>
+    </message>
+    <message>
+        <source>SVG 画像 (*.svg)</source>
+        <translation>SVG image (*.svg)</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv)</source>
+        <translation>CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>%1 に保存できませんでした: %2</source>
+        <translation>Could not save %1: %2</translation>
+    </message>
+    <message>
+        <source>Corvanel %1 — %2</source>
+        <translation>Corvanel %1 — %2</translation>
+    </message>
+    <message>
+        <source>厳密な確率 %1</source>
+        <translation>exact probability %1</translation>
+    </message>
+    <message>
+        <source>推定値 %1 (%2/%3 回)</source>
+        <translation>estimate %1 (%2/%3 trials)</translation>
+    </message>
+    <message>
+        <source>%1、%2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source> (実行の設定は途中で、または今の欄と違います)</source>
+        <translation> (the run&apos;s settings changed during it, or differ from the fields)</translation>
+    </message>
+    <message>
+        <source>、シード %1</source>
+        <translation>, seed %1</translation>
+    </message>
+    <message>
+        <source>画像を作れませんでした</source>
+        <translation>Could not make the image</translation>
+    </message>
+    <message>
+        <source>名前の終わりは .png、.svg、.csv のどれかにしてください</source>
+        <translation>End the name in .png, .svg or .csv</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TConvergenceChart</name>
+    <message>
+        <source>割合の収束</source>
+        <translation>Convergence of the ratio</translation>
+    </message>
+    <message>
+        <source>割合の収束グラフ</source>
+        <translation>Convergence chart of the ratio</translation>
+    </message>
+    <message>
+        <source>試行数</source>
+        <translation>Trials</translation>
+    </message>
+    <message>
+        <source>当たりの割合</source>
+        <translation>Share of hits</translation>
+    </message>
+    <message>
+        <source>95%信頼区間</source>
+        <translation>95% confidence interval</translation>
+    </message>
+    <message>
+        <source>推定値</source>
+        <translation>Estimate</translation>
+    </message>
+    <message>
+        <source>厳密値</source>
+        <translation>Exact value</translation>
+    </message>
+    <message>
+        <source>理想値 (1/N)</source>
+        <translation>Ideal value (1/N)</translation>
+    </message>
+    <message>
+        <source>設定の変更</source>
+        <translation>Settings changed</translation>
+    </message>
+    <message>
+        <source>試行数 %1 まで</source>
+        <translation>Up to trial %1</translation>
+    </message>
+    <message>
+        <source>、推定値 %1、95%信頼区間 %2〜%3</source>
+        <translation>, estimate %1, 95% confidence interval %2 to %3</translation>
+    </message>
+    <message>
+        <source>、厳密値 %1</source>
+        <translation>, exact value %1</translation>
+    </message>
+    <message>
+        <source>、設定の変更 %1 回</source>
+        <translation>, settings changed %1 times</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TCountsChart</name>
+    <message>
+        <source>1回の試行で引いた枚数 (印: 実測、破線: 厳密)</source>
+        <translation>Cards drawn in one trial (marks: seen, dashes: exact)</translation>
+    </message>
+    <message>
+        <source>枚数の分布グラフ</source>
+        <translation>Chart of the counts drawn</translation>
+    </message>
+    <message>
+        <source>枚数</source>
+        <translation>Cards drawn</translation>
+    </message>
+    <message>
+        <source>試行の割合</source>
+        <translation>Share of trials</translation>
+    </message>
+    <message>
+        <source>%1 厳密</source>
+        <translation>%1 exact</translation>
+    </message>
+    <message>
+        <source>%1%2 の平均 %3枚</source>
+        <translation>%1%2: %3 on average</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>まだ試行がありません</source>
+        <translation>No trials yet</translation>
+    </message>
+    <message>
+        <source>1回の試行で引いた枚数: </source>
+        <translation>Cards drawn in one trial: </translation>
     </message>
 </context>
 <context>
@@ -70,10 +342,6 @@
         <translation>Trial log</translation>
     </message>
     <message>
-        <source>集計: 総カウント、当たりの数と割合</source>
-        <translation>Summary: trials, hits and their ratio</translation>
-    </message>
-    <message>
         <source>シミュレーションの開始と停止</source>
         <translation>Starts and stops the simulation</translation>
     </message>
@@ -97,6 +365,18 @@
         <source>Start!</source>
         <translation>Start!</translation>
     </message>
+    <message>
+        <source>右クリックのメニューの「%1」(%2) で、厳密な確率とグラフの分析ウィンドウが開きます。</source>
+        <translation>“%1” in the right-click menu (%2) opens the analysis window, with the exact probability and charts.</translation>
+    </message>
+    <message>
+        <source>試行ごとの結果。</source>
+        <translation>Each trial&apos;s result. </translation>
+    </message>
+    <message>
+        <source>集計: 総カウント、当たりの数と割合。</source>
+        <translation>Summary: trials, hits and their ratio. </translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TNumberField</name>
@@ -104,6 +384,10 @@
         <source>数として読めないため %1 として扱います</source>
         <extracomment>A field&apos;s tooltip and accessible description when its text is no number.</extracomment>
         <translation>Not a number: read as %1</translation>
+    </message>
+    <message>
+        <source>全角数字は数として読めないため %1 として扱います。半角数字で入力してください</source>
+        <translation>Full-width digits are not read as a number: read as %1. Type half-width digits</translation>
     </message>
 </context>
 <context>
