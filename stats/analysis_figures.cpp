@@ -312,7 +312,10 @@ std::optional<std::string> ReproducingCommand(const TRunFigures& run) {
 //   run,pool_size|draws_per_trial|need_a|need_b|need_c,<settings of the run's latest trial>
 //   run,settings_changes,<times the fields changed between trials of the run>
 //   run,trials|hits|trials_seen,<count> (trials_seen: those this window recorded)
-//   run,ratio,<hits / trials>,<95 % Wilson interval: low>,<high>
+//   run,ratio,<hits / trials>,<95 % Wilson interval over the distinct trials: low>,<high>
+//   run,distinct_trials,<DistinctTrialsAmong>   run,repeat_every,<DistinctTrials>
+//   run,limit,<the run's limit, CycleLimit>   run,limit_hits|limit_trials,<its two integers>
+//       (empty for a run whose settings changed; the limit's rows empty until known)
 //   run,command,<the corvanel-cli command that makes the same trials>
 //       (only for a run with a known seed and no change of settings)
 //   run,counts_not_kept_a|_b|_c,<trials whose count of the card was not kept>
@@ -320,10 +323,20 @@ std::optional<std::string> ReproducingCommand(const TRunFigures& run) {
 //   exact,probability,<P(hit)>   exact,ideal,<P(hit) with every card 1/N; empty for N <= 0>
 //   exact,values_a|values_b|values_c,<generator values of 32768 that give the card>
 //   (the exact rows only once the exact figures are known)
+//   plan,pool_size|need_a|need_b|need_c,<the settings the plan is for: the fields'>
+//   plan,draws_50|draws_90|draws_99,<fewest draws for the chance; empty: none up to 2147483647>
+//   plan,expected_draws,<expected draws until the needs are met; empty: never>
+//   plan,shortfall,none|card_never_drawn|past_draw_limit
+//   plan,never_drawn,<the needed cards the generator never gives, as "a c">
+//   plan,spacing,linear|logarithmic   (how the plan's curve is spread)
+//   plan,target,<the chance typed in>   plan,target_draws,<its fewest draws; empty: none>
+//   (the plan rows only once the plan is known; the target's with a valid target)
 //   convergence,<trials>,<ratio>,<low>,<high>   the running ratio, thinned, oldest first
 //   settings_change,<first trial with the new settings>,<ratio after it>
 //   count_a|count_b|count_c,<count of the card in one trial>,<trials that drew it>
-std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures>& exact) {
+//   plan_curve,<draws>,<exact P(hit)>,<ideal P(hit); empty for N <= 0>   the plan's curve
+std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures>& exact,
+                       const TMoreFigures& more) {
     std::string csv = "section,name,value,low,high\n";
     const auto row = [&csv](std::string_view section, std::string_view name, const std::string& value,
                             const std::string& low = {}, const std::string& high = {}) {
@@ -349,9 +362,18 @@ std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures
     row("run", "trials", std::to_string(run.Trials()));
     row("run", "hits", std::to_string(run.Hits()));
     row("run", "trials_seen", std::to_string(run.TrialsSeen()));
-    const TInterval interval = WilsonInterval(run.Hits(), run.Trials(), WilsonConfidence);
+    const TInterval interval = run.Interval();
     row("run", "ratio", run.Empty() ? std::string() : Number(run.Ratio()), Number(interval.Low),
         Number(interval.High));
+    const std::optional<TTrialSettings> runSettings = run.LastSettings();
+    const bool fixed = !run.MixedSettings() && runSettings.has_value();
+    const bool limitKnown = fixed && more.Limit.has_value();
+    row("run", "distinct_trials",
+        fixed ? std::to_string(DistinctTrialsAmong(runSettings->DrawsPerTrial, run.Trials())) : std::string());
+    row("run", "repeat_every", fixed ? std::to_string(DistinctTrials(runSettings->DrawsPerTrial)) : std::string());
+    row("run", "limit", limitKnown ? Number(more.Limit->Ratio()) : std::string());
+    row("run", "limit_hits", limitKnown ? std::to_string(more.Limit->Hits) : std::string());
+    row("run", "limit_trials", limitKnown ? std::to_string(more.Limit->Trials) : std::string());
     if (const std::optional<std::string> command = ReproducingCommand(run)) {
         row("run", "command", *command);
     }
@@ -371,6 +393,34 @@ std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures
         row("exact", "values_b", std::to_string(exact->ValueCounts.B));
         row("exact", "values_c", std::to_string(exact->ValueCounts.C));
     }
+    if (more.Plan) {
+        const TDrawPlan& plan = more.Plan->Plan;
+        const TTrialSettings& s = more.Plan->Settings;
+        const auto draws = [](const std::optional<std::int32_t>& value) {
+            return value ? std::to_string(*value) : std::string();
+        };
+        row("plan", "pool_size", std::to_string(s.PoolSize));
+        row("plan", "need_a", std::to_string(s.NeedA));
+        row("plan", "need_b", std::to_string(s.NeedB));
+        row("plan", "need_c", std::to_string(s.NeedC));
+        row("plan", "draws_50", draws(plan.Draws50));
+        row("plan", "draws_90", draws(plan.Draws90));
+        row("plan", "draws_99", draws(plan.Draws99));
+        row("plan", "expected_draws", plan.Expected ? Number(*plan.Expected) : std::string());
+        row("plan", "shortfall", plan.Shortfall == TPlanShortfall::CardNeverDrawn  ? "card_never_drawn"
+                                 : plan.Shortfall == TPlanShortfall::PastDrawLimit ? "past_draw_limit"
+                                                                                   : "none");
+        std::string never;
+        for (const TCard card : plan.NeverDrawn) {
+            never += std::string(never.empty() ? "" : " ") + (card == TCard::A ? "a" : card == TCard::B ? "b" : "c");
+        }
+        row("plan", "never_drawn", never);
+        row("plan", "spacing", plan.Spacing == TCurveSpacing::Logarithmic ? "logarithmic" : "linear");
+        if (more.Target) {
+            row("plan", "target", Number(more.Target->Target));
+            row("plan", "target_draws", draws(more.Target->Draws));
+        }
+    }
 
     for (const TConvergencePoint& point : run.Points()) {
         row("convergence", std::to_string(point.Trials), Number(point.Ratio), Number(point.Low),
@@ -382,6 +432,12 @@ std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures
     for (const auto& [card, histogram] : cards) {
         for (const auto& [count, trials] : histogram->Counts()) {
             row(std::string("count_") + card, std::to_string(count), std::to_string(trials));
+        }
+    }
+    if (more.Plan) {
+        for (const THitCurvePoint& point : more.Plan->Plan.Curve) {
+            row("plan_curve", std::to_string(point.Draws), Number(point.Exact),
+                point.Ideal ? Number(*point.Ideal) : std::string());
         }
     }
     return csv;

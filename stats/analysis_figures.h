@@ -6,8 +6,10 @@
 // thread, as the exact probability can take up to a second), the texts they
 // are shown as, and the run's figures as CSV.
 
+#include "core/cycle_limit.h"
 #include "core/trial_engine.h"
 #include "stats/exact_probability.h"
+#include "stats/planner.h"
 #include "stats/run_figures.h"
 
 #include <array>
@@ -113,9 +115,29 @@ std::optional<TDeviation> DeviationFromExact(double ratio, std::int64_t trials, 
 // is no wider than +-halfWidth.
 std::int64_t TrialsForHalfWidth(double probability, double halfWidth);
 
+// The plan for one set of fields (settings.DrawsPerTrial aside).
+struct TPlanFigures {
+    TTrialSettings Settings{};
+    TDrawPlan Plan;
+};
+
+// A chance asked for and the fewest draws that reach it.
+struct TTargetDraws {
+    double Target = 0.9;
+    std::optional<std::int32_t> Draws;
+};
+
+// What the window knows beside the run and the exact figures, for the CSV.
+struct TMoreFigures {
+    std::optional<TCycleLimit> Limit; // of the run, for its seed and settings
+    std::optional<TPlanFigures> Plan;
+    std::optional<TTargetDraws> Target;
+};
+
 // The run's figures as CSV, the same in every locale; the layout is described
 // where it is written.
-std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures>& exact);
+std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures>& exact,
+                       const TMoreFigures& more = {});
 
 // The headless command that makes the same trials: nothing for a run with
 // mixed settings or without a known seed.

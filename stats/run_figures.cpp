@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "stats/run_figures.h"
 
+#include "core/cycle_limit.h"
 #include "stats/interval.h"
 
 #include <algorithm>
@@ -86,8 +87,24 @@ std::size_t TRunFigures::PointCount() const {
     return points_.size() + (trials_ > 0 && !latestKept ? 1 : 0);
 }
 
+std::int64_t TRunFigures::CountedTrials() const {
+    if (changeCount_ > 0 || !lastSettings_) {
+        return trials_;
+    }
+    return DistinctTrialsAmong(lastSettings_->DrawsPerTrial, trials_);
+}
+
+TInterval TRunFigures::Interval() const {
+    const std::int64_t counted = CountedTrials();
+    // Past the repeat point the ratio is that of whole cycles and a part of
+    // one: as many hits among the distinct trials as that ratio gives.
+    const std::int64_t hits =
+        counted == trials_ ? hits_ : std::llround(Ratio() * static_cast<double>(counted));
+    return WilsonInterval(hits, counted, WilsonConfidence);
+}
+
 TConvergencePoint TRunFigures::PointNow() const {
-    const TInterval interval = WilsonInterval(hits_, trials_, WilsonConfidence);
+    const TInterval interval = Interval();
     return {trials_, Ratio(), interval.Low, interval.High};
 }
 

@@ -9,6 +9,7 @@
 // own, slower pace.
 
 #include "core/trial_engine.h"
+#include "stats/interval.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +71,12 @@ public:
     // Not known for a run whose start was not seen.
     std::optional<std::uint32_t> Seed() const { return seed_; }
     double Ratio() const;
+    // The trials an interval may count: of a run with fixed settings only the
+    // distinct ones (DistinctTrialsAmong), as past its repeat point its trials
+    // repeat the first ones exactly; every trial of a mixed run.
+    std::int64_t CountedTrials() const;
+    // The 95 % Wilson interval of the ratio over CountedTrials.
+    TInterval Interval() const;
 
     // The thinned series, oldest first; the latest trial is always its last point.
     std::vector<TConvergencePoint> Points() const;

@@ -211,6 +211,8 @@ TConvergenceChart::TConvergenceChart(QWidget* parent)
     exactLine_->setPen(QPen(QColor(200, 30, 30), 2));
     idealLine_ = AddSeries<QLineSeries>(*chart, tr("理想値 (1/N)"), *trialsAxis_, *ratioAxis_);
     idealLine_->setPen(QPen(QColor(120, 120, 120), 1, Qt::DashLine));
+    limitLine_ = AddSeries<QLineSeries>(*chart, tr("実行の極限"), *trialsAxis_, *ratioAxis_);
+    limitLine_->setPen(QPen(QColor(150, 60, 170), 2, Qt::DashDotLine));
     changes_ = AddSeries<QScatterSeries>(*chart, tr("設定の変更"), *trialsAxis_, *ratioAxis_);
     changes_->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
     changes_->setMarkerSize(11);
@@ -265,6 +267,18 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
     };
     flatLine(*exactLine_, exact ? std::optional<double>(exact->Probability) : std::nullopt);
     flatLine(*idealLine_, exact ? exact->Ideal : std::nullopt);
+    flatLine(*limitLine_, limit_);
+    // Six entries do not fit the legend: the run's limit and the settings'
+    // changes show only when there are some.
+    const auto showInLegend = [this](QAbstractSeries& series, bool shown) {
+        for (QLegendMarker* marker : chart()->legend()->markers(&series)) {
+            if (marker->isVisible() != shown) {
+                marker->setVisible(shown);
+            }
+        }
+    };
+    showInLegend(*limitLine_, limit_.has_value());
+    showInLegend(*changes_, !marks.isEmpty());
     if (low > high) {
         low = 0;
         high = 1;
@@ -288,6 +302,9 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
     }
     if (exact) {
         description += tr("、厳密値 %1").arg(Text(ProbabilityText(exact->Probability, exact->Sureness, style_)));
+    }
+    if (limit_) {
+        description += tr("、実行の極限 %1").arg(probability(*limit_));
     }
     if (run.MixedSettings()) {
         description += tr("、設定の変更 %1 回").arg(Text(CountText(run.ChangeCount(), style_)));

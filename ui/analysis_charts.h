@@ -34,10 +34,13 @@ public:
 
     void SetNumberStyle(const TNumberStyle& style, const QLocale& locale);
     void Show(const TRunFigures& run, const std::optional<TExactFigures>& exact);
+    // The run's limit, drawn as a line from the next Show.
+    void SetLimit(std::optional<double> limit) { limit_ = limit; }
 
     QValueAxis* RatioAxis() const { return ratioAxis_; }
     QLogValueAxis* TrialsAxis() const { return trialsAxis_; }
     QLineSeries* RatioSeries() const { return ratio_; }
+    QLineSeries* LimitSeries() const { return limitLine_; }
     QScatterSeries* ChangeSeries() const { return changes_; }
 
 private:
@@ -48,6 +51,8 @@ private:
     QAreaSeries* band_;
     QLineSeries* exactLine_;
     QLineSeries* idealLine_;
+    QLineSeries* limitLine_;
+    std::optional<double> limit_;
     QScatterSeries* changes_;
     QLogValueAxis* trialsAxis_;
     QValueAxis* ratioAxis_;

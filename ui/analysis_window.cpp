@@ -5,6 +5,9 @@
 #include "stats/interval.h"
 #include "text/number_text.h"
 #include "ui/analysis_charts.h"
+#include "ui/figure_field.h"
+#include "ui/plan_chart.h"
+#include "ui/plan_view.h"
 #include "ui/window_placement.h"
 
 #include <QBuffer>
@@ -29,6 +32,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QSvgGenerator>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -52,71 +56,6 @@ constexpr qint64 ChartsMs = 1000 / ChartsPerSecond;
 constexpr QSize PreferredSize(860, 620);
 
 const QString Nothing = QStringLiteral("—");
-
-// A figure: read-only text that can be selected and copied, and read over the
-// accessibility bus under its caption. Narrower than its text, it keeps the
-// beginning and ends in "…" (the whole text in its tooltip) until it has the
-// keyboard, when it scrolls as any line edit does.
-class TFigureField : public QLineEdit {
-public:
-    TFigureField() {
-        setReadOnly(true);
-        setFrame(false);
-        // A transparent base through the palette: a style sheet would resolve
-        // the font again from its first family alone, and text after Japanese
-        // would fall back to another face than the other figures'.
-        QPalette transparent = palette();
-        transparent.setColor(QPalette::Base, Qt::transparent);
-        setPalette(transparent);
-    }
-
-    void SetFigure(const QString& text) {
-        if (text == this->text()) {
-            return;
-        }
-        setText(text);
-        // setText leaves the caret at the end, which scrolls the beginning away.
-        setCursorPosition(0);
-        UpdateTooltip();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QLineEdit::resizeEvent(event);
-        UpdateTooltip();
-    }
-
-    void paintEvent(QPaintEvent* event) override {
-        const QRect room = TextRoom();
-        if (hasFocus() || fontMetrics().horizontalAdvance(text()) <= room.width()) {
-            QLineEdit::paintEvent(event);
-            return;
-        }
-        QPainter painter(this);
-        painter.setPen(palette().color(QPalette::Text));
-        painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
-                         fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
-    }
-
-private:
-    // Where QLineEdit draws its text: the contents, less its 2-pixel margin.
-    QRect TextRoom() const {
-        QStyleOptionFrame option;
-        initStyleOption(&option);
-        constexpr int LineEditMargin = 2;
-        return style()->subElementRect(QStyle::SE_LineEditContents, &option, this)
-            .marginsRemoved(textMargins())
-            .adjusted(LineEditMargin, 0, -LineEditMargin, 0);
-    }
-
-    void UpdateTooltip() {
-        const bool cut = fontMetrics().horizontalAdvance(text()) > TextRoom().width();
-        const QString tip = cut ? text() : QString();
-        if (toolTip() != tip) {
-            setToolTip(tip);
-        }
-    }
-};
 
 TFigureField* AddFigure(QGridLayout& grid, int row, int column, const QString& caption, const QString& name) {
     auto* label = new QLabel(caption);
@@ -196,7 +135,12 @@ std::optional<TExactFigures> ComputeOffThread(const TExactCalculator& calculate,
 } // namespace
 
 TAnalysisWindow::TAnalysisWindow(TRunSource& source)
-    : QWidget(&source, Qt::Window), source_(source), currentSettings_(source.CurrentSettings()) {
+    : QWidget(&source, Qt::Window), source_(source), currentSettings_(source.CurrentSettings()),
+      limitJob_([](const TLimitAsk& ask, std::stop_token stop) { return CycleLimitForSeed(ask.Settings, ask.Seed, stop); },
+                [](const TLimitAsk& a, const TLimitAsk& b) { return a.Seed == b.Seed && a.Settings == b.Settings; },
+                [this](const TLimitAsk& ask, const std::optional<std::optional<TCycleLimit>>& limit) {
+                    LimitDone(ask, limit);
+                }) {
     setObjectName(QStringLiteral("AnalysisWindow"));
     setWindowTitle(tr("分析 - Corvanel"));
     setFont(source.font());
@@ -234,9 +178,12 @@ void TAnalysisWindow::BuildControls() {
     exactValue_ = AddFigure(*figures, 0, 0, tr("厳密な確率"), QStringLiteral("ExactValue"));
     idealValue_ = AddFigure(*figures, 0, 2, tr("理想の確率 (1/N)"), QStringLiteral("IdealValue"));
     valueCounts_ = AddFigure(*figures, 1, 0, tr("32768 値のうち各カード"), QStringLiteral("ValueCounts"));
+    runLimit_ = AddFigure(*figures, 1, 2, tr("実行の極限"), QStringLiteral("RunLimit"));
+    runLimit_->setToolTip(tr("この実行の割合が近づく値。生成器は 2^31 個の状態を一巡するだけなので、"
+                             "1 試行 n 回の実行には異なる試行が限られた数しかなく、割合はその中の当たりの割合に近づきます。"));
     estimate_ = AddFigure(*figures, 2, 0, tr("推定値"), QStringLiteral("Estimate"));
     interval_ = AddFigure(*figures, 2, 2, tr("95%信頼区間"), QStringLiteral("Interval"));
-    standardErrors_ = AddFigure(*figures, 3, 0, tr("厳密値からのずれ"), QStringLiteral("StandardErrors"));
+    standardErrors_ = AddFigure(*figures, 3, 0, tr("ずれ"), QStringLiteral("StandardErrors"));
     trialsNeeded_ = AddFigure(*figures, 3, 2, tr("±0.001 までの試行"), QStringLiteral("TrialsNeeded"));
     figures->setColumnStretch(1, 1);
     figures->setColumnStretch(3, 1);
@@ -264,9 +211,19 @@ void TAnalysisWindow::BuildControls() {
     bottom->addWidget(runNote_, 1);
     bottom->addWidget(save_, 0, Qt::AlignBottom);
 
+    auto* runTab = new QWidget;
+    auto* runLayout = new QVBoxLayout(runTab);
+    runLayout->addLayout(figures);
+    runLayout->addWidget(charts_, 1);
+    plan_ = new TPlanView;
+    plan_->SetNumberStyle(style_);
+    tabs_ = new QTabWidget;
+    tabs_->setObjectName(QStringLiteral("AnalysisTabs"));
+    tabs_->addTab(runTab, tr("実行"));
+    tabs_->addTab(plan_, tr("計画"));
+
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(figures);
-    layout->addWidget(charts_, 1);
+    layout->addWidget(tabs_, 1);
     layout->addLayout(bottom);
     ShowExact();
     ShowRun();
@@ -291,6 +248,9 @@ bool TAnalysisWindow::ExactPending() const {
 
 void TAnalysisWindow::OnRunStarted(std::uint32_t seed) {
     run_.Start(seed);
+    limit_.reset();
+    limitFor_.reset();
+    limitJob_.Drop();
     running_ = true;
     ScheduleRefresh();
 }
@@ -302,6 +262,9 @@ void TAnalysisWindow::OnRunStopped() {
 
 void TAnalysisWindow::OnTickShown(const TTickOutput& output, const TTrialSettings& settings) {
     run_.Record(output.Totals, output.Tally, settings);
+    if (isVisible()) {
+        RequestLimit();
+    }
     ScheduleRefresh();
 }
 
@@ -313,6 +276,7 @@ void TAnalysisWindow::OnSettingsEdited() {
     currentSettings_ = settings;
     if (isVisible()) {
         RequestExact();
+        plan_->SetSettings(currentSettings_);
     }
     ScheduleRefresh();
 }
@@ -371,6 +335,8 @@ void TAnalysisWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Hidden, the window works out nothing: the exact figures wait for now.
     RequestExact();
+    RequestLimit();
+    plan_->SetSettings(currentSettings_);
     if (dirty_ || chartsDirty_) {
         RefreshNow();
     }
@@ -382,6 +348,7 @@ void TAnalysisWindow::changeEvent(QEvent* event) {
         if (built_) {
             convergence_->SetNumberStyle(style_, locale());
             counts_->SetNumberStyle(style_, locale());
+            plan_->SetNumberStyle(style_);
         }
         dirty_ = true;
         if (isVisible()) {
@@ -445,8 +412,11 @@ void TAnalysisWindow::Refresh(bool withCharts) {
     if (withCharts || !sinceCharts_.isValid() || sinceCharts_.elapsed() + RefreshMs / 2 >= ChartsMs) {
         convergence_->SetNumberStyle(style_, locale());
         counts_->SetNumberStyle(style_, locale());
+        const std::optional<TCycleLimit> limit = ShownLimit();
+        convergence_->SetLimit(limit ? std::optional<double>(limit->Ratio()) : std::nullopt);
         convergence_->Show(run_, exact_);
         counts_->Show(run_, exact_);
+        ShowPlanRun();
         sinceCharts_.restart();
         chartsDirty_ = false;
     } else {
@@ -495,6 +465,10 @@ void TAnalysisWindow::ShowRun() {
     }
     const auto count = [this](std::int64_t value) { return Text(CountText(value, style_)); };
     QString note = running_ ? tr("実行中。") : tr("停止中。");
+    // Over the distinct trials only: past its repeat point a run's trials
+    // repeat the first ones and tell nothing new.
+    const TInterval interval = run_.Interval();
+    const std::int64_t counted = run_.CountedTrials();
     if (run_.Empty()) {
         for (QLineEdit* field : {estimate_, interval_, standardErrors_}) {
             SetText(*field, Nothing);
@@ -503,10 +477,10 @@ void TAnalysisWindow::ShowRun() {
     } else {
         SetText(*estimate_, tr("%1 (%2/%3)").arg(Text(ProbabilityText(run_.Ratio(), style_)),
                                                  count(run_.Hits()), count(run_.Trials())));
-        const TInterval interval = WilsonInterval(run_.Hits(), run_.Trials(), WilsonConfidence);
         SetText(*interval_, tr("%1 〜 %2").arg(Text(ProbabilityText(interval.Low, style_)),
                                               Text(ProbabilityText(interval.High, style_))));
     }
+    ShowLimit();
     // The run's latest trial was made with other settings than the fields
     // hold now (edited after a stop, or before the next tick): the exact
     // value is not the one it converges to.
@@ -514,37 +488,49 @@ void TAnalysisWindow::ShowRun() {
     const bool otherSettings = !run_.Empty() && ran && *ran != currentSettings_;
     // The figures from the exact value follow it: old ones for a frame, then busy.
     const bool exactShown = exact_ && !ShowsBusy();
-    if (!run_.Empty() && exactShown && otherSettings) {
-        SetText(*standardErrors_, tr("比べられません (実行の設定が今の欄と違います)"));
-    } else if (!run_.Empty() && exactShown) {
-        const std::optional<TDeviation> deviation =
-            DeviationFromExact(run_.Ratio(), run_.Trials(), exact_->Probability, exact_->Sureness);
-        QString text;
-        switch (deviation->Kind) {
+    // Measured from the run's own limit once it is known (it is the run's,
+    // whatever the fields hold now), else from the exact value.
+    const std::optional<TCycleLimit> limit = ShownLimit();
+    const auto deviationText = [&](const TDeviation& deviation, bool fromLimit) {
+        switch (deviation.Kind) {
         case TDeviation::TKind::Measured:
-            text = tr("標準誤差の %1 倍").arg(Text(FixedText(deviation->Errors, 2, style_, true)));
-            break;
+            return fromLimit ? tr("標準誤差の %1 倍 (実行の極限から)").arg(Text(FixedText(deviation.Errors, 2, style_, true)))
+                             : tr("標準誤差の %1 倍 (厳密値から)").arg(Text(FixedText(deviation.Errors, 2, style_, true)));
         case TDeviation::TKind::Beyond:
-            text = deviation->Side < 0
+            return deviation.Side < 0
                        ? tr("標準誤差の %1 倍より低い").arg(Text(FixedText(-MaxMeasuredErrors, 0, style_)))
                        : tr("標準誤差の %1 倍より高い").arg(Text(FixedText(MaxMeasuredErrors, 0, style_, true)));
-            break;
         case TDeviation::TKind::Unresolved:
-            text = tr("測れません (厳密値が 0 か 1 に近すぎます)");
-            break;
+            return fromLimit ? tr("測れません (実行の極限が 0 か 1 に近すぎます)")
+                             : tr("測れません (厳密値が 0 か 1 に近すぎます)");
         case TDeviation::TKind::Impossible:
-            text = tr("厳密値では起こらない結果");
-            break;
+            return fromLimit ? tr("実行の極限では起こらない結果") : tr("厳密値では起こらない結果");
         }
-        SetText(*standardErrors_, text);
+        return QString();
+    };
+    if (!run_.Empty() && limit) {
+        const TSureness sureness = limit->Hits == limit->Trials ? TSureness::Sure
+                                   : limit->Hits == 0          ? TSureness::Impossible
+                                                               : TSureness::Neither;
+        SetText(*standardErrors_, deviationText(*DeviationFromExact(run_.Ratio(), counted, limit->Ratio(), sureness), true));
+    } else if (!run_.Empty() && exactShown && otherSettings) {
+        SetText(*standardErrors_, tr("比べられません (実行の設定が今の欄と違います)"));
+    } else if (!run_.Empty() && exactShown) {
+        SetText(*standardErrors_,
+                deviationText(*DeviationFromExact(run_.Ratio(), counted, exact_->Probability, exact_->Sureness), false));
     } else if (!run_.Empty()) {
         SetText(*standardErrors_, computing_ ? tr("計算中…") : Nothing);
     }
-    if (exactShown) {
-        const std::int64_t needed = TrialsForHalfWidth(exact_->Probability, TargetHalfWidth);
-        const std::int64_t more = needed - run_.Trials();
-        if (otherSettings) {
+    const bool fixed = !run_.MixedSettings() && ran.has_value();
+    // Where a run with fixed settings starts repeating itself; 0 for a mixed run.
+    const std::int64_t distinct = fixed ? DistinctTrials(ran->DrawsPerTrial) : 0;
+    if (limit || exactShown) {
+        const std::int64_t needed = TrialsForHalfWidth(limit ? limit->Ratio() : exact_->Probability, TargetHalfWidth);
+        const std::int64_t more = needed - counted;
+        if (!limit && otherSettings) {
             SetText(*trialsNeeded_, tr("計 %1 回 (今の欄の設定で)").arg(count(needed)));
+        } else if (distinct > 0 && needed > distinct) {
+            SetText(*trialsNeeded_, tr("届きません (異なる試行は %1 回だけ)").arg(count(distinct)));
         } else {
             SetText(*trialsNeeded_, more > 0 ? tr("あと約 %1 回 (計 %2 回)").arg(count(more), count(needed))
                                             : tr("達しています (%1 回以上)").arg(count(needed)));
@@ -558,12 +544,109 @@ void TAnalysisWindow::ShowRun() {
                    " (変更 %1 回、最後は %2 回目の試行から。グラフの▲)。"
                    "厳密値は今の設定のものです。")
                     .arg(count(run_.ChangeCount()), count(run_.Changes().back().Trials));
+        note += tr("設定の混ざった実行には実行の極限がありません。");
     }
     if (otherSettings) {
         note += tr("この実行は今の欄と違う設定 (%1) で行われました。厳密値は今の欄の設定 (%2) のものです。")
                     .arg(SettingsText(*ran), SettingsText(currentSettings_));
     }
+    if (distinct > 0 && run_.Trials() > distinct) {
+        note += tr("この実行の試行は %1 回ごとに同じ試行を繰り返しています (生成器の状態が 2^31 個で一巡するため)。"
+                   "区間とずれは異なる %1 回の試行だけで数えています。")
+                    .arg(count(distinct));
+    }
+    if (limit && exactShown && exact_->Settings == *ran) {
+        const double apart = std::abs(limit->Ratio() - exact_->Probability);
+        if (apart > (interval.High - interval.Low) / 2) {
+            note += tr("実行の極限は厳密値と %1 離れていて、この実行の区間で見分けられる差を超えています。"
+                       "生成器の状態が 2^31 個で一巡するため、この実行の試行は独立ではなく、"
+                       "割合は厳密値ではなく実行の極限に近づきます。")
+                        .arg(Text(ProbabilityText(apart, style_)));
+        }
+    }
     SetText(*runNote_, note);
+}
+
+std::optional<TAnalysisWindow::TLimitAsk> TAnalysisWindow::LimitAsk() const {
+    const std::optional<TTrialSettings> settings = run_.LastSettings();
+    if (!run_.Seed() || !settings || run_.MixedSettings()) {
+        return std::nullopt;
+    }
+    return TLimitAsk{*settings, *run_.Seed()};
+}
+
+// Each calculation runs with its own copy of the calculator: it may outlive
+// the window.
+void TAnalysisWindow::SetLimitCalculator(TLimitCalculator calculate) {
+    limitJob_.SetCalculate([calculate = std::move(calculate)](const TLimitAsk& ask, std::stop_token stop) {
+        return calculate(ask.Settings, ask.Seed, stop);
+    });
+}
+
+// Up to two seconds on every core: only for a run the window is following,
+// and never again for the same run.
+void TAnalysisWindow::RequestLimit() {
+    const std::optional<TLimitAsk> ask = LimitAsk();
+    if (!ask) {
+        limitJob_.Drop();
+        return;
+    }
+    const auto same = [&ask](const std::optional<TLimitAsk>& other) {
+        return other && other->Seed == ask->Seed && other->Settings == ask->Settings;
+    };
+    if (same(limitFor_) || same(limitJob_.Wanted())) {
+        return;
+    }
+    limitJob_.Ask(*ask);
+}
+
+void TAnalysisWindow::LimitDone(const TLimitAsk& ask, const std::optional<std::optional<TCycleLimit>>& limit) {
+    limitFor_ = ask;
+    limit_ = limit ? *limit : std::nullopt;
+    ScheduleRefresh();
+    emit RunLimitShown();
+}
+
+// The limit of the run on screen: nothing for a run that is not the one it was
+// worked out for, or whose settings have since changed.
+std::optional<TCycleLimit> TAnalysisWindow::ShownLimit() const {
+    const std::optional<TLimitAsk> ask = LimitAsk();
+    if (!ask || !limitFor_ || limitFor_->Seed != ask->Seed || limitFor_->Settings != ask->Settings) {
+        return std::nullopt;
+    }
+    return limit_;
+}
+
+void TAnalysisWindow::ShowLimit() {
+    const std::optional<TCycleLimit> limit = ShownLimit();
+    if (run_.MixedSettings()) {
+        SetText(*runLimit_, tr("なし (途中で設定が変わった実行)"));
+    } else if (limit) {
+        SetText(*runLimit_, tr("%1 (%2/%3)")
+                                .arg(Text(ProbabilityText(limit->Ratio(), style_)), Text(CountText(limit->Hits, style_)),
+                                     Text(CountText(limit->Trials, style_))));
+    } else if (limitJob_.Pending()) {
+        SetText(*runLimit_, tr("計算中…"));
+    } else if (LimitAsk() && limitFor_) {
+        SetText(*runLimit_, tr("計算できません"));
+    } else {
+        SetText(*runLimit_, Nothing);
+    }
+}
+
+// The run on the plan's chart: at the fields' draw count, with its estimate
+// when it was made with the fields as they are.
+void TAnalysisWindow::ShowPlanRun() {
+    TPlanRunMark mark;
+    mark.Draws = currentSettings_.DrawsPerTrial;
+    const std::optional<TTrialSettings> settings = run_.LastSettings();
+    if (!run_.Empty() && !run_.MixedSettings() && settings && *settings == currentSettings_) {
+        const TInterval interval = run_.Interval();
+        mark.Ratio = run_.Ratio();
+        mark.Low = interval.Low;
+        mark.High = interval.High;
+    }
+    plan_->ShowRun(mark);
 }
 
 void TAnalysisWindow::AskWhereToSave() {
@@ -647,7 +730,7 @@ int TAnalysisWindow::CaptionHeight(const QString& caption) const {
 // The caption above the charts, the charts below it, nothing outside them.
 void TAnalysisWindow::PaintCharts(QPainter& painter, int captionHeight, const QString& caption) {
     constexpr int Padding = 6;
-    const QRect whole(0, 0, charts_->width(), captionHeight + charts_->height());
+    const QRect whole(0, 0, charts_->width(), captionHeight + 2 * charts_->height());
     painter.setClipRect(whole);
     painter.fillRect(whole, palette().color(QPalette::Window));
     painter.setFont(font());
@@ -657,13 +740,19 @@ void TAnalysisWindow::PaintCharts(QPainter& painter, int captionHeight, const QS
     painter.translate(0, captionHeight);
     painter.setClipRect(charts_->rect());
     charts_->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    // The plan's chart below the run's.
+    painter.translate(0, charts_->height());
+    TPlanChart& plan = plan_->Chart();
+    painter.setClipRect(plan.rect());
+    static_cast<QWidget&>(plan).render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
 }
 
 QByteArray TAnalysisWindow::PngOfCharts() {
+    MatchChartSizes();
     const QString caption = CaptionText();
     const int captionHeight = CaptionHeight(caption);
     const qreal ratio = devicePixelRatioF();
-    const QSize size(charts_->width(), captionHeight + charts_->height());
+    const QSize size(charts_->width(), captionHeight + 2 * charts_->height());
     QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
         return {};
@@ -680,9 +769,10 @@ QByteArray TAnalysisWindow::PngOfCharts() {
 }
 
 QByteArray TAnalysisWindow::SvgOfCharts() {
+    MatchChartSizes();
     const QString caption = CaptionText();
     const int captionHeight = CaptionHeight(caption);
-    const QSize size(charts_->width(), captionHeight + charts_->height());
+    const QSize size(charts_->width(), captionHeight + 2 * charts_->height());
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -713,7 +803,13 @@ bool TAnalysisWindow::SaveTo(const QString& path, QString* error) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     QByteArray content;
     if (suffix == QStringLiteral("csv")) {
-        content = QByteArray::fromStdString(FiguresCsv(run_, exact_));
+        TMoreFigures more;
+        more.Limit = ShownLimit();
+        if (plan_ != nullptr) {
+            more.Plan = plan_->Plan();
+            more.Target = plan_->Target();
+        }
+        content = QByteArray::fromStdString(FiguresCsv(run_, exact_, more));
     } else if (suffix == QStringLiteral("png") || suffix == QStringLiteral("svg")) {
         BuildControls();
         RefreshNow();
@@ -725,6 +821,19 @@ bool TAnalysisWindow::SaveTo(const QString& path, QString* error) {
         return fail(tr("名前の終わりは .png、.svg、.csv のどれかにしてください"));
     }
     return WriteWhole(path, content, error);
+}
+
+// The run's charts and the plan's share one size, whichever tab shows: the
+// hidden one takes the shown one's.
+void TAnalysisWindow::MatchChartSizes() {
+    TPlanChart& plan = plan_->Chart();
+    const QWidget& shown = charts_->isVisible() ? static_cast<QWidget&>(*charts_) : plan;
+    const QSize size = shown.size();
+    for (QWidget* chart : {charts_, static_cast<QWidget*>(&plan)}) {
+        if (chart->size() != size) {
+            chart->resize(size);
+        }
+    }
 }
 
 } // namespace corvanel

@@ -17,10 +17,12 @@
 // room the screen has there. 保存… writes through QSaveFile, so a failed save
 // leaves any old file as it was.
 
+#include "core/cycle_limit.h"
 #include "core/trial_engine.h"
 #include "run/run_loop.h"
 #include "stats/analysis_figures.h"
 #include "stats/run_figures.h"
+#include "ui/latest_calculation.h"
 #include "ui/run_source.h"
 
 #include <QElapsedTimer>
@@ -32,8 +34,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 class QLabel;
+class QPainter;
+class QTabWidget;
 class QLineEdit;
 class QPainter;
 class QPushButton;
@@ -43,8 +48,12 @@ namespace corvanel {
 
 class TConvergenceChart;
 class TCountsChart;
+class TPlanView;
 
 using TExactCalculator = std::function<TExactFigures(const TTrialSettings&)>;
+// The run's limit from its settings and seed; nothing once asked to stop.
+using TLimitCalculator =
+    std::function<std::optional<TCycleLimit>(const TTrialSettings&, std::uint32_t, std::stop_token)>;
 
 inline constexpr int RefreshesPerSecond = 30;
 inline constexpr int ChartsPerSecond = 10;
@@ -65,6 +74,15 @@ public:
 
     void setVisible(bool visible) override;
 
+    // The limit of the run's ratio (CycleLimitForSeed), once worked out for a
+    // run whose settings never changed; worked out off the UI thread, a newer
+    // run superseding an older one.
+    const std::optional<TCycleLimit>& RunLimit() const { return limit_; }
+    bool LimitPending() const { return limitJob_.Pending(); }
+    void SetLimitCalculator(TLimitCalculator calculate);
+    // The plan's tab; nothing before the window is first shown.
+    TPlanView* PlanView() const { return plan_; }
+
     // Redraws now rather than at the next refresh.
     void RefreshNow();
 
@@ -82,6 +100,7 @@ public:
 
 signals:
     void ExactFiguresShown();
+    void RunLimitShown();
     void Refreshed();
 
 public slots:
@@ -112,6 +131,17 @@ private:
     void ShowExact();
     void ShowRun();
     void AskWhereToSave();
+    struct TLimitAsk {
+        TTrialSettings Settings{};
+        std::uint32_t Seed = 0;
+    };
+    std::optional<TLimitAsk> LimitAsk() const;
+    void RequestLimit();
+    void LimitDone(const TLimitAsk& ask, const std::optional<std::optional<TCycleLimit>>& limit);
+    std::optional<TCycleLimit> ShownLimit() const;
+    void ShowLimit();
+    void ShowPlanRun();
+    void MatchChartSizes();
 
     TRunSource& source_;
     TNumberStyle style_;
@@ -146,6 +176,13 @@ private:
     TConvergenceChart* convergence_ = nullptr;
     TCountsChart* counts_ = nullptr;
     QWidget* charts_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    TPlanView* plan_ = nullptr;
+    QLineEdit* runLimit_ = nullptr;
+
+    std::optional<TCycleLimit> limit_;
+    std::optional<TLimitAsk> limitFor_;
+    TLatestCalculation<TLimitAsk, std::optional<TCycleLimit>> limitJob_;
     QPushButton* save_ = nullptr;
 };
 

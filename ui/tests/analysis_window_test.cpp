@@ -5,9 +5,12 @@
 #include "stats/analysis_figures.h"
 #include "stats/exact_probability.h"
 #include "stats/interval.h"
+#include "stats/planner.h"
 #include "stats/run_figures.h"
 #include "ui/analysis_charts.h"
 #include "ui/analysis_window.h"
+#include "ui/plan_chart.h"
+#include "ui/plan_view.h"
 
 #include <QAction>
 #include <QDir>
@@ -19,6 +22,7 @@
 #include <QLineSeries>
 #include <QLocale>
 #include <QLogValueAxis>
+#include <QMutex>
 #include <QPen>
 #include <QProcess>
 #include <QRegularExpression>
@@ -26,9 +30,11 @@
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QValueAxis>
 
+#include <cmath>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -62,13 +68,34 @@ TAnalysisWindow& OpenAnalysis(TFormFixture& fixture) {
 }
 
 bool WaitForExact(TAnalysisWindow& window) {
-    const bool done = QTest::qWaitFor([&window] { return !window.ExactPending(); }, 10000);
+    const bool done =
+        QTest::qWaitFor([&window] { return !window.ExactPending() && !window.LimitPending(); }, 20000);
     window.RefreshNow();
     return done;
 }
 
 QString Figure(const TAnalysisWindow& window, const char* name) {
     return window.findChild<QLineEdit*>(QString::fromLatin1(name))->text();
+}
+
+// Figures measured from the exact value: the run's limit is never known.
+void WithoutRunLimit(TAnalysisWindow& window) {
+    window.SetLimitCalculator([](const TTrialSettings&, std::uint32_t, std::stop_token) {
+        return std::optional<TCycleLimit>();
+    });
+}
+
+bool WaitForPlan(TAnalysisWindow& window) {
+    return QTest::qWaitFor([&window] { return !window.PlanView()->Pending(); }, 20000);
+}
+
+// Every text the plan tab shows, for words that must never appear in it.
+QString PlanTexts(const TAnalysisWindow& window) {
+    QString texts;
+    for (const QLineEdit* field : window.PlanView()->findChildren<QLineEdit*>()) {
+        texts += field->text() + QLatin1Char('\n');
+    }
+    return texts + window.PlanView()->findChild<QLabel*>(QStringLiteral("PlanNote"))->text();
 }
 
 // Expected per-trial counts of a run, from the libraries alone.
@@ -232,6 +259,12 @@ private slots:
     void RedrawsAtMostThirtyTimesASecond();
     void SavesChartsAndFigures_data();
     void SavesChartsAndFigures();
+    void PlanOfTheInitialFields();
+    void TargetBox_data();
+    void TargetBox();
+    void NeedNoDrawCountMeets();
+    void NewestEditWinsThePlan();
+    void RunLimitOfAFixedSeedRun();
     void FailedSaveLeavesTheOldFile_data();
     void FailedSaveLeavesTheOldFile();
     void SaveDialogLeavesTheMainWindowFree();
@@ -295,11 +328,17 @@ void TAnalysisWindowTest::FiguresOfAFixedSeedRun() {
     const TInterval interval = WilsonInterval(expected.Hits, 300, WilsonConfidence);
     QCOMPARE(Figure(window, "Interval"), QStringLiteral("%1 〜 %2").arg(Text(ProbabilityText(interval.Low)),
                                                                           Text(ProbabilityText(interval.High))));
-    const double exact = HitProbability(InitialSettings);
-    const double errors = (ratio - exact) / std::sqrt(exact * (1 - exact) / 300);
-    QVERIFY2(Figure(window, "StandardErrors").contains(QString::number(errors, 'f', 2)),
+    // Measured from the run's limit, this run's own value.
+    QVERIFY(window.RunLimit().has_value());
+    QCOMPARE(window.RunLimit()->Trials, std::int64_t{1} << 30);
+    QVERIFY2(Figure(window, "RunLimit").endsWith(QStringLiteral("/%1)").arg(Text(CountText(std::int64_t{1} << 30, window.NumberStyle())))),
+             qPrintable(Figure(window, "RunLimit")));
+    const double limit = window.RunLimit()->Ratio();
+    const double errors = (ratio - limit) / std::sqrt(limit * (1 - limit) / 300);
+    QVERIFY2(Figure(window, "StandardErrors").contains(QString::number(errors, 'f', 2)) &&
+                 Figure(window, "StandardErrors").contains(QStringLiteral("実行の極限から")),
              qPrintable(Figure(window, "StandardErrors")));
-    const std::int64_t needed = TrialsForHalfWidth(exact, 0.001);
+    const std::int64_t needed = TrialsForHalfWidth(limit, 0.001);
     QVERIFY2(Figure(window, "TrialsNeeded").contains(Text(CountText(needed - 300, window.NumberStyle()))),
              qPrintable(Figure(window, "TrialsNeeded")));
 
@@ -398,6 +437,12 @@ void TAnalysisWindowTest::MixedSettingsAreMarked() {
     }
     const QString note = window.findChild<QLabel*>(QStringLiteral("RunNote"))->text();
     QCOMPARE(note.contains(QStringLiteral("設定が変わり")), !marks.isEmpty());
+    // A mixed run has no limit, and says so.
+    if (!marks.isEmpty()) {
+        QVERIFY(!window.RunLimit().has_value());
+        QCOMPARE(Figure(window, "RunLimit"), QStringLiteral("なし (途中で設定が変わった実行)"));
+        QVERIFY(note.contains(QStringLiteral("実行の極限がありません")));
+    }
     // The exact value is the current fields'.
     QCOMPARE(Figure(window, "ExactValue"), Text(ProbabilityText(HitProbability(finalSettings))));
 }
@@ -646,6 +691,7 @@ void TAnalysisWindowTest::FiguresFollowTheWindowsLocale() {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     TFormFixture fixture;
     TAnalysisWindow& window = OpenAnalysis(fixture);
+    WithoutRunLimit(window);
     fixture.Press();
     fixture.Ticks(300);
     fixture.Press();
@@ -683,6 +729,7 @@ void TAnalysisWindowTest::FiguresFollowTheWindowsLocale() {
 void TAnalysisWindowTest::FiguresNextToOneAreHonest() {
     TFormFixture fixture;
     TAnalysisWindow& window = OpenAnalysis(fixture);
+    WithoutRunLimit(window);
     QVERIFY(WaitForExact(window));
     window.SetCalculator([](const TTrialSettings& settings) {
         TExactFigures figures = ComputeExactFigures(settings);
@@ -703,6 +750,7 @@ void TAnalysisWindowTest::FiguresNextToOneAreHonest() {
 void TAnalysisWindowTest::StoppedThenEditedSaysSo() {
     TFormFixture fixture;
     TAnalysisWindow& window = OpenAnalysis(fixture);
+    WithoutRunLimit(window);
     fixture.Press();
     fixture.Ticks(30);
     fixture.Press();
@@ -738,6 +786,9 @@ void TAnalysisWindowTest::FiguresKeepTheirBeginning() {
     QVERIFY2(needed->fontMetrics().horizontalAdvance(needed->text()) > needed->width(),
              "the window must be narrower than the figure");
     for (QLineEdit* field : window.findChildren<QLineEdit*>()) {
+        if (!field->isReadOnly()) {
+            continue; // the box for a target, where the user types
+        }
         QCOMPARE(field->cursorPosition(), 0);
         if (field->fontMetrics().horizontalAdvance(field->text()) > field->width()) {
             QCOMPARE(field->toolTip(), field->text());
@@ -805,6 +856,223 @@ void TAnalysisWindowTest::CountsChartTellsTheCardsApart() {
     // Both runs of counts are there, with the gap between them.
     const QList<QPointF> seen = chart->Card(0).Seen->points();
     QVERIFY(seen.front().x() < 20 && seen.back().x() > 20);
+}
+
+void TAnalysisWindowTest::PlanOfTheInitialFields() {
+    TFormFixture fixture;
+    TAnalysisWindow& window = OpenAnalysis(fixture);
+    QVERIFY(WaitForPlan(window));
+    auto* tabs = window.findChild<QTabWidget*>(QStringLiteral("AnalysisTabs"));
+    tabs->setCurrentWidget(window.PlanView());
+    QCOMPARE(Figure(window, "Draws50"), QStringLiteral("245 回"));
+    QCOMPARE(Figure(window, "Draws90"), QStringLiteral("465 回"));
+    QCOMPARE(Figure(window, "Draws99"), QStringLiteral("733 回"));
+    QCOMPARE(Figure(window, "ExpectedDraws"), QStringLiteral("272.2 回"));
+    QCOMPARE(Figure(window, "TargetDraws"), QStringLiteral("465 回"));
+
+    // The chart: the exact curve up to its 99.9 % point, the ideal one beside
+    // it, and the fields' draw count with the run's estimate once there is one.
+    const TPlanChart& chart = window.PlanView()->Chart();
+    const QList<QPointF> exact = chart.ExactSeries()->points();
+    QVERIFY(!chart.LogarithmicDraws());
+    QCOMPARE(exact.front(), QPointF(0, 0));
+    QCOMPARE(exact.back().x(), double(*FewestDrawsFor(InitialSettings, 0.999)));
+    QCOMPARE(chart.IdealSeries()->points().size(), exact.size());
+    fixture.Press();
+    fixture.Ticks(40);
+    fixture.Press();
+    window.RefreshNow();
+    QVERIFY2(chart.accessibleDescription().contains(QStringLiteral("今の回数 250 回、推定値 %1")
+                                                        .arg(QString::number(window.Figures().Ratio(), 'g', 6))),
+             qPrintable(chart.accessibleDescription()));
+
+    // Saved with the run's figures.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plan.csv"));
+    QVERIFY(window.SaveTo(path));
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray csv = saved.readAll();
+    for (const char* row : {"\nplan,draws_50,245,,\n", "\nplan,draws_90,465,,\n", "\nplan,draws_99,733,,\n",
+                            "\nplan,expected_draws,272.2", "\nplan,shortfall,none,,\n", "\nplan,spacing,linear,,\n",
+                            "\nplan,target,0.9,,\nplan,target_draws,465,,\n", "\nplan_curve,0,0,0,\n",
+                            "\nrun,distinct_trials,40,,\n", "\nrun,repeat_every,1073741824,,\n"}) {
+        QVERIFY2(csv.contains(row), row);
+    }
+    const QString image = dir.filePath(QStringLiteral("plan.png"));
+    QVERIFY(window.SaveTo(image));
+    // Under the caption, both tabs' charts: the run's above the plan's.
+    const int height = QImage(image).height();
+    QVERIFY2(height > 2 * chart.height() && height < 3 * chart.height(), qPrintable(QString::number(height)));
+}
+
+void TAnalysisWindowTest::TargetBox_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    const QString bad = QStringLiteral("0 より大きく 100 以下の数を入れてください");
+    QTest::newRow("50") << "50" << "245 回";
+    QTest::newRow("with a percent sign") << " 99 % " << "733 回";
+    QTest::newRow("full-width digits") << QStringLiteral("５０") << "245 回";
+    QTest::newRow("a fraction") << "99.9"
+                                << QStringLiteral("%1 回").arg(*FewestDrawsFor(InitialSettings, 0.999));
+    QTest::newRow("zero") << "0" << bad;
+    QTest::newRow("over 100") << "100.5" << bad;
+    QTest::newRow("words") << "ninety" << bad;
+    QTest::newRow("empty") << "" << bad;
+    QTest::newRow("nan") << "nan" << bad;
+}
+
+void TAnalysisWindowTest::TargetBox() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    TFormFixture fixture;
+    TAnalysisWindow& window = OpenAnalysis(fixture);
+    QVERIFY(WaitForPlan(window));
+    auto* box = window.findChild<QLineEdit*>(QStringLiteral("TargetPercent"));
+    QCOMPARE(box->text(), QStringLiteral("90"));
+    box->selectAll();
+    TypeText(box, typed);
+    if (typed.isEmpty()) {
+        box->clear();
+    }
+    QVERIFY(WaitForPlan(window));
+    QTRY_COMPARE(Figure(window, "TargetDraws"), shown);
+}
+
+// A pool of 1 has no card C: no draw count meets a need of one C.
+void TAnalysisWindowTest::NeedNoDrawCountMeets() {
+    TFormFixture fixture;
+    TAnalysisWindow& window = OpenAnalysis(fixture);
+    fixture.Form.findChild<QLineEdit*>(QStringLiteral("Total"))->setText(QStringLiteral("1"));
+    fixture.Form.findChild<QLineEdit*>(QStringLiteral("CountB"))->setText(QStringLiteral("0"));
+    fixture.Form.findChild<QLineEdit*>(QStringLiteral("CountC"))->setText(QStringLiteral("1"));
+    QVERIFY(WaitForPlan(window));
+    const QString never = QStringLiteral("届きません (カード C が出ないため)");
+    for (const char* name : {"Draws50", "Draws90", "Draws99", "ExpectedDraws", "TargetDraws"}) {
+        QCOMPARE(Figure(window, name), never);
+    }
+    const QString note = window.PlanView()->findChild<QLabel*>(QStringLiteral("PlanNote"))->text();
+    QVERIFY2(note.contains(QStringLiteral("必要なカード C に当たる値が生成器にありません")), qPrintable(note));
+    QVERIFY2(note.contains(QStringLiteral("何回引いても条件は満たせません")), qPrintable(note));
+    const QString texts = PlanTexts(window).toLower();
+    for (const char* word : {"inf", "nan", "2147483647", "2,147,483,647"}) {
+        QVERIFY2(!texts.contains(QLatin1String(word)), word);
+    }
+    QVERIFY(window.PlanView()->Chart().ExactSeries()->points().size() >= 2);
+}
+
+// Each plan waits for the test to let it go; edits made meanwhile leave only
+// the newest to be worked out and shown.
+void TAnalysisWindowTest::NewestEditWinsThePlan() {
+    TFormFixture fixture;
+    TAnalysisWindow& window = OpenAnalysis(fixture);
+    QVERIFY(WaitForPlan(window));
+    struct TGate {
+        QSemaphore Permits;
+        QAtomicInt Started = 0;
+    };
+    const auto gate = std::make_shared<TGate>();
+    const auto openWide = qScopeGuard([gate] { gate->Permits.release(100); });
+    window.PlanView()->SetCalculator([gate](const TTrialSettings& settings) {
+        gate->Started.fetchAndAddOrdered(1);
+        gate->Permits.acquire();
+        return ComputeDrawPlan(settings);
+    });
+    QSignalSpy shown(window.PlanView(), &TPlanView::PlanShown);
+    fixture.Form.CountA->setText(QStringLiteral("3"));
+    QTRY_COMPARE(Figure(window, "Draws50"), QStringLiteral("計算中…"));
+    // Only the draw count changed: the plan stays.
+    fixture.Form.findChild<QLineEdit*>(QStringLiteral("Nums"))->setText(QStringLiteral("40"));
+    for (const char* text : {"5", "7", "9"}) {
+        fixture.Form.CountA->setText(QString::fromLatin1(text));
+    }
+    QCOMPARE(gate->Started.loadAcquire(), 1);
+    gate->Permits.release(1);
+    QTRY_COMPARE(gate->Started.loadAcquire(), 2);
+    QCOMPARE(Figure(window, "Draws50"), QStringLiteral("計算中…"));
+    gate->Permits.release(1);
+    QVERIFY(WaitForPlan(window));
+    QCOMPARE(shown.size(), 1);
+    const TTrialSettings last{99, 40, 9, 2, 0};
+    QCOMPARE(window.PlanView()->Plan()->Settings.NeedA, 9);
+    const auto count = [&window](std::int64_t value) { return Text(CountText(value, window.NumberStyle())); };
+    QCOMPARE(Figure(window, "Draws50"), QStringLiteral("%1 回").arg(count(*FewestDrawsFor(last, 0.5))));
+    QCOMPARE(Figure(window, "TargetDraws"), QStringLiteral("%1 回").arg(count(*FewestDrawsFor(last, 0.9))));
+}
+
+// With 2^20 draws a trial, a run has 2048 distinct trials: its limit is
+// worked out for its seed, and past 2048 trials the window says they repeat.
+void TAnalysisWindowTest::RunLimitOfAFixedSeedRun() {
+    TFormFixture fixture;
+    TAnalysisWindow& window = OpenAnalysis(fixture);
+    struct TAsked {
+        QMutex Lock;
+        std::vector<std::pair<TTrialSettings, std::uint32_t>> Asks;
+    };
+    const auto asked = std::make_shared<TAsked>();
+    window.SetLimitCalculator([asked](const TTrialSettings& settings, std::uint32_t seed, std::stop_token stop) {
+        {
+            const QMutexLocker lock(&asked->Lock);
+            asked->Asks.emplace_back(settings, seed);
+        }
+        return CycleLimitForSeed(settings, seed, stop);
+    });
+    // About half the trials draw A 10600 times or more.
+    fixture.Form.findChild<QLineEdit*>(QStringLiteral("Nums"))->setText(QStringLiteral("1048576"));
+    fixture.Form.CountA->setText(QStringLiteral("10600"));
+    fixture.Form.CountB->setText(QStringLiteral("0"));
+    const TTrialSettings settings{99, 1048576, 10600, 0, 0};
+    // The test alone makes the trials, however long the limit takes.
+    fixture.Form.Timer1->SetStarter([](QObject& owner, std::chrono::milliseconds) {
+        return TRunTimer::StartPlatformTimer(owner, std::chrono::hours(1));
+    });
+    fixture.Press();
+    fixture.Ticks(2);
+    // The trial count jumps to just short of the repeat point.
+    fixture.Totals.TrialCount = 2046;
+    fixture.Ticks(2);
+    QVERIFY(WaitForExact(window));
+    {
+        const QMutexLocker lock(&asked->Lock);
+        QCOMPARE(asked->Asks.size(), std::size_t{1});
+        QVERIFY(asked->Asks.front().first == settings);
+        QCOMPARE(asked->Asks.front().second, fixture.Seconds);
+    }
+    QVERIFY(window.RunLimit().has_value());
+    const TCycleLimit limit = *window.RunLimit();
+    QCOMPARE(limit.Trials, 2048);
+    QCOMPARE(Figure(window, "RunLimit"),
+             QStringLiteral("%1 (%2/%3)")
+                 .arg(Text(ProbabilityText(limit.Ratio(), window.NumberStyle())),
+                      Text(CountText(limit.Hits, window.NumberStyle())), Text(CountText(2048, window.NumberStyle()))));
+    QVERIFY(limit.Hits > 0 && limit.Hits < 2048);
+    const auto note = [&window] { return window.findChild<QLabel*>(QStringLiteral("RunNote"))->text(); };
+    QCOMPARE(window.Figures().Trials(), 2048);
+    QVERIFY(!note().contains(QStringLiteral("繰り返し")));
+
+    fixture.Ticks(1);
+    window.RefreshNow();
+    QVERIFY2(note().contains(QStringLiteral("この実行の試行は %1 回ごとに同じ試行を繰り返しています")
+                                 .arg(Text(CountText(2048, window.NumberStyle())))),
+             qPrintable(note()));
+    // The interval counts the 2048 distinct trials only.
+    const double ratio = window.Figures().Ratio();
+    const TInterval interval = WilsonInterval(std::llround(ratio * 2048), 2048, WilsonConfidence);
+    QCOMPARE(Figure(window, "Interval"), QStringLiteral("%1 〜 %2").arg(Text(ProbabilityText(interval.Low)),
+                                                                          Text(ProbabilityText(interval.High))));
+    QVERIFY(Figure(window, "StandardErrors").contains(QStringLiteral("実行の極限から")));
+    QVERIFY2(Figure(window, "TrialsNeeded").startsWith(QStringLiteral("届きません")),
+             qPrintable(Figure(window, "TrialsNeeded")));
+    const QList<QPointF> line = window.findChild<TConvergenceChart*>()->LimitSeries()->points();
+    QVERIFY(!line.isEmpty());
+    QCOMPARE(line.front().y(), limit.Ratio());
+    // The same run asks nothing again; a new one asks anew.
+    fixture.Press();
+    fixture.Press();
+    fixture.Ticks(1);
+    QVERIFY(WaitForExact(window));
+    const QMutexLocker lock(&asked->Lock);
+    QCOMPARE(asked->Asks.size(), std::size_t{2});
 }
 
 } // namespace corvanel::testing

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QLineEdit>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+namespace corvanel {
+
+// A figure: read-only text that can be selected and copied, and read over the
+// accessibility bus under its caption. Narrower than its text, it keeps the
+// beginning and ends in "…" (the whole text in its tooltip) until it has the
+// keyboard, when it scrolls as any line edit does.
+class TFigureField : public QLineEdit {
+public:
+    TFigureField() {
+        setReadOnly(true);
+        setFrame(false);
+        // A transparent base through the palette: a style sheet would resolve
+        // the font again from its first family alone, and text after Japanese
+        // would fall back to another face than the other figures'.
+        QPalette transparent = palette();
+        transparent.setColor(QPalette::Base, Qt::transparent);
+        setPalette(transparent);
+    }
+
+    void SetFigure(const QString& text) {
+        if (text == this->text()) {
+            return;
+        }
+        setText(text);
+        // setText leaves the caret at the end, which scrolls the beginning away.
+        setCursorPosition(0);
+        UpdateTooltip();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLineEdit::resizeEvent(event);
+        UpdateTooltip();
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        const QRect room = TextRoom();
+        if (hasFocus() || fontMetrics().horizontalAdvance(text()) <= room.width()) {
+            QLineEdit::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+    }
+
+private:
+    // Where QLineEdit draws its text: the contents, less its 2-pixel margin.
+    QRect TextRoom() const {
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        constexpr int LineEditMargin = 2;
+        return style()->subElementRect(QStyle::SE_LineEditContents, &option, this)
+            .marginsRemoved(textMargins())
+            .adjusted(LineEditMargin, 0, -LineEditMargin, 0);
+    }
+
+    void UpdateTooltip() {
+        const bool cut = fontMetrics().horizontalAdvance(text()) > TextRoom().width();
+        const QString tip = cut ? text() : QString();
+        if (toolTip() != tip) {
+            setToolTip(tip);
+        }
+    }
+};
+
+} // namespace corvanel

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The plan's chart: the exact hit probability against the draw count (the
+// program's mapping solid, the ideal 1/N one dashed) from 0 to about its
+// 99.9 % point, on a logarithmic x axis where that range is wide, with the
+// 50/90/99 % levels and their draw counts marked, and the current draw count
+// with the run's estimate and its interval there. Its accessible description
+// says the same in words.
+
+#include "stats/analysis_figures.h"
+#include "stats/planner.h"
+
+#include <QChartView>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+class QLineSeries;
+class QLogValueAxis;
+class QScatterSeries;
+class QValueAxis;
+
+namespace corvanel {
+
+// The run at its draw count, for the plan's chart.
+struct TPlanRunMark {
+    std::int32_t Draws = 0;
+    // The run's estimate and its interval, when the run was made with the
+    // plan's pool and needs at this draw count.
+    std::optional<double> Ratio;
+    double Low = 0;
+    double High = 1;
+};
+
+class TPlanChart : public QChartView {
+    Q_OBJECT
+
+public:
+    explicit TPlanChart(QWidget* parent = nullptr);
+
+    // Nothing clears the chart (while the plan is being worked out).
+    void ShowPlan(const TDrawPlan* plan);
+    void ShowRun(const std::optional<TPlanRunMark>& mark);
+    void SetNumberStyle(const TNumberStyle& style);
+
+    QLineSeries* ExactSeries() const { return exact_; }
+    QLineSeries* IdealSeries() const { return ideal_; }
+    bool LogarithmicDraws() const { return logarithmic_; }
+
+private:
+    void UseAxis(bool logarithmic);
+    void FitDrawsAxis();
+    void Describe();
+    QString Count(std::int64_t value) const;
+    QString Probability(double value) const;
+
+    TNumberStyle style_;
+    std::optional<TDrawPlan> plan_;
+    std::optional<TPlanRunMark> run_;
+    bool logarithmic_ = false;
+
+    QLineSeries* exact_;
+    QLineSeries* ideal_;
+    std::array<QLineSeries*, 3> levelLines_{};
+    std::array<QScatterSeries*, 3> levelMarks_{};
+    std::array<QScatterSeries*, 3> levelLabels_{};
+    QLineSeries* current_;
+    QLineSeries* interval_;
+    QScatterSeries* estimate_;
+    QValueAxis* linearAxis_;
+    QLogValueAxis* logAxis_;
+    QValueAxis* chanceAxis_;
+};
+
+} // namespace corvanel
