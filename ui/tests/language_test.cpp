@@ -1,15 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/tests/form_fixture.h"
 
+#include "ui/analysis_window.h"
 #include "ui/command_line.h"
 #include "ui/language.h"
+#include "ui/plan_view.h"
 
+#include <QAbstractAxis>
+#include <QAbstractSeries>
 #include <QAction>
+#include <QChart>
+#include <QChartView>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QTabWidget>
 
 #include <memory>
 
@@ -37,7 +46,98 @@ QStringList TextsOf(const QWidget& widget) {
     for (const QAction* action : widget.actions()) {
         texts << action->text() << action->toolTip();
     }
+    if (const auto* tabs = qobject_cast<const QTabWidget*>(&widget)) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            texts << tabs->tabText(i) << tabs->tabToolTip(i);
+        }
+    }
+    if (const auto* view = qobject_cast<const QChartView*>(&widget)) {
+        QChart& chart = *view->chart();
+        texts << chart.title();
+        for (const QAbstractAxis* axis : chart.axes()) {
+            texts << axis->titleText();
+        }
+        for (const QAbstractSeries* series : chart.series()) {
+            texts << series->name();
+        }
+        for (const QLegendMarker* marker : chart.legend()->markers()) {
+            texts << marker->label();
+        }
+    }
     return texts;
+}
+
+// Layouts done: those set off by new texts set off more in the layouts around them.
+void Settle() {
+    for (int pass = 0; pass < 5; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
+
+// The analysis window of a fixture's form, open, after a short run, with all
+// its figures worked out and both tabs laid out.
+TAnalysisWindow& OpenAnalysis(TFormFixture& fixture) {
+    TForm1& form = fixture.Form;
+    form.show();
+    fixture.Press();
+    fixture.Ticks(20);
+    fixture.Press();
+    form.ShowAnalysis();
+    auto& window = *form.findChild<TAnalysisWindow*>();
+    auto& plan = *window.findChild<TPlanView*>();
+    [[maybe_unused]] const bool done =
+        QTest::qWaitFor([&] { return !window.ExactPending() && !plan.Pending(); }, 10000);
+    window.RefreshNow();
+    auto& tabs = *window.findChild<QTabWidget*>();
+    for (const int tab : {1, 0}) {
+        tabs.setCurrentIndex(tab);
+        Settle();
+    }
+    return window;
+}
+
+// No label of `window` cut off, and no two controls side by side on top of
+// each other; only what shows counts.
+QStringList LayoutFaults(QWidget& window) {
+    QStringList faults;
+    QList<QWidget*> parents = window.findChildren<QWidget*>();
+    parents.prepend(&window);
+    for (QWidget* parent : parents) {
+        if (parent->window() != &window || !parent->isVisible()) {
+            continue;
+        }
+        QList<QWidget*> shown;
+        for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isWindow() && child->isVisible()) {
+                shown.append(child);
+            }
+        }
+        for (QWidget* child : shown) {
+            const QString name = child->objectName().isEmpty() ? QString::fromLatin1(child->metaObject()->className())
+                                                               : child->objectName();
+            if (const auto* label = qobject_cast<QLabel*>(child)) {
+                const QSize hint = label->sizeHint();
+                const bool fits = label->wordWrap()
+                    ? label->heightForWidth(label->width()) <= label->height()
+                    : hint.width() <= label->width() && hint.height() <= label->height();
+                if (!fits) {
+                    faults.append(QStringLiteral("%1 \"%2\" is cut: %3x%4 in %5x%6")
+                                      .arg(name, label->text())
+                                      .arg(hint.width())
+                                      .arg(hint.height())
+                                      .arg(label->width())
+                                      .arg(label->height()));
+                }
+            }
+            for (QWidget* other : shown) {
+                if (other < child && other->geometry().intersects(child->geometry())) {
+                    faults.append(name + QStringLiteral(" overlaps ") + other->objectName());
+                }
+            }
+        }
+    }
+    return faults;
 }
 
 // "Name: text" for every Japanese text left in `window` and its controls. The
@@ -61,11 +161,15 @@ QStringList JapaneseLeft(QWidget& window) {
 }
 
 // Where each widget of the window is and what it says, to compare before and
-// after a round trip through the other language.
+// after a round trip through the other language; where it shows only.
 QStringList Snapshot(QWidget& window) {
+    Settle();
     QStringList snapshot = {QStringLiteral("window %1x%2").arg(window.width()).arg(window.height())};
     for (QWidget* widget : window.findChildren<QWidget*>()) {
-        const QRect g = widget->geometry();
+        if (widget->window() != &window) {
+            continue;
+        }
+        const QRect g = widget->isVisible() ? widget->geometry() : QRect();
         snapshot.append(QStringLiteral("%1 %2,%3 %4x%5 %6")
                             .arg(widget->objectName())
                             .arg(g.x())
@@ -89,6 +193,7 @@ private slots:
     void ChoiceOrderAndStorage();
     void LangOption();
     void MainWindowInEnglish();
+    void AnalysisWindowInEnglish();
     void BackToJapaneseRestoresEverything();
     void MenuChoiceAppliesAtOnceAndIsStored();
     void RunKeepsItsLanguage();
@@ -196,16 +301,36 @@ void TLanguageTest::MainWindowInEnglish() {
     QVERIFY(form.width() > 529);
 }
 
+void TLanguageTest::AnalysisWindowInEnglish() {
+    Switch(TLanguage::English);
+    TFormFixture fixture;
+    TAnalysisWindow& window = OpenAnalysis(fixture);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Analysis - Corvanel"));
+    const QStringList left = JapaneseLeft(window);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
+    for (const int tab : {0, 1}) {
+        window.findChild<QTabWidget*>()->setCurrentIndex(tab);
+        Settle();
+        const QStringList faults = LayoutFaults(window);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+}
+
 void TLanguageTest::BackToJapaneseRestoresEverything() {
     TFormFixture fixture;
     TForm1& form = fixture.Form;
-    form.show();
+    TAnalysisWindow& analysis = OpenAnalysis(fixture);
     form.CountB->setText(QStringLiteral("２")); // full-width: falls back, with its cue
+    QVERIFY(QTest::qWaitFor([&] { return !analysis.ExactPending(); }, 10000));
+    analysis.RefreshNow();
     const QStringList japanese = Snapshot(form);
+    const QStringList japaneseAnalysis = Snapshot(analysis);
     Switch(TLanguage::English);
     QVERIFY(Snapshot(form) != japanese);
+    QVERIFY(Snapshot(analysis) != japaneseAnalysis);
     Switch(TLanguage::Japanese);
     QCOMPARE(Snapshot(form), japanese);
+    QCOMPARE(Snapshot(analysis), japaneseAnalysis);
     QCOMPARE(form.size(), QSize(529, 190));
 
     // Resized by the user meanwhile, it keeps the user's size.

@@ -39,10 +39,6 @@
         <translation>95% confidence interval</translation>
     </message>
     <message>
-        <source>厳密値からのずれ</source>
-        <translation>Distance from the exact value</translation>
-    </message>
-    <message>
         <source>±0.001 までの試行</source>
         <translation>Trials for ±0.001</translation>
     </message>
@@ -97,10 +93,6 @@
     <message>
         <source>比べられません (実行の設定が今の欄と違います)</source>
         <translation>Cannot compare (the run&apos;s settings differ from the fields)</translation>
-    </message>
-    <message>
-        <source>標準誤差の %1 倍</source>
-        <translation>%1 standard errors</translation>
     </message>
     <message>
         <source>標準誤差の %1 倍より低い</source>
@@ -190,6 +182,62 @@
         <source>名前の終わりは .png、.svg、.csv のどれかにしてください</source>
         <translation>End the name in .png, .svg or .csv</translation>
     </message>
+    <message>
+        <source>実行の極限</source>
+        <translation>Run&apos;s limit</translation>
+    </message>
+    <message>
+        <source>この実行の割合が近づく値。生成器は 2^31 個の状態を一巡するだけなので、1 試行 n 回の実行には異なる試行が限られた数しかなく、割合はその中の当たりの割合に近づきます。</source>
+        <translation>The value this run&apos;s ratio approaches. The generator only goes round its 2^31 states, so a run of n draws a trial has only so many distinct trials, and its ratio approaches the share of hits among them.</translation>
+    </message>
+    <message>
+        <source>ずれ</source>
+        <translation>Deviation</translation>
+    </message>
+    <message>
+        <source>実行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>計画</source>
+        <translation>Plan</translation>
+    </message>
+    <message>
+        <source>標準誤差の %1 倍 (実行の極限から)</source>
+        <translation>%1 standard errors (from the run&apos;s limit)</translation>
+    </message>
+    <message>
+        <source>標準誤差の %1 倍 (厳密値から)</source>
+        <translation>%1 standard errors (from the exact value)</translation>
+    </message>
+    <message>
+        <source>測れません (実行の極限が 0 か 1 に近すぎます)</source>
+        <translation>Cannot be measured (the run&apos;s limit is too close to 0 or 1)</translation>
+    </message>
+    <message>
+        <source>実行の極限では起こらない結果</source>
+        <translation>A result the run&apos;s limit rules out</translation>
+    </message>
+    <message>
+        <source>届きません (異なる試行は %1 回だけ)</source>
+        <translation>Out of reach (only %1 distinct trials)</translation>
+    </message>
+    <message>
+        <source>設定の混ざった実行には実行の極限がありません。</source>
+        <translation> A run of mixed settings has no limit of its own.</translation>
+    </message>
+    <message>
+        <source>この実行の試行は %1 回ごとに同じ試行を繰り返しています (生成器の状態が 2^31 個で一巡するため)。区間とずれは異なる %1 回の試行だけで数えています。</source>
+        <translation> This run repeats the same trials every %1 trials (the generator goes round its 2^31 states). The interval and the deviation count only those %1 distinct trials.</translation>
+    </message>
+    <message>
+        <source>実行の極限は厳密値と %1 離れていて、この実行の区間で見分けられる差を超えています。生成器の状態が 2^31 個で一巡するため、この実行の試行は独立ではなく、割合は厳密値ではなく実行の極限に近づきます。</source>
+        <translation> The run&apos;s limit lies %1 from the exact value, more than this run&apos;s interval can tell apart. As the generator goes round its 2^31 states, this run&apos;s trials are not independent, and its ratio approaches the run&apos;s limit, not the exact value.</translation>
+    </message>
+    <message>
+        <source>なし (途中で設定が変わった実行)</source>
+        <translation>None (the settings changed during the run)</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TConvergenceChart</name>
@@ -244,6 +292,14 @@
     <message>
         <source>、設定の変更 %1 回</source>
         <translation>, settings changed %1 times</translation>
+    </message>
+    <message>
+        <source>実行の極限</source>
+        <translation>Run&apos;s limit</translation>
+    </message>
+    <message>
+        <source>、実行の極限 %1</source>
+        <translation>, run&apos;s limit %1</translation>
     </message>
 </context>
 <context>
@@ -388,6 +444,165 @@
     <message>
         <source>全角数字は数として読めないため %1 として扱います。半角数字で入力してください</source>
         <translation>Full-width digits are not read as a number: read as %1. Type half-width digits</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TPlanChart</name>
+    <message>
+        <source>引く回数と当たりの確率</source>
+        <translation>Draws and the hit probability</translation>
+    </message>
+    <message>
+        <source>必要な回数のグラフ</source>
+        <translation>Chart of the draws needed</translation>
+    </message>
+    <message>
+        <source>1回の試行で引く回数</source>
+        <translation>Draws per trial</translation>
+    </message>
+    <message>
+        <source>1回の試行で引く回数 (対数)</source>
+        <translation>Draws per trial (log scale)</translation>
+    </message>
+    <message>
+        <source>当たりの確率</source>
+        <translation>Hit probability</translation>
+    </message>
+    <message>
+        <source>厳密値</source>
+        <translation>Exact value</translation>
+    </message>
+    <message>
+        <source>理想値 (1/N)</source>
+        <translation>Ideal value (1/N)</translation>
+    </message>
+    <message>
+        <source>今の回数</source>
+        <translation>Current draws</translation>
+    </message>
+    <message>
+        <source>95%信頼区間</source>
+        <translation>95% confidence interval</translation>
+    </message>
+    <message>
+        <source>推定値 (95%信頼区間)</source>
+        <translation>Estimate (95% confidence interval)</translation>
+    </message>
+    <message>
+        <source>%1: %2 回</source>
+        <translation>%1: %2 draws</translation>
+    </message>
+    <message>
+        <source>今の回数 (%1 回)</source>
+        <translation>Current draws (%1)</translation>
+    </message>
+    <message>
+        <source>%1 に %2 回</source>
+        <translation>%1 at %2 draws</translation>
+    </message>
+    <message>
+        <source>%1 には届かない</source>
+        <translation>%1 out of reach</translation>
+    </message>
+    <message>
+        <source>横軸は対数</source>
+        <translation>draws on a log scale</translation>
+    </message>
+    <message>
+        <source>今の回数 %1 回</source>
+        <translation>current draws %1</translation>
+    </message>
+    <message>
+        <source>、推定値 %1 (95%信頼区間 %2〜%3)</source>
+        <translation>, estimate %1 (95% confidence interval %2 to %3)</translation>
+    </message>
+    <message>
+        <source>計算中</source>
+        <translation>Calculating</translation>
+    </message>
+    <message>
+        <source>当たりの確率: </source>
+        <translation>Hit probability: </translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TPlanView</name>
+    <message>
+        <source>50% に必要な回数</source>
+        <translation>Draws for 50%</translation>
+    </message>
+    <message>
+        <source>90% に必要な回数</source>
+        <translation>Draws for 90%</translation>
+    </message>
+    <message>
+        <source>99% に必要な回数</source>
+        <translation>Draws for 99%</translation>
+    </message>
+    <message>
+        <source>揃うまでの平均の回数</source>
+        <translation>Average draws until met</translation>
+    </message>
+    <message>
+        <source>回数の制限なく引き続けたとき、条件を満たすまでに引く回数の期待値</source>
+        <translation>The expected number of draws until the needs are met, drawing on without a limit</translation>
+    </message>
+    <message>
+        <source>目標の確率 (%)</source>
+        <translation>Target probability (%)</translation>
+    </message>
+    <message>
+        <source>0 より大きく 100 以下の百分率。その確率に届く最少の回数を下に示します</source>
+        <translation>A percentage over 0 and at most 100; the fewest draws that reach it show beside</translation>
+    </message>
+    <message>
+        <source>目標に必要な回数</source>
+        <translation>Draws for the target</translation>
+    </message>
+    <message>
+        <source>届きません (カード %1 が出ないため)</source>
+        <translation>Out of reach (card %1 never comes up)</translation>
+    </message>
+    <message>
+        <source>届きません (%1 回でも足りません)</source>
+        <translation>Out of reach (even %1 draws are not enough)</translation>
+    </message>
+    <message>
+        <source>計算できません</source>
+        <translation>Cannot be calculated</translation>
+    </message>
+    <message>
+        <source>計算中…</source>
+        <translation>Calculating…</translation>
+    </message>
+    <message>
+        <source>%1 回</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>総数 %1 では、必要なカード %2 に当たる値が生成器にありません。何回引いても条件は満たせません。</source>
+        <translation>With a pool of %1, no value of the generator gives the needed card %2: no number of draws meets the needs.</translation>
+    </message>
+    <message>
+        <source>条件は満たせますが、その確率に届くには 1 回の試行で引ける上限の %1 回を超えて引く必要があります。</source>
+        <translation>The needs can be met, but reaching that probability takes more draws than the %1 a trial can make.</translation>
+    </message>
+    <message>
+        <source>確率の上がり始めから 99.9% までの幅が広いため、グラフの横軸は対数です。</source>
+        <translation>The probability rises to 99.9% over a wide range of draws, so the chart&apos;s draws are on a log scale.</translation>
+    </message>
+    <message>
+        <source>0 より大きく 100 以下の数を入れてください</source>
+        <translation>Enter a number over 0 and at most 100</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <extracomment>Between the letters of cards that never come up: &quot;A、B&quot;.</extracomment>
+        <translation>, </translation>
     </message>
 </context>
 <context>
