@@ -259,7 +259,7 @@
     </message>
     <message>
         <source>95%信頼区間</source>
-        <translation>95% confidence interval</translation>
+        <translation>95% interval</translation>
     </message>
     <message>
         <source>推定値</source>
@@ -267,15 +267,15 @@
     </message>
     <message>
         <source>厳密値</source>
-        <translation>Exact value</translation>
+        <translation>Exact</translation>
     </message>
     <message>
         <source>理想値 (1/N)</source>
-        <translation>Ideal value (1/N)</translation>
+        <translation>Ideal</translation>
     </message>
     <message>
         <source>設定の変更</source>
-        <translation>Settings changed</translation>
+        <translation>Changes</translation>
     </message>
     <message>
         <source>試行数 %1 まで</source>
@@ -295,7 +295,7 @@
     </message>
     <message>
         <source>実行の極限</source>
-        <translation>Run&apos;s limit</translation>
+        <translation>Limit</translation>
     </message>
     <message>
         <source>、実行の極限 %1</source>
@@ -306,7 +306,7 @@
     <name>corvanel::TCountsChart</name>
     <message>
         <source>1回の試行で引いた枚数 (印: 実測、破線: 厳密)</source>
-        <translation>Cards drawn in one trial (marks: seen, dashes: exact)</translation>
+        <translation>Cards per trial: marks seen, dashes exact</translation>
     </message>
     <message>
         <source>枚数の分布グラフ</source>
