@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
 // Trials per second of whole batches against the plain one-draw-at-a-time
 // loop (built at -O2 on its own), for the settings corvanel-cli is judged by:
 // in process on one thread and on every core, and the corvanel-cli process

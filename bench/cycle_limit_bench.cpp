@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
 // The run's own limit: what CycleLimit costs for settings that take each of
 // its ways (a sweep over the cycle, blocks, a cycle table), from an empty
 // table cache ("cold") and with the pool's table ready ("warm"), on every

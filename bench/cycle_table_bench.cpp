@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
 // Cycle tables: what a table costs to build and to keep, what a trial costs
 // with one against simulating its draws in lanes, where the two meet, and
 // whole batches of trials as the headless runs make them. At the end a summary

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
 // Time for the exact hit probability: the window's default question, the
 // ideal 1/N one beside it, the per-card counts, and the slowest inputs we
 // found (the largest draw count with every need near its mean, where the

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
 // Time for the planner: the window's default question (the fewest draws for
 // 90 %, the expected draws, the exact curve and the whole plan), and the
 // slowest inputs we found for each.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
 // Nanoseconds per draw of every engine path against the reference loop, and
 // one whole trial of the largest draw count. At the end a summary gives each
 // path's time per draw and its speed-up over the reference from this run.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
 #pragma once
 
 // What --target and --curve write: exact figures over draw counts, no trials.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "core/cycle_limit.h"
 
 #include "core/cycle_table.h"

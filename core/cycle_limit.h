@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
 #pragma once
 
 // What a run's ratio really converges to. The draws come from one cycle of

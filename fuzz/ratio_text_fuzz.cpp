@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
 // RatioText on every double from 0 to 1, on hits/trials quotients, and on any
 // other double. Input, through FuzzedDataProvider: a double's 64-bit pattern,
 // then a trial count and a hit count.

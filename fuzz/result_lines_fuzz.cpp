@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
 // TrialLine and SummaryLine on arbitrary counts. Input, through
 // FuzzedDataProvider: the verdict, the decimal separator, then five int32:
 // A, B, C, trial count, hit count.

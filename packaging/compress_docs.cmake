@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Corvanel developers
 # Run by CPack on its staging tree before it packs it: Debian wants man pages
 # and the changelog compressed, with no timestamp in the gzip header.
 file(GLOB_RECURSE corvanelDocs

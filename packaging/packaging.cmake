@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Corvanel developers
 # The Debian package. CPack packs whatever the install rules put under /usr,
 # so every program and file that installs itself is in it.
 include(GNUInstallDirs)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "stats/interval.h"
 
 #include <boost/math/distributions/normal.hpp>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
 // Method. With k cards that need at least once (k <= 3), condition on the
 // count i of the first card:
 //     P = sum over i of Bin(n, p1)(i) * G(n - i),

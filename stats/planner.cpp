@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
 // Both answers lean on the Poissonised draw: let the draws arrive as a
 // Poisson process of rate 1. Card i then comes up as an independent Poisson
 // process of rate p_i, so its a_i-th arrival T_i is Gamma(a_i, rate p_i) and

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
 #pragma once
 
 // The inverse questions: how many draws a trial needs to reach a chance, how

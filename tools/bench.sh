@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Corvanel developers
 # Installs what is missing, builds the benchmarks (release, no window) and runs
 # them; arguments go to Google Benchmark, e.g. --benchmark_filter=/1000000/
 set -euo pipefail

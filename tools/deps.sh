@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Corvanel developers
 # Makes sure the Debian packages named on the command line are installed.
 # As root it installs what is missing; otherwise it prints the apt-get line.
 set -euo pipefail

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Corvanel developers
 # The code style of .clang-format, over the C++ files git tracks.
 # Usage: tools/format.sh            reformat them in place
 #        tools/format.sh --check    list what would change; exit 1 if anything would

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Corvanel developers
 # Installs what is missing, builds the fuzz targets and runs each one on a
 # scratch copy of its seed corpus, so the committed corpus never changes.
 # Exits non-zero if any target reports a finding; its inputs are kept.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Corvanel developers
 # Licence lines, checked with REUSE over the files git tracks, so a
 # developer's untracked scratch files neither fail the check nor get edited.
 # Usage: tools/licence.sh            add the copyright line where it is missing

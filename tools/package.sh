@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Corvanel developers
 # Installs what is missing, builds the release program (no tests) and packs it
 # as a Debian package into dist/. Install it with: apt install ./dist/corvanel_<version>_<arch>.deb
 set -euo pipefail

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Corvanel developers
 # Debian packages, by purpose; sourced by the scripts in tools/.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libboost-math-dev libcli11-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev python3 libboost-dev clang-format)  # libboost-dev: Boost.Multiprecision for the exact answer's reference; clang-format: the style check

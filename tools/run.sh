@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Corvanel developers
 # Installs what is missing, builds the program and starts it.
 # Usage: tools/run.sh        (on a machine with no display: xvfb-run -a tools/run.sh)
 set -euo pipefail

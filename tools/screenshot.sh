@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Corvanel developers
 # Starts the program in a virtual X display, presses START!, lets it run for a
 # second, stops it and saves a picture of the window as docs/screenshot.png.
 # Usage: [CORVANEL_LANG=en|ja] tools/screenshot.sh [output.png]

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Corvanel developers
 # Starts the program in a virtual X display, runs it for a few seconds, opens
 # the analysis window with Ctrl+I and saves a picture of it as docs/analysis.png.
 # Usage: [CORVANEL_LANG=en|ja] [CORVANEL_SCREEN=1280x800] tools/screenshot_analysis.sh [output.png] [seconds]

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Corvanel developers
 # Installs what is missing, then configures, builds and runs every test.
 # Usage: tools/test.sh [preset...]   (default: the "default" preset)
 set -euo pipefail

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
 #pragma once
 
 // The analysis window's plan: for the main window's pool and needs, the

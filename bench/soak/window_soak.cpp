@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
 // Soak of the window: the real TForm1, shown offscreen, runs a day of ticks
 // (8,640,000 at 10 ms each) as fast as it can, with the initial field values
 // or a chosen draw count.

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Corvanel developers
 """corvanel-cli as a user runs it, against the independent model of the window's output."""
 import errno
 import hashlib

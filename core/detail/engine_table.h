@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
 #pragma once
 
 // The one dispatch table of the engine paths: a row per path with its name,

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
 // A program that asks for a cycle table in the background and returns from
 // main after the given delay, most likely while the table is being built.
 // Nothing may then touch memory that static destruction has freed, whatever

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
 // A run's ratio meets the cycle limit exactly at every repeat of its
 // distinct trials.
 #include "core/cycle_limit.h"

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Corvanel developers
 """Drives the real program in an X11 window over the accessibility bus, as
 assistive technology would, and checks every log line and summary it shows
 against an independent model. Run inside dbus-run-session; it starts its own X server."""

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Corvanel developers
 """An independent model of the program's output, for the end-to-end test."""
 from decimal import Decimal
 

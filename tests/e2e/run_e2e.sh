@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Corvanel developers
 # Runs the end-to-end test on its own session bus (the test starts its own X server).
 # Where a tool it needs is missing it says which and exits 77, which CTest
 # counts as skipped; tools/test.sh installs them all.

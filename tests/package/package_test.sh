@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Corvanel developers
 # Checks on the Debian package, one per call, as CTest runs them:
 #   package_test.sh build      <out> <build dir>   packs the build and unpacks it into <out>/root
 #   package_test.sh contents   <out> <version>     files, stripped programs, control fields

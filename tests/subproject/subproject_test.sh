@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Corvanel developers
 # Configures a project that adds Corvanel with add_subdirectory and checks that
 # it asked for no test framework and no Qt, and got no tests of Corvanel's.
 # Usage: subproject_test.sh <source dir> <scratch build dir>

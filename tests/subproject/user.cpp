@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "core/version.h"
 #include "run/run_loop.h"
 #include "text/number_text.h"

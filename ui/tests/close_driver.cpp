@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
 // Closes the real program's window in a chosen state. Qt loads this plugin
 // into the unchanged program only when asked to by the environment:
 //   QT_PLUGIN_PATH=<dir holding generic/>  QT_QPA_GENERIC_PLUGINS=corvanelclosedriver:<state>

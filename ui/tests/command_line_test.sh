@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Corvanel developers
 # The program's command line, run as a user would: --help and --version work
 # with no display, a missing display is one line on standard error and exit
 # status 1, and arguments Qt does not take are refused.

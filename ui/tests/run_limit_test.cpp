@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "ui/tests/form_fixture.h"
 
 #include <QAbstractEventDispatcher>

@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Corvanel developers
 """The English catalogue against the sources: lupdate is run into a copy of
 the .ts, and every entry must then be translated, none may have vanished from
 the sources and none may be new. A translation keeps its source's %1 to %9
