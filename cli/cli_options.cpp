@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -23,12 +24,116 @@ namespace {
 
 constexpr unsigned MaxThreads = 256;
 
-std::string UsageLine(std::string_view problem) {
-    return "corvanel-cli: " + std::string(problem) + "; see --help\n";
+// The program's own words about its command line, in the messages'
+// language; {option}, {other}, {text}, {low} and {high} stand for what they
+// name.
+struct TUsageTexts {
+    std::string_view Line;     // {text}: the problem
+    std::string_view BadValue; // {option}, {text} and then the problem
+    std::string_view NotAnInteger;
+    std::string_view OutOfRange; // {low}, {high}
+    std::string_view NotASeed;
+    std::string_view NotALanguage;
+    std::string_view NotADecimal;
+    std::string_view TargetOutOfRange;
+    std::string_view UnknownOption;      // {text}
+    std::string_view UnexpectedArgument; // {text}
+    std::string_view NotTogether;        // {option}, {other}
+    std::string_view CurveWithJson;
+    std::string_view NeedsAValue;  // {option}
+    std::string_view TakesNoValue; // {option}, {text}
+};
+
+const TUsageTexts& UsageTextsIn(TLanguage language) {
+    static constexpr TUsageTexts English{
+        "corvanel-cli: {text}; see --help\n",
+        "{option}: '{text}' ",
+        "is not a 32-bit integer",
+        "is out of range {low} to {high}",
+        "is not a seed from 0 to 4294967295",
+        "is not en or ja",
+        "is not a decimal such as 0.9",
+        "is out of range: a target is over 0 and at most 1",
+        "unknown option '{text}'",
+        "unexpected argument '{text}'",
+        "{option} and {other} do not go together",
+        "--curve writes CSV: not with --json",
+        "{option}: needs a value",
+        "{option}: takes no value, got '{text}'",
+    };
+    // A space stands between Japanese and digits or Latin letters, not
+    // between Japanese words: the problems bring their own.
+    static constexpr TUsageTexts Japanese{
+        "corvanel-cli: {text} (--help を参照)\n",
+        "{option}: '{text}' は",
+        " 32 ビットの整数ではありません",
+        " {low} から {high} の範囲にありません",
+        " 0 から 4294967295 の乱数の種ではありません",
+        " en か ja ではありません",
+        " 0.9 のような小数ではありません",
+        "範囲外です: 目標は 0 より大きく 1 以下です",
+        "不明なオプション '{text}'",
+        "余分な引数 '{text}'",
+        "{option} と {other} は一緒に使えません",
+        "--curve は CSV を書きます: --json とは使えません",
+        "{option}: 値がありません",
+        "{option}: 値をとりませんが '{text}' が付いています",
+    };
+    return language == TLanguage::English ? English : Japanese;
 }
 
-std::string UsageError(std::string_view option, std::string_view text, std::string_view problem) {
-    return UsageLine(std::string(option) + ": '" + EscapedText(text) + "' " + std::string(problem));
+// `pattern` with each {name} of `values` replaced, from left to right: a
+// replaced text is never looked into again.
+std::string Filled(std::string_view pattern,
+                   std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+    std::string text;
+    while (!pattern.empty()) {
+        const auto open = pattern.find('{');
+        text += pattern.substr(0, open);
+        if (open == std::string_view::npos) {
+            break;
+        }
+        pattern.remove_prefix(open);
+        const auto close = pattern.find('}');
+        if (close == std::string_view::npos) {
+            text += pattern;
+            break;
+        }
+        const std::string_view name = pattern.substr(1, close - 1);
+        const auto value =
+            std::find_if(values.begin(), values.end(), [name](const auto& entry) { return entry.first == name; });
+        text += value != values.end() ? value->second : pattern.substr(0, close + 1);
+        pattern.remove_prefix(close + 1);
+    }
+    return text;
+}
+
+std::string UsageLine(std::string_view problem, TLanguage language) {
+    return Filled(UsageTextsIn(language).Line, {{"text", problem}});
+}
+
+std::string UsageError(std::string_view option, std::string_view text, std::string_view problem, TLanguage language) {
+    return UsageLine(Filled(UsageTextsIn(language).BadValue, {{"option", option}, {"text", EscapedText(text)}}) +
+                         std::string(problem),
+                     language);
+}
+
+// The language the last --lang asks for, looked for before the command line
+// is parsed, so that every message is in it; English where it asks for none.
+TLanguage MessagesLanguage(int argc, const char* const* argv) {
+    std::string_view asked;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--") {
+            break;
+        }
+        if (arg == "--lang" && i + 1 < argc) {
+            asked = argv[i + 1];
+        } else if (arg.substr(0, 7) == "--lang=") {
+            asked = arg.substr(7);
+        }
+    }
+    return asked == "ja" ? TLanguage::Japanese : TLanguage::English;
 }
 
 // The code point of the UTF-8 sequence `text` starts with, and its length;
@@ -84,14 +189,14 @@ struct TValueOption {
 };
 
 std::function<std::optional<std::string>(std::string_view)> IntoInt(std::int32_t& target, std::int64_t low,
-                                                                    std::int64_t high) {
-    return [&target, low, high](std::string_view text) -> std::optional<std::string> {
+                                                                    std::int64_t high, const TUsageTexts& texts) {
+    return [&target, low, high, &texts](std::string_view text) -> std::optional<std::string> {
         const std::optional<std::int32_t> value = ParseFieldInt(text);
         if (!value) {
-            return "is not a 32-bit integer";
+            return std::string(texts.NotAnInteger);
         }
         if (*value < low || *value > high) {
-            return "is out of range " + std::to_string(low) + " to " + std::to_string(high);
+            return Filled(texts.OutOfRange, {{"low", std::to_string(low)}, {"high", std::to_string(high)}});
         }
         target = *value;
         return std::nullopt;
@@ -100,7 +205,7 @@ std::function<std::optional<std::string>(std::string_view)> IntoInt(std::int32_t
 
 // A flag given a value ("--log=abc"): CLI11 would take some values as
 // booleans ("--quiet=0" as not quiet) and reject others in its own words.
-std::optional<std::string> FlagWithValue(int argc, const char* const* argv) {
+std::optional<std::string> FlagWithValue(int argc, const char* const* argv, TLanguage language) {
     static constexpr std::string_view Flags[] = {"--log",  "--json",  "--quiet",  "--exact",
                                                  "--curve", "--help", "--version"};
     for (int i = 1; i < argc; ++i) {
@@ -111,8 +216,9 @@ std::optional<std::string> FlagWithValue(int argc, const char* const* argv) {
         const auto equals = arg.find('=');
         if (equals != std::string_view::npos &&
             std::find(std::begin(Flags), std::end(Flags), arg.substr(0, equals)) != std::end(Flags)) {
-            return UsageLine(std::string(arg.substr(0, equals)) + ": takes no value, got '" +
-                             EscapedText(arg.substr(equals + 1)) + "'");
+            return UsageLine(Filled(UsageTextsIn(language).TakesNoValue,
+                                    {{"option", arg.substr(0, equals)}, {"text", EscapedText(arg.substr(equals + 1))}}),
+                             language);
         }
     }
     return std::nullopt;
@@ -120,9 +226,9 @@ std::optional<std::string> FlagWithValue(int argc, const char* const* argv) {
 
 // Why `text` is no target, or nothing with `target` set. The range is checked
 // on the digits, so that 1.00000000000000000001 (which rounds to 1) is out.
-std::optional<std::string> TargetProblem(std::string_view text, double& target) {
-    constexpr std::string_view NotADecimal = "is not a decimal such as 0.9";
-    constexpr std::string_view OutOfRange = "is out of range: a target is over 0 and at most 1";
+std::optional<std::string> TargetProblem(std::string_view text, double& target, const TUsageTexts& texts) {
+    const std::string_view NotADecimal = texts.NotADecimal;
+    const std::string_view OutOfRange = texts.TargetOutOfRange;
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
@@ -158,7 +264,7 @@ std::optional<std::string> TargetProblem(std::string_view text, double& target) 
 
 std::optional<double> ParseTarget(std::string_view text) {
     double target = 0;
-    if (TargetProblem(text, target)) {
+    if (TargetProblem(text, target, UsageTextsIn(TLanguage::English))) {
         return std::nullopt;
     }
     return target;
@@ -214,26 +320,36 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
 
     std::int32_t threads = static_cast<std::int32_t>(options.Threads);
     std::uint32_t seed = 0;
+    const TLanguage language = MessagesLanguage(argc, argv);
+    const TUsageTexts& texts = UsageTextsIn(language);
     const std::int64_t any32Low = INT32_MIN;
     const std::int64_t any32High = INT32_MAX;
     std::vector<TValueOption> values;
-    values.push_back({"--total", "", IntoInt(options.Settings.PoolSize, any32Low, any32High)});
-    values.push_back({"--nums", "", IntoInt(options.Settings.DrawsPerTrial, any32Low, any32High)});
-    values.push_back({"--count-a", "", IntoInt(options.Settings.NeedA, any32Low, any32High)});
-    values.push_back({"--count-b", "", IntoInt(options.Settings.NeedB, any32Low, any32High)});
-    values.push_back({"--count-c", "", IntoInt(options.Settings.NeedC, any32Low, any32High)});
-    values.push_back({"--seed", "", [&seed](std::string_view text) -> std::optional<std::string> {
+    values.push_back({"--total", "", IntoInt(options.Settings.PoolSize, any32Low, any32High, texts)});
+    values.push_back({"--nums", "", IntoInt(options.Settings.DrawsPerTrial, any32Low, any32High, texts)});
+    values.push_back({"--count-a", "", IntoInt(options.Settings.NeedA, any32Low, any32High, texts)});
+    values.push_back({"--count-b", "", IntoInt(options.Settings.NeedB, any32Low, any32High, texts)});
+    values.push_back({"--count-c", "", IntoInt(options.Settings.NeedC, any32Low, any32High, texts)});
+    values.push_back({"--seed", "", [&seed, &texts](std::string_view text) -> std::optional<std::string> {
                           const std::optional<std::uint32_t> value = ParseSeed(text);
                           if (!value) {
-                              return "is not a seed from 0 to 4294967295";
+                              return std::string(texts.NotASeed);
                           }
                           seed = *value;
                           return std::nullopt;
                       }});
-    values.push_back({"--trials", "", IntoInt(options.Trials, 1, MaxTrialCount)});
-    values.push_back({"--threads", "", IntoInt(threads, 1, MaxThreads)});
+    values.push_back({"--trials", "", IntoInt(options.Trials, 1, MaxTrialCount, texts)});
+    values.push_back({"--threads", "", IntoInt(threads, 1, MaxThreads, texts)});
     double target = 0;
-    values.push_back({"--target", "", [&target](std::string_view text) { return TargetProblem(text, target); }});
+    values.push_back(
+        {"--target", "", [&target, &texts](std::string_view text) { return TargetProblem(text, target, texts); }});
+    values.push_back({"--lang", "", [&options, &texts](std::string_view text) -> std::optional<std::string> {
+                          if (text != "en" && text != "ja") {
+                              return std::string(texts.NotALanguage);
+                          }
+                          options.Language = text == "en" ? TLanguage::English : TLanguage::Japanese;
+                          return std::nullopt;
+                      }});
 
     const char* const descriptions[] = {
         "cards in the pool (default 99)",
@@ -246,8 +362,9 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
         "worker threads, 1 to 256 (default: every core)",
         ("no trials: the fewest draws whose exact hit probability reaches P, a decimal over 0 and at most 1 "
          "such as 0.9, with the probability there and one draw before, and the expected draws"),
+        "language of the lines and messages, en or ja (default: Japanese lines, English messages)",
     };
-    const char* const metavars[] = {"T", "N", "A", "B", "C", "S", "K", "J", "P"};
+    const char* const metavars[] = {"T", "N", "A", "B", "C", "S", "K", "J", "P", "L"};
     for (std::size_t i = 0; i < values.size(); ++i) {
         // A value may be missing here, so that the check below can say so in
         // its own words, and an option after it is never taken for it.
@@ -276,7 +393,7 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
     // one given first.
     app.allow_extras();
 
-    if (const std::optional<std::string> problem = FlagWithValue(argc, argv)) {
+    if (const std::optional<std::string> problem = FlagWithValue(argc, argv, language)) {
         return TCliExit{UsageErrorStatus, "", *problem};
     }
     try {
@@ -289,18 +406,21 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
         return TCliExit{0, "corvanel-cli " + std::string(Version) + "\n", ""};
     } catch (const CLI::ParseError& error) {
         // Not expected with the checks here; still one line, still escaped.
-        return TCliExit{UsageErrorStatus, "", UsageLine(EscapedText(error.what()))};
+        return TCliExit{UsageErrorStatus, "", UsageLine(EscapedText(error.what()), language)};
     }
 
     const std::vector<std::string> extras = app.remaining();
     if (!extras.empty()) {
         const std::string_view first = extras.front();
         const bool option = first.size() > 1 && first.front() == '-' && first != "--";
-        return TCliExit{UsageErrorStatus, "",
-                        UsageLine((option ? "unknown option '" : "unexpected argument '") + EscapedText(first) + "'")};
+        return TCliExit{
+            UsageErrorStatus, "",
+            UsageLine(Filled(option ? texts.UnknownOption : texts.UnexpectedArgument, {{"text", EscapedText(first)}}),
+                      language)};
     }
     if (options.Log && options.Json) {
-        return TCliExit{UsageErrorStatus, "", UsageLine("--log and --json do not go together")};
+        return TCliExit{UsageErrorStatus, "",
+                        UsageLine(Filled(texts.NotTogether, {{"option", "--log"}, {"other", "--json"}}), language)};
     }
     // --target and --curve make no trials: the run's options would be ignored.
     for (const char* plan : {"--target", "--curve"}) {
@@ -310,22 +430,23 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
         for (const char* other : {"--target", "--curve", "--trials", "--seed", "--log", "--threads", "--exact"}) {
             if (other != std::string_view(plan) && app.count(other) > 0) {
                 return TCliExit{UsageErrorStatus, "",
-                                UsageLine(std::string(plan) + " and " + other + " do not go together")};
+                                UsageLine(Filled(texts.NotTogether, {{"option", plan}, {"other", other}}), language)};
             }
         }
     }
     if (app.count("--curve") > 0 && options.Json) {
-        return TCliExit{UsageErrorStatus, "", UsageLine("--curve writes CSV: not with --json")};
+        return TCliExit{UsageErrorStatus, "", UsageLine(texts.CurveWithJson, language)};
     }
     for (TValueOption& value : values) {
         if (app.count(value.Name) == 0) {
             continue;
         }
         if (value.Text.empty()) {
-            return TCliExit{UsageErrorStatus, "", UsageLine(value.Name + ": needs a value")};
+            return TCliExit{UsageErrorStatus, "",
+                            UsageLine(Filled(texts.NeedsAValue, {{"option", value.Name}}), language)};
         }
         if (const std::optional<std::string> problem = value.Apply(value.Text)) {
-            return TCliExit{UsageErrorStatus, "", UsageError(value.Name, value.Text, *problem)};
+            return TCliExit{UsageErrorStatus, "", UsageError(value.Name, value.Text, *problem, language)};
         }
         if (value.Name == "--seed") {
             options.Seed = seed;

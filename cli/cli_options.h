@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/trial_engine.h"
+#include "text/language.h"
 
 #include <cstdint>
 #include <optional>
@@ -26,7 +27,20 @@ struct TCliOptions {
     std::optional<double> Target;
     // --curve: the exact hit probability over draw counts as CSV, no trials.
     bool Curve = false;
+    // --lang: the lines' and the messages' language. Without it the lines
+    // stay Japanese and the messages English, so a script's output does not
+    // change with its environment.
+    std::optional<TLanguage> Language;
 };
+
+// The language of the trial lines and the summary.
+inline TLanguage LinesLanguage(const TCliOptions& options) {
+    return options.Language.value_or(TLanguage::Japanese);
+}
+// The language of the other lines and of the messages on standard error.
+inline TLanguage MessageLanguage(const TCliOptions& options) {
+    return options.Language.value_or(TLanguage::English);
+}
 
 // The program ends here with this status, after writing Stdout and Stderr
 // (help and version go to standard output; errors are one line, status 2).

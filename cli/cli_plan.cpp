@@ -54,8 +54,7 @@ std::string Replaced(std::string_view pattern, std::string_view name, std::strin
 }
 
 // Why a figure is missing, in a plain phrase.
-std::string Reason(const TTrialSettings& settings, const TTargetFigures& figures) {
-    const TPlanTexts& texts = PlanTexts;
+std::string Reason(const TTrialSettings& settings, const TTargetFigures& figures, const TPlanTexts& texts) {
     if (!figures.NeverDrawn.empty()) {
         std::string cards;
         for (const char card : figures.NeverDrawn) {
@@ -133,8 +132,8 @@ TTargetFigures ComputeTargetFigures(const TTrialSettings& settings, double targe
     return figures;
 }
 
-std::string TargetText(const TTrialSettings& settings, const TTargetFigures& figures) {
-    const TPlanTexts& texts = PlanTexts;
+std::string TargetText(const TTrialSettings& settings, const TTargetFigures& figures, TLanguage language) {
+    const TPlanTexts& texts = PlanTextsIn(language);
     std::string lines = std::string(texts.Target) + RatioText(figures.Target) + "\n";
     lines += texts.Draws;
     if (figures.Draws) {
@@ -147,7 +146,7 @@ std::string TargetText(const TTrialSettings& settings, const TTargetFigures& fig
                      ExactText(*figures.ProbabilityBefore, digits) + "\n";
         }
     } else {
-        lines += std::string(texts.None) + " (" + Reason(settings, figures) + ")\n";
+        lines += std::string(texts.None) + " (" + Reason(settings, figures, texts) + ")\n";
     }
     lines += texts.Expected;
     if (figures.Expected) {

@@ -5,6 +5,7 @@
 // What --target and --curve write: exact figures over draw counts, no trials.
 
 #include "core/trial_engine.h"
+#include "text/language.h"
 
 #include <cstdint>
 #include <optional>
@@ -29,8 +30,9 @@ struct TTargetFigures {
 
 TTargetFigures ComputeTargetFigures(const TTrialSettings& settings, double target);
 
-// The text lines, in the program's language.
-std::string TargetText(const TTrialSettings& settings, const TTargetFigures& figures);
+// The text lines, in the program's language unless English is asked for.
+std::string TargetText(const TTrialSettings& settings, const TTargetFigures& figures,
+                       TLanguage language = TLanguage::Japanese);
 
 // One JSON object and a newline; doubles in their shortest round-trip form.
 std::string TargetJson(const TTrialSettings& settings, const TTargetFigures& figures);

@@ -55,16 +55,16 @@ void FlushOut(std::FILE* out) {
     }
 }
 
-void ReportOutputError(std::FILE* err, int code) {
-    std::fprintf(err, "corvanel-cli: could not write the output: %s\n", std::strerror(code));
+void ReportOutputError(std::FILE* err, int code, const TRunTexts& texts) {
+    std::fprintf(err, texts.WriteFailed, std::strerror(code));
 }
 
 // A line on a terminal's standard error, rewritten in place, once a run has
 // taken more than a second.
 class TProgressLine {
 public:
-    TProgressLine(std::FILE* err, std::int64_t trials, bool enabled)
-        : err_(err), trials_(trials), enabled_(enabled), start_(TClock::now()), last_(start_) {}
+    TProgressLine(std::FILE* err, std::int64_t trials, bool enabled, const char* format)
+        : err_(err), trials_(trials), enabled_(enabled), format_(format), start_(TClock::now()), last_(start_) {}
 
     ~TProgressLine() { Clear(); }
 
@@ -89,8 +89,8 @@ public:
         const double seconds = std::chrono::duration<double>(now - start_).count();
         const double rate = static_cast<double>(done) / seconds;
         const double left = rate > 0 ? static_cast<double>(trials_ - done) / rate : 0.0;
-        std::fprintf(err_, "\r\033[K%lld of %lld trials, %.3g trials/s, %.0f s left", static_cast<long long>(done),
-                     static_cast<long long>(trials_), rate, std::ceil(left));
+        std::fprintf(err_, format_, static_cast<long long>(done), static_cast<long long>(trials_), rate,
+                     std::ceil(left));
         std::fflush(err_);
         shown_ = true;
     }
@@ -99,6 +99,7 @@ private:
     std::FILE* err_;
     std::int64_t trials_;
     bool enabled_;
+    const char* format_;
     TClock::time_point start_;
     TClock::time_point last_;
     bool shown_ = false;
@@ -116,8 +117,6 @@ bool SameTerminal(std::FILE* one, std::FILE* other) {
     return IsTerminal(one) && IsTerminal(other) && fstat(fileno(one), &oneStatus) == 0 &&
            fstat(fileno(other), &otherStatus) == 0 && oneStatus.st_rdev == otherStatus.st_rdev;
 }
-
-constexpr std::string_view NoTrialsLine = "stopped before the first trial\n";
 
 // What --exact adds: the answers the ratio is compared with, the run's own
 // limit on the generator's cycle, and how far off the run may be.
@@ -154,11 +153,14 @@ TExactRunFigures ExactRunFigures(const TCliOptions& options, const TRunTotals& t
     return figures;
 }
 
-std::string ExactLines(const TExactRunFigures& figures) {
-    const TPlanTexts& texts = PlanTexts;
-    std::string lines = "exact: " + ExactText(figures.Exact.Probability) + "\n";
-    lines += "ideal: " + (figures.Exact.Ideal ? ExactText(*figures.Exact.Ideal) : std::string("none")) + "\n";
-    lines += "95% interval: " + RatioText(figures.Interval.Low) + " to " + RatioText(figures.Interval.High) + "\n";
+std::string ExactLines(const TExactRunFigures& figures, TLanguage language) {
+    const TRunTexts& run = RunTextsIn(language);
+    const TPlanTexts& texts = PlanTextsIn(language);
+    std::string lines = std::string(run.Exact) + ExactText(figures.Exact.Probability) + "\n";
+    lines += std::string(run.Ideal) +
+        (figures.Exact.Ideal ? ExactText(*figures.Exact.Ideal) : std::string(run.NoIdeal)) + "\n";
+    lines += std::string(run.Interval) + RatioText(figures.Interval.Low) + std::string(run.IntervalTo) +
+        RatioText(figures.Interval.High) + "\n";
     lines += std::string(texts.DistinctTrials) + std::to_string(figures.DistinctTrials) + "\n";
     lines += texts.CycleLimit;
     if (figures.Limit) {
@@ -166,7 +168,7 @@ std::string ExactLines(const TExactRunFigures& figures) {
         lines += std::to_string(figures.Limit->Hits) + "/" + std::to_string(figures.Limit->Trials) + " = " +
                  RatioText(figures.Limit->Ratio()) + "\n";
     } else {
-        lines += "none\n";
+        lines += std::string(run.NoIdeal) + "\n";
     }
     return lines;
 }
@@ -224,20 +226,22 @@ std::string JsonObject(const TCliOptions& options, std::uint32_t seed, const TRu
 } // namespace
 
 int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TStopRequest& stop) {
+    const TRunTexts& texts = RunTextsIn(MessageLanguage(options));
     const std::uint32_t seed = options.Seed.value_or(SystemSeconds());
     // Even when quiet: without it a clock-seeded run could not be repeated.
     if (!options.Seed) {
-        std::fprintf(err, "corvanel-cli: seed %u\n", static_cast<unsigned>(seed));
+        std::fprintf(err, texts.SeedNote, static_cast<unsigned>(seed));
     }
 
     TRunTotals totals;
     TDrawGenerator generator;
     TRunLoop loop(totals, generator);
+    loop.SetLanguage(LinesLanguage(options));
     loop.Start(seed);
 
     const bool logLines = options.Log && !options.Json;
     TProgressLine progress(err, options.Trials,
-                           !options.Quiet && IsTerminal(err) && !(logLines && SameTerminal(out, err)));
+                           !options.Quiet && IsTerminal(err) && !(logLines && SameTerminal(out, err)), texts.Progress);
     TBatchOptions batch;
     batch.Trials = options.Trials;
     batch.Threads = options.Threads;
@@ -269,27 +273,27 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSt
             text = JsonObject(options, seed, totals, exact);
         } else {
             // The summary line would say 割合=NAN.
-            text = totals.TrialCount > 0 ? loop.Summary() + "\n" : std::string(NoTrialsLine);
+            text = totals.TrialCount > 0 ? loop.Summary() + "\n" : std::string(texts.NoTrials);
             if (exact) {
-                text += ExactLines(*exact);
+                text += ExactLines(*exact, MessageLanguage(options));
             }
         }
         WriteOut(out, text);
         FlushOut(out);
     } catch (const TOutputError& error) {
         progress.Clear();
-        ReportOutputError(err, error.Code());
+        ReportOutputError(err, error.Code(), texts);
         return 1;
     }
     return stop.Asked.load() ? 128 + stop.Signal.load() : 0;
 }
 
-bool WriteAllOut(std::FILE* out, std::string_view text, std::FILE* err) {
+bool WriteAllOut(std::FILE* out, std::string_view text, std::FILE* err, TLanguage language) {
     try {
         WriteOut(out, text);
         FlushOut(out);
     } catch (const TOutputError& error) {
-        ReportOutputError(err, error.Code());
+        ReportOutputError(err, error.Code(), RunTextsIn(language));
         return false;
     }
     return true;

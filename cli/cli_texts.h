@@ -3,7 +3,11 @@
 #pragma once
 
 // The words of the lines corvanel-cli writes for --target and of the lines
-// --exact adds, kept together so that they can follow a language.
+// --exact adds, and its messages, kept together in each language. --target's
+// lines follow the trial lines' language (Japanese unless --lang en); the
+// others follow the messages' (English unless --lang ja).
+
+#include "text/language.h"
 
 #include <string_view>
 
@@ -29,7 +33,7 @@ struct TPlanTexts {
     std::string_view CycleLimit;
 };
 
-inline constexpr TPlanTexts PlanTexts{
+inline constexpr TPlanTexts JapanesePlanTexts{
     .Target = "目標の確率: ",
     .Draws = "必要な引く回数: ",
     .DrawsUnit = " 回",
@@ -45,8 +49,74 @@ inline constexpr TPlanTexts PlanTexts{
                        "計算の誤差で値が上下するため、そうなる回数が見つからないことがあります。"
                        "0.999999 のように 1 より小さい目標を指定してください",
     .ExpectedNever = "条件を満たせないため",
+    .DistinctTrials = "異なる試行の数: ",
+    .CycleLimit = "周期での収束先: ",
+};
+
+inline constexpr TPlanTexts EnglishPlanTexts{
+    .Target = "target: ",
+    .Draws = "draws needed: ",
+    .DrawsUnit = "",
+    .ProbabilityAt = "probability at {n} draws: ",
+    .Expected = "expected draws: ",
+    .None = "none",
+    .CardNeverDrawn = "with a pool of {pool}, no value of the generator gives card {card}, so {card} never "
+                      "comes up and no number of draws meets the needs",
+    .CardJoin = " and ",
+    .PastDrawLimit = "even {limit} draws, the most there can be, do not reach the probability {target}",
+    .NeverExactlyOne = "no count up to {limit} draws gives a probability of exactly 1. The probability only comes "
+                       "closer to 1, and is computed as 1 only where its distance from 1 is lost to rounding. "
+                       "Within about 1e-14 of 1 the computed value goes up and down with its errors, so no such "
+                       "count may be found. Give a target under 1, such as 0.999999",
+    .ExpectedNever = "the needs can never be met",
     .DistinctTrials = "distinct trials: ",
     .CycleLimit = "cycle limit: ",
 };
+
+inline const TPlanTexts& PlanTextsIn(TLanguage language) {
+    return language == TLanguage::English ? EnglishPlanTexts : JapanesePlanTexts;
+}
+
+// A run's other texts: what --exact adds before the plan's lines, and the
+// messages on standard error.
+struct TRunTexts {
+    const char* SeedNote;    // printf: the seed
+    const char* Progress;    // printf: done, of all, trials a second, seconds left
+    const char* WriteFailed; // printf: the C library's reason
+    std::string_view NoTrials;
+    std::string_view Exact;
+    std::string_view Ideal;
+    std::string_view NoIdeal;
+    std::string_view Interval;   // before the low end
+    std::string_view IntervalTo; // between the ends
+};
+
+inline constexpr TRunTexts EnglishRunTexts{
+    "corvanel-cli: seed %u\n",
+    "\r\033[K%lld of %lld trials, %.3g trials/s, %.0f s left",
+    "corvanel-cli: could not write the output: %s\n",
+    "stopped before the first trial\n",
+    "exact: ",
+    "ideal: ",
+    "none",
+    "95% interval: ",
+    " to ",
+};
+
+inline constexpr TRunTexts JapaneseRunTexts{
+    "corvanel-cli: 乱数の種 %u\n",
+    "\r\033[K試行 %lld / %lld 回、毎秒 %.3g 回、残り %.0f 秒",
+    "corvanel-cli: 出力を書き込めませんでした: %s\n",
+    "最初の試行の前に止まりました\n",
+    "厳密な確率: ",
+    "理想の確率 (1/N): ",
+    "なし",
+    "95%信頼区間: ",
+    " 〜 ",
+};
+
+inline const TRunTexts& RunTextsIn(TLanguage language) {
+    return language == TLanguage::English ? EnglishRunTexts : JapaneseRunTexts;
+}
 
 } // namespace corvanel

@@ -56,13 +56,14 @@ int main(int argc, char** argv) {
     if (options.Target) {
         const TTargetFigures figures = ComputeTargetFigures(options.Settings, *options.Target);
         return WriteAllOut(stdout,
-                           options.Json ? TargetJson(options.Settings, figures) : TargetText(options.Settings, figures),
-                           stderr)
-                   ? 0
-                   : 1;
+                           options.Json ? TargetJson(options.Settings, figures)
+                                        : TargetText(options.Settings, figures, LinesLanguage(options)),
+                           stderr, MessageLanguage(options))
+            ? 0
+            : 1;
     }
     if (options.Curve) {
-        return WriteAllOut(stdout, CurveCsv(options.Settings), stderr) ? 0 : 1;
+        return WriteAllOut(stdout, CurveCsv(options.Settings), stderr, MessageLanguage(options)) ? 0 : 1;
     }
     CatchStopSignals();
     static char buffer[1 << 16];

@@ -45,8 +45,13 @@ struct TBlock {
 
 class TBlockRunner {
 public:
-    TBlockRunner(std::uint32_t startState, const TTrialSettings& settings, const TBatchOptions& options)
-        : startState_(startState), settings_(settings), options_(options), lines_(bool(options.WriteLines)) {
+    TBlockRunner(std::uint32_t startState, const TTrialSettings& settings, const TBatchOptions& options,
+                 TLanguage language)
+        : startState_(startState),
+          settings_(settings),
+          options_(options),
+          language_(language),
+          lines_(bool(options.WriteLines)) {
         const TBlockPlan plan = PlanTrialBlocks(settings, options.Trials, options.Threads, lines_);
         trials_ = std::max(options.Trials, 0);
         blockTrials_ = plan.BlockTrials;
@@ -173,7 +178,7 @@ private:
             block.Hits = hit ? trials : 0;
             if (lines_) {
                 char* const firstLine = line;
-                line = WriteTrialLine(line, hit, TTrialTally{});
+                line = WriteTrialLine(line, hit, TTrialTally{}, language_);
                 *line++ = '\n';
                 const auto size = static_cast<std::size_t>(line - firstLine);
                 for (std::size_t i = 1; i < trialCount; ++i) {
@@ -193,7 +198,7 @@ private:
             const bool hit = IsHit(settings_, tally);
             hits += hit ? 1 : 0;
             if (lines_) {
-                line = WriteTrialLine(line, hit, tally);
+                line = WriteTrialLine(line, hit, tally, language_);
                 *line++ = '\n';
             }
         }
@@ -208,6 +213,7 @@ private:
     const std::uint32_t startState_;
     const TTrialSettings settings_;
     const TBatchOptions& options_;
+    const TLanguage language_;
     const bool lines_;
     std::int64_t trials_ = 0;
     std::int64_t blockTrials_ = 1;
@@ -254,9 +260,9 @@ TBlockPlan PlanTrialBlocks(const TTrialSettings& settings, std::int32_t trials, 
     return plan;
 }
 
-TBatchResult RunTrialBlocks(std::uint32_t startState, const TTrialSettings& settings,
-                            const TBatchOptions& options) {
-    TBlockRunner runner(startState, settings, options);
+TBatchResult RunTrialBlocks(std::uint32_t startState, const TTrialSettings& settings, const TBatchOptions& options,
+                            TLanguage language) {
+    TBlockRunner runner(startState, settings, options, language);
     return runner.Run();
 }
 

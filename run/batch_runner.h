@@ -4,6 +4,7 @@
 
 #include "core/trial_engine.h"
 #include "run/run_loop.h"
+#include "text/language.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +35,8 @@ TBlockPlan PlanTrialBlocks(const TTrialSettings& settings, std::int32_t trials, 
 // The engine of TRunLoop::RunBatch: `options.Trials` trials from a generator
 // in `startState`, split into blocks that worker threads run from the
 // generator's jump to each block's first trial, handed back in trial order.
-TBatchResult RunTrialBlocks(std::uint32_t startState, const TTrialSettings& settings,
-                            const TBatchOptions& options);
+// Lines are written in `language`.
+TBatchResult RunTrialBlocks(std::uint32_t startState, const TTrialSettings& settings, const TBatchOptions& options,
+                            TLanguage language = TLanguage::Japanese);
 
 } // namespace corvanel

@@ -55,7 +55,7 @@ std::optional<TTickOutput> TRunLoop::Tick(const TTrialSettings& settings) {
     TTickOutput output;
     output.Hit = result->Hit;
     output.Tally = result->Tally;
-    output.Line = TrialLine(result->Hit, result->Tally);
+    output.Line = TrialLine(result->Hit, result->Tally, language_);
     output.Summary = Summary();
     output.Totals = totals_;
     return output;
@@ -69,7 +69,7 @@ std::int32_t TRunLoop::RunBatch(const TTrialSettings& settings, const TBatchOpti
     if (WantsCycleTableForRun(settings, capped.Trials)) {
         EnsureCycleTable(settings.PoolSize); // long trials then take microseconds
     }
-    const TBatchResult result = RunTrialBlocks(generator_.State(), settings, capped);
+    const TBatchResult result = RunTrialBlocks(generator_.State(), settings, capped, language_);
     generator_.Advance(DrawsOfTrials(settings, static_cast<std::uint64_t>(result.Trials)));
     totals_.TrialCount += result.Trials;
     // Tick stops counting hits at the largest count; so does a batch.
@@ -79,7 +79,7 @@ std::int32_t TRunLoop::RunBatch(const TTrialSettings& settings, const TBatchOpti
 }
 
 std::string TRunLoop::Summary() const {
-    return SummaryLine(totals_.TrialCount, totals_.HitCount, decimalSeparator_);
+    return SummaryLine(totals_.TrialCount, totals_.HitCount, decimalSeparator_, language_);
 }
 
 } // namespace corvanel

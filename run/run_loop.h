@@ -4,6 +4,7 @@
 
 #include "core/draw_generator.h"
 #include "core/trial_engine.h"
+#include "text/language.h"
 
 #include <atomic>
 #include <cstdint>
@@ -82,6 +83,11 @@ public:
     void SetDecimalSeparator(std::string_view separator) { decimalSeparator_ = separator; }
     const std::string& DecimalSeparator() const { return decimalSeparator_; }
 
+    // The language of the lines and the summary from now on; a window sets
+    // it as a run starts, so the run keeps it to the end.
+    void SetLanguage(TLanguage language) { language_ = language; }
+    TLanguage Language() const { return language_; }
+
     const TRunTotals& Totals() const { return totals_; }
     TDrawGenerator& Generator() { return generator_; }
 
@@ -89,6 +95,7 @@ private:
     TRunTotals& totals_;
     TDrawGenerator& generator_;
     std::string decimalSeparator_ = ".";
+    TLanguage language_ = TLanguage::Japanese;
 };
 
 } // namespace corvanel

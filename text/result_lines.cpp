@@ -22,8 +22,12 @@ char* WriteInt(char* out, std::int32_t value) {
 
 } // namespace
 
-char* WriteTrialLine(char* out, bool hit, const TTrialTally& tally) {
-    out = WriteText(out, hit ? "当たり:A=" : "はずれ:A=");
+char* WriteTrialLine(char* out, bool hit, const TTrialTally& tally, TLanguage language) {
+    if (language == TLanguage::English) {
+        out = WriteText(out, hit ? "Hit:A=" : "Miss:A=");
+    } else {
+        out = WriteText(out, hit ? "当たり:A=" : "はずれ:A=");
+    }
     out = WriteInt(out, tally.A);
     out = WriteText(out, ", B=");
     out = WriteInt(out, tally.B);
@@ -32,18 +36,28 @@ char* WriteTrialLine(char* out, bool hit, const TTrialTally& tally) {
 }
 
 std::string TrialLine(bool hit, const TTrialTally& tally) {
+    return TrialLine(hit, tally, TLanguage::Japanese);
+}
+
+std::string TrialLine(bool hit, const TTrialTally& tally, TLanguage language) {
     char line[MaxTrialLineSize];
-    return std::string(line, WriteTrialLine(line, hit, tally));
+    return std::string(line, WriteTrialLine(line, hit, tally, language));
 }
 
 std::string SummaryLine(std::int32_t trialCount, std::int32_t hitCount,
                         std::string_view decimalSeparator) {
+    return SummaryLine(trialCount, hitCount, decimalSeparator, TLanguage::Japanese);
+}
+
+std::string SummaryLine(std::int32_t trialCount, std::int32_t hitCount, std::string_view decimalSeparator,
+                        TLanguage language) {
+    const bool english = language == TLanguage::English;
     const double ratio = static_cast<double>(hitCount) / static_cast<double>(trialCount);
-    std::string line = "総カウント=";
+    std::string line = english ? "Trials=" : "総カウント=";
     line += IntText(trialCount);
-    line += ", 当たり=";
+    line += english ? ", Hits=" : ", 当たり=";
     line += IntText(hitCount);
-    line += ", 割合=";
+    line += english ? ", Ratio=" : ", 割合=";
     line += RatioText(ratio, decimalSeparator);
     return line;
 }

@@ -3,7 +3,8 @@
 # SPDX-FileCopyrightText: 2026 The Corvanel developers
 # Starts the program in a virtual X display, runs it for a few seconds, opens
 # the analysis window with Ctrl+I and saves a picture of it as docs/analysis.png.
-# Usage: [CORVANEL_SCREEN=1280x800] tools/screenshot_analysis.sh [output.png] [seconds]
+# Usage: [CORVANEL_LANG=en|ja] [CORVANEL_SCREEN=1280x800] tools/screenshot_analysis.sh [output.png] [seconds]
+# CORVANEL_LANG picks the windows' language (--lang); Japanese by default.
 # CORVANEL_SCREEN is the virtual screen's size (default 1280x1024); with
 # CORVANEL_SCREENSHOT_WHOLE=1 the picture is of the whole screen; with
 # CORVANEL_SCREENSHOT_TAB=plan it shows the window's 計画 tab.
@@ -25,16 +26,19 @@ if [ -z "${CORVANEL_SCREENSHOT_DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 ${screen}x24 -dpi 96" "$0" "$output" "$seconds"
 fi
 
-"$program" &
+"$program" --lang "${CORVANEL_LANG:-ja}" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true' EXIT
 
 window=$(xdotool search --sync --onlyvisible --name '^Corvanel$' | head -n 1)
-xdotool mousemove --window "$window" 477 164 click 1   # START!
+# The button's middle: 52 pixels in from the right (the English window is wider).
+buttonX=$(( $(xwininfo -id "$window" | sed -n 's/^ *Width: //p') - 52 ))
+xdotool mousemove --window "$window" "$buttonX" 164 click 1   # START!
 sleep "$seconds"
-xdotool mousemove --window "$window" 477 164 click 1   # Stop !
+xdotool mousemove --window "$window" "$buttonX" 164 click 1   # Stop !
 xdotool mousemove --window "$window" 300 100 key ctrl+i
-analysis=$(xdotool search --sync --onlyvisible --name '^分析 - Corvanel$' | head -n 1)
+# "分析 - Corvanel" or "Analysis - Corvanel"
+analysis=$(xdotool search --sync --onlyvisible --name '^[^ ]+ - Corvanel$' | head -n 1)
 sleep 3 # the run's limit takes up to two seconds
 if [ "${CORVANEL_SCREENSHOT_TAB:-}" = plan ]; then
     xdotool key --window "$analysis" ctrl+Tab

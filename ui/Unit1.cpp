@@ -6,20 +6,24 @@
 #include "ui/analysis_window.h"
 #include "ui/application.h"
 #include "ui/copyable_text.h"
+#include "ui/language.h"
 #include "ui/log_view.h"
 #include "ui/number_field.h"
 #include "ui/window_placement.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QEvent>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <utility>
@@ -36,9 +40,20 @@ constexpr std::int32_t NeedFallback = 0;
 
 constexpr std::chrono::milliseconds TickInterval{10};
 
-const QString FirstStartCaption = QStringLiteral("START!");
-const QString StopCaption = QStringLiteral("Stop !");
-const QString StartCaption = QStringLiteral("Start!");
+// The layout's places: the Japanese sentence's fields and the controls below
+// it. In English the log, the summary and the button keep these sizes or widen.
+constexpr QRect TotalPlace{40, 8, 41, 20};
+constexpr QRect NumsPlace{144, 8, 33, 20};
+constexpr QRect CountAPlace{272, 8, 17, 20};
+constexpr QRect CountBPlace{328, 8, 17, 20};
+constexpr QRect CountCPlace{384, 8, 17, 20};
+constexpr QRect Memo1Place{8, 32, 505, 113};
+constexpr QRect Label7Place{8, 152, 417, 12};
+constexpr QRect Button1Place{440, 152, 75, 25};
+constexpr QSize LayoutSize{529, 190};
+
+// Room between a label and a field in the English sentence.
+constexpr int SentenceGap = 4;
 
 QFont WindowFont() {
     QFont font;
@@ -51,22 +66,20 @@ QFont WindowFont() {
     return font;
 }
 
-// A label sized to its text; only its top-left corner is fixed.
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, int left, int top) {
-    auto* label = new QLabel(text, parent);
+// A label sized to its text; only its top-left corner is fixed. Its text and
+// place come with the language (RetranslateUi).
+QLabel* MakeLabel(QWidget* parent, const QString& name, int left, int top) {
+    auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->move(left, top);
-    label->adjustSize();
     return label;
 }
 
-QLineEdit* MakeField(QWidget* parent, const QString& name, const QString& text,
-                     const QRect& geometry, const QString& accessibleName) {
+QLineEdit* MakeField(QWidget* parent, const QString& name, const QString& text, const QRect& geometry) {
     auto* field = new QLineEdit(text, parent);
     field->setObjectName(name);
     field->setGeometry(geometry);
-    field->setAccessibleName(accessibleName);
     // Qt cuts entries at 32767 characters by default; these take any text.
     field->setMaxLength(std::numeric_limits<int>::max());
     // Input methods that heed hints type half-width digits, which the fields
@@ -84,35 +97,29 @@ TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock cloc
     setWindowTitle(QStringLiteral("Corvanel"));
     setFont(WindowFont());
     move(192, 133);
-    resize(529, 190);
+    resize(LayoutSize);
 
-    Label1 = MakeLabel(this, QStringLiteral("Label1"), QStringLiteral("総数"), 8, 8);
-    Total = MakeField(this, QStringLiteral("Total"), QStringLiteral("99"),
-                   {40, 8, 41, 20}, QStringLiteral("カードの総数"));
-    Label6 = MakeLabel(this, QStringLiteral("Label6"), QStringLiteral("枚の地域で、"), 80, 8);
-    Nums = MakeField(this, QStringLiteral("Nums"), QStringLiteral("250"),
-                   {144, 8, 33, 20}, QStringLiteral("引く回数"));
-    Label2 = MakeLabel(this, QStringLiteral("Label2"), QStringLiteral("回引いたときAを"), 184, 8);
-    CountA = MakeField(this, QStringLiteral("CountA"), QStringLiteral("2"),
-                   {272, 8, 17, 20}, QStringLiteral("Aの最低枚数"));
-    Label3 = MakeLabel(this, QStringLiteral("Label3"), QStringLiteral("枚、Bを"), 288, 8);
-    CountB = MakeField(this, QStringLiteral("CountB"), QStringLiteral("2"),
-                   {328, 8, 17, 20}, QStringLiteral("Bの最低枚数"));
-    Label4 = MakeLabel(this, QStringLiteral("Label4"), QStringLiteral("枚、Cを"), 344, 8);
-    CountC = MakeField(this, QStringLiteral("CountC"), QStringLiteral("0"),
-                   {384, 8, 17, 20}, QStringLiteral("Cの最低枚数"));
-    Label5 = MakeLabel(this, QStringLiteral("Label5"), QStringLiteral("枚以上引く割合は？"), 400, 8);
+    Label1 = MakeLabel(this, QStringLiteral("Label1"), 8, 8);
+    Total = MakeField(this, QStringLiteral("Total"), QStringLiteral("99"), TotalPlace);
+    Label6 = MakeLabel(this, QStringLiteral("Label6"), 80, 8);
+    Nums = MakeField(this, QStringLiteral("Nums"), QStringLiteral("250"), NumsPlace);
+    Label2 = MakeLabel(this, QStringLiteral("Label2"), 184, 8);
+    CountA = MakeField(this, QStringLiteral("CountA"), QStringLiteral("2"), CountAPlace);
+    Label3 = MakeLabel(this, QStringLiteral("Label3"), 288, 8);
+    CountB = MakeField(this, QStringLiteral("CountB"), QStringLiteral("2"), CountBPlace);
+    Label4 = MakeLabel(this, QStringLiteral("Label4"), 344, 8);
+    CountC = MakeField(this, QStringLiteral("CountC"), QStringLiteral("0"), CountCPlace);
+    Label5 = MakeLabel(this, QStringLiteral("Label5"), 400, 8);
 
     Memo1 = new TLogEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(8, 32, 505, 113);
+    Memo1->setGeometry(Memo1Place);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setTabChangesFocus(true);
     // Also turns off the undo history, which would otherwise grow with every line.
     SetLogCapacity(*Memo1, LogCapacity);
-    Memo1->setAccessibleName(QStringLiteral("試行の記録"));
     UseLogMenu(*Memo1);
 
     // Fixed box: a summary longer than it is cut off at the right.
@@ -120,13 +127,12 @@ TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock cloc
     Label7->setObjectName(QStringLiteral("Label7"));
     Label7->setTextFormat(Qt::PlainText);
     Label7->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label7->setGeometry(8, 152, 417, 12);
+    Label7->setGeometry(Label7Place);
     MakeSummaryCopyable(*Label7);
 
-    Button1 = new QPushButton(FirstStartCaption, this);
+    Button1 = new QPushButton(this);
     Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setGeometry(440, 152, 75, 25);
-    Button1->setAccessibleDescription(QStringLiteral("シミュレーションの開始と停止"));
+    Button1->setGeometry(Button1Place);
     // Return and Enter press the button when it has focus, as Space does.
     Button1->setAutoDefault(true);
 
@@ -156,27 +162,141 @@ TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock cloc
     connect(Button1, &QPushButton::clicked, this,
             [this] { RunShowingErrors([this] { Button1Click(); }); });
 
-    auto* analysisAction = new QAction(QStringLiteral("分析…"), this);
-    analysisAction->setObjectName(QStringLiteral("AnalysisAction"));
-    analysisAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
-    analysisAction->setShortcutContext(Qt::WindowShortcut);
-    connect(analysisAction, &QAction::triggered, this,
-            [this] { RunShowingErrors([this] { ShowAnalysis(); }); });
-    addAction(analysisAction);
+    analysisAction_ = new QAction(this);
+    analysisAction_->setObjectName(QStringLiteral("AnalysisAction"));
+    analysisAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    analysisAction_->setShortcutContext(Qt::WindowShortcut);
+    connect(analysisAction_, &QAction::triggered, this, [this] { RunShowingErrors([this] { ShowAnalysis(); }); });
+    addAction(analysisAction_);
+
+    // Each language by its own name, so that a reader of either finds it.
+    languageMenu_ = std::make_unique<QMenu>();
+    languageMenu_->setObjectName(QStringLiteral("LanguageMenu"));
+    languageMenu_->menuAction()->setObjectName(QStringLiteral("LanguageAction"));
+    auto* languages = new QActionGroup(languageMenu_.get());
+    const auto addLanguage = [&](const QString& name, const QString& objectName, TLanguage language) {
+        QAction* action = languageMenu_->addAction(name);
+        action->setObjectName(objectName);
+        action->setCheckable(true);
+        languages->addAction(action);
+        connect(action, &QAction::triggered, this,
+                [language] { RunShowingErrors([language] { ChooseLanguage(language); }); });
+        return action;
+    };
+    japaneseAction_ = addLanguage(QStringLiteral("日本語"), QStringLiteral("LanguageJapanese"), TLanguage::Japanese);
+    englishAction_ = addLanguage(QStringLiteral("English"), QStringLiteral("LanguageEnglish"), TLanguage::English);
+    addAction(languageMenu_->menuAction());
     setContextMenuPolicy(Qt::ActionsContextMenu);
-    // Nothing in the fixed layout can point to it: the log's and the
-    // summary's tooltips, and what screen readers say of them, do.
-    const QString findAnalysis =
-        tr("右クリックのメニューの「%1」(%2) で、厳密な確率とグラフの分析ウィンドウが開きます。")
-            .arg(analysisAction->text(), analysisAction->shortcut().toString(QKeySequence::NativeText));
-    Memo1->setToolTip(findAnalysis);
-    Memo1->setAccessibleDescription(tr("試行ごとの結果。") + findAnalysis);
-    Label7->setToolTip(findAnalysis);
-    Label7->setAccessibleDescription(tr("集計: 総カウント、当たりの数と割合。") + findAnalysis);
+
+    RetranslateUi();
     // Made now, hidden, so that it has followed the whole run when it opens.
     analysis_ = new TAnalysisWindow(*this);
 
     ReadDecimalSeparator();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::RetranslateUi() {
+    //: The question is one sentence with the five fields set into it: pool size,
+    //: draws, least A, least B, least C. Part 1 of 6, before the pool size.
+    Label1->setText(tr("総数"));
+    //: Part 2, after the pool size.
+    Label6->setText(tr("枚の地域で、"));
+    //: Part 3, after the number of draws, before the least number of A.
+    Label2->setText(tr("回引いたときAを"));
+    //: Part 4, between the least numbers of A and B.
+    Label3->setText(tr("枚、Bを"));
+    //: Part 5, between the least numbers of B and C.
+    Label4->setText(tr("枚、Cを"));
+    //: Part 6, after the least number of C: the end of the question.
+    Label5->setText(tr("枚以上引く割合は？"));
+    Total->setAccessibleName(tr("カードの総数"));
+    Nums->setAccessibleName(tr("引く回数"));
+    CountA->setAccessibleName(tr("Aの最低枚数"));
+    CountB->setAccessibleName(tr("Bの最低枚数"));
+    CountC->setAccessibleName(tr("Cの最低枚数"));
+    Memo1->setAccessibleName(tr("試行の記録"));
+    Button1->setAccessibleDescription(tr("シミュレーションの開始と停止"));
+    ShowCaption(caption_);
+    analysisAction_->setText(tr("分析…"));
+    // Nothing in the fixed layout can point to it: the log's and the
+    // summary's tooltips, and what screen readers say of them, do.
+    const QString findAnalysis =
+        tr("右クリックのメニューの「%1」(%2) で、厳密な確率とグラフの分析ウィンドウが開きます。")
+            .arg(analysisAction_->text(), analysisAction_->shortcut().toString(QKeySequence::NativeText));
+    Memo1->setToolTip(findAnalysis);
+    Memo1->setAccessibleDescription(tr("試行ごとの結果。") + findAnalysis);
+    Label7->setToolTip(findAnalysis);
+    Label7->setAccessibleDescription(tr("集計: 総カウント、当たりの数と割合。") + findAnalysis);
+    languageMenu_->setTitle(tr("表示言語"));
+    const TLanguage language = CurrentLanguage();
+    japaneseAction_->setChecked(language == TLanguage::Japanese);
+    englishAction_->setChecked(language == TLanguage::English);
+    PlaceSentence();
+}
+
+void TForm1::ShowCaption(TCaption caption) {
+    caption_ = caption;
+    switch (caption) {
+    case TCaption::FirstStart: Button1->setText(tr("START!")); break;
+    case TCaption::Stop: Button1->setText(tr("Stop !")); break;
+    case TCaption::Start: Button1->setText(tr("Start!")); break;
+    }
+}
+
+// Japanese: the layout's fixed places. English: the labels sized to their
+// text and each field right after the text before it, on one line; the log,
+// the summary and the button widen with it where the line is longer.
+void TForm1::PlaceSentence() {
+    QLabel* const labels[] = {Label1, Label6, Label2, Label3, Label4, Label5};
+    for (QLabel* label : labels) {
+        label->adjustSize();
+    }
+    if (CurrentLanguage() == TLanguage::Japanese) {
+        const int lefts[] = {8, 80, 184, 288, 344, 400};
+        for (std::size_t i = 0; i < std::size(labels); ++i) {
+            labels[i]->move(lefts[i], 8);
+        }
+        Total->setGeometry(TotalPlace);
+        Nums->setGeometry(NumsPlace);
+        CountA->setGeometry(CountAPlace);
+        CountB->setGeometry(CountBPlace);
+        CountC->setGeometry(CountCPlace);
+        Memo1->setGeometry(Memo1Place);
+        Label7->setGeometry(Label7Place);
+        Button1->setGeometry(Button1Place);
+        if (widenedTo_.isValid() && size() == widenedTo_) {
+            resize(widenedFrom_);
+        }
+        widenedFrom_ = widenedTo_ = QSize();
+        return;
+    }
+    QWidget* const sentence[] = {Label1, Total, Label6, Nums, Label2, CountA, Label3, CountB, Label4, CountC, Label5};
+    int left = Memo1Place.left();
+    for (QWidget* part : sentence) {
+        // Labels sit level with the fields' text.
+        const bool label = qobject_cast<QLabel*>(part) != nullptr;
+        part->move(left, TotalPlace.top() + (label ? (TotalPlace.height() - part->height()) / 2 : 0));
+        left = part->x() + part->width() + SentenceGap;
+    }
+    const int right = left - SentenceGap;
+    const int logWidth = std::max(Memo1Place.width(), right - Memo1Place.left());
+    const int widening = logWidth - Memo1Place.width();
+    Memo1->setGeometry(Memo1Place.adjusted(0, 0, widening, 0));
+    // Tall enough for its font: only the Japanese layout cuts it to 12 pixels.
+    QRect summary = Label7Place.adjusted(0, 0, widening, 0);
+    summary.setHeight(std::max(summary.height(), Label7->fontMetrics().height()));
+    Label7->setGeometry(summary);
+    Button1->setGeometry(Button1Place.translated(widening, 0));
+    const int width = LayoutSize.width() + widening;
+    if (this->width() < width) {
+        if (!widenedTo_.isValid()) {
+            widenedFrom_ = size();
+        }
+        resize(width, height());
+        widenedTo_ = size();
+    }
 }
 
 void TForm1::Button1Click() {
@@ -186,9 +306,11 @@ void TForm1::Button1Click() {
     }
     const std::uint32_t seed = clock_();
     run_.Start(seed);
+    // The run's lines keep the language it starts in.
+    run_.SetLanguage(CurrentLanguage());
     emit RunStarted(seed, CurrentSettings());
     Timer1->SetEnabled(true); // may throw; the caption then stays as it was
-    Button1->setText(StopCaption);
+    ShowCaption(TCaption::Stop);
 }
 
 void TForm1::Timer1Timer() {
@@ -237,13 +359,15 @@ TNumberField* TForm1::ReadAsNumber(QLineEdit& field, std::int32_t fallback) {
 
 void TForm1::StopRun() {
     Timer1->SetEnabled(false);
-    Button1->setText(StartCaption);
+    ShowCaption(TCaption::Start);
     emit RunStopped();
 }
 
 void TForm1::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LocaleChange) {
         ReadDecimalSeparator();
+    } else if (event->type() == QEvent::LanguageChange) {
+        RetranslateUi();
     }
     QWidget::changeEvent(event);
 }

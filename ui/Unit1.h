@@ -17,7 +17,10 @@
 // TRunTimer (run_timer.h), AppendLogLine (log_view.h), the copy menus
 // (copyable_text.h), KeepOnScreen (window_placement.h) and TApplication
 // (application.h) are the small pieces where Qt differs from what the window
-// needs.
+// needs. Every text goes through tr() (Japanese source, English from
+// translations/) and is set again by RetranslateUi when the language changes
+// (language.h); in Japanese the sentence keeps its fixed layout, in English
+// its labels size to their text and the fields follow.
 
 #include "core/draw_generator.h"
 #include "core/trial_engine.h"
@@ -27,10 +30,13 @@
 #include "ui/seconds_clock.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+class QAction;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -49,6 +55,7 @@ class TForm1 : public TRunSource {
 public:
     TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock clock,
            QWidget* parent = nullptr);
+    ~TForm1() override;
 
     QLabel* Label1;
     QLineEdit* Total;
@@ -81,9 +88,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Which of the button's three captions it shows.
+    enum class TCaption { FirstStart, Stop, Start };
+
     TNumberField* ReadAsNumber(QLineEdit& field, std::int32_t fallback);
     void StopRun();
     void ReadDecimalSeparator();
+    void RetranslateUi();
+    void ShowCaption(TCaption caption);
+    void PlaceSentence();
 
     TRunLoop run_;
     TSecondsClock clock_;
@@ -94,6 +107,17 @@ private:
     TNumberField* countCNumber_;
     bool placedOnScreen_ = false;
     TAnalysisWindow* analysis_ = nullptr;
+    TCaption caption_ = TCaption::FirstStart;
+    QAction* analysisAction_ = nullptr;
+    // A window of its own: no child of this one, whose font it would not take.
+    std::unique_ptr<QMenu> languageMenu_;
+    QAction* japaneseAction_ = nullptr;
+    QAction* englishAction_ = nullptr;
+    // The size the window had before English widened it, and the size it
+    // was widened to: back in Japanese it takes the first again, unless the
+    // user has resized it since.
+    QSize widenedFrom_;
+    QSize widenedTo_;
 };
 
 // The program's one window, set by the program entry while it is open.

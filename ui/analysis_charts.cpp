@@ -4,6 +4,7 @@
 
 #include <QAreaSeries>
 #include <QChart>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QImage>
@@ -92,9 +93,8 @@ void PrepareView(QChartView& view) {
     view.setMinimumSize(220, 160);
 }
 
-QChart* NewChart(const QString& title) {
+QChart* NewChart() {
     auto* chart = new QChart;
-    chart->setTitle(title);
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->setMargins(QMargins(4, 4, 4, 4));
     // Animations would repaint for a while after every update.
@@ -179,20 +179,16 @@ QImage CardMark(int card) {
 
 // The chart goes to the constructor: setChart() would leave the view's own
 // first chart without an owner.
-TConvergenceChart::TConvergenceChart(QWidget* parent)
-    : QChartView(NewChart(tr("割合の収束")), parent) {
+TConvergenceChart::TConvergenceChart(QWidget* parent) : QChartView(NewChart(), parent) {
     QChart* chart = this->chart();
-    setAccessibleName(tr("割合の収束グラフ"));
     PrepareView(*this);
 
     trialsAxis_ = new QLogValueAxis;
     trialsAxis_->setBase(10);
     // Whole numbers in full, never "1e+06"; the ticks are powers of ten.
     trialsAxis_->setLabelFormat(QStringLiteral("%.0f"));
-    trialsAxis_->setTitleText(tr("試行数"));
     trialsAxis_->setRange(1, 10);
     ratioAxis_ = new QValueAxis;
-    ratioAxis_->setTitleText(tr("当たりの割合"));
     SetRoundRange(*ratioAxis_, 0, 1, RoundTickStep(1, 5));
     chart->addAxis(trialsAxis_, Qt::AlignBottom);
     chart->addAxis(ratioAxis_, Qt::AlignLeft);
@@ -201,25 +197,45 @@ TConvergenceChart::TConvergenceChart(QWidget* parent)
     upper_ = new QLineSeries(this);
     lower_ = new QLineSeries(this);
     band_ = new QAreaSeries(upper_, lower_);
-    band_->setName(tr("95%信頼区間"));
     band_->setColor(QColor(90, 140, 220, 70));
     band_->setBorderColor(QColor(90, 140, 220, 120));
     chart->addSeries(band_);
     band_->attachAxis(trialsAxis_);
     band_->attachAxis(ratioAxis_);
 
-    ratio_ = AddSeries<QLineSeries>(*chart, tr("推定値"), *trialsAxis_, *ratioAxis_);
+    ratio_ = AddSeries<QLineSeries>(*chart, QString(), *trialsAxis_, *ratioAxis_);
     ratio_->setColor(QColor(20, 60, 160));
-    exactLine_ = AddSeries<QLineSeries>(*chart, tr("厳密値"), *trialsAxis_, *ratioAxis_);
+    exactLine_ = AddSeries<QLineSeries>(*chart, QString(), *trialsAxis_, *ratioAxis_);
     exactLine_->setPen(QPen(QColor(200, 30, 30), 2));
-    idealLine_ = AddSeries<QLineSeries>(*chart, tr("理想値 (1/N)"), *trialsAxis_, *ratioAxis_);
+    idealLine_ = AddSeries<QLineSeries>(*chart, QString(), *trialsAxis_, *ratioAxis_);
     idealLine_->setPen(QPen(QColor(120, 120, 120), 1, Qt::DashLine));
-    limitLine_ = AddSeries<QLineSeries>(*chart, tr("実行の極限"), *trialsAxis_, *ratioAxis_);
+    limitLine_ = AddSeries<QLineSeries>(*chart, QString(), *trialsAxis_, *ratioAxis_);
     limitLine_->setPen(QPen(QColor(150, 60, 170), 2, Qt::DashDotLine));
-    changes_ = AddSeries<QScatterSeries>(*chart, tr("設定の変更"), *trialsAxis_, *ratioAxis_);
+    changes_ = AddSeries<QScatterSeries>(*chart, QString(), *trialsAxis_, *ratioAxis_);
     changes_->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
     changes_->setMarkerSize(11);
     changes_->setColor(QColor(230, 140, 0));
+    RetranslateUi();
+}
+
+void TConvergenceChart::RetranslateUi() {
+    chart()->setTitle(tr("割合の収束"));
+    setAccessibleName(tr("割合の収束グラフ"));
+    trialsAxis_->setTitleText(tr("試行数"));
+    ratioAxis_->setTitleText(tr("当たりの割合"));
+    band_->setName(tr("95%信頼区間"));
+    ratio_->setName(tr("推定値"));
+    exactLine_->setName(tr("厳密値"));
+    idealLine_->setName(tr("理想値 (1/N)"));
+    limitLine_->setName(tr("実行の極限"));
+    changes_->setName(tr("設定の変更"));
+}
+
+void TConvergenceChart::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        RetranslateUi();
+    }
+    QChartView::changeEvent(event);
 }
 
 void TConvergenceChart::SetNumberStyle(const TNumberStyle& style, const QLocale& locale) {
@@ -326,24 +342,20 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
     setAccessibleDescription(description);
 }
 
-TCountsChart::TCountsChart(QWidget* parent)
-    : QChartView(NewChart(tr("1回の試行で引いた枚数 (印: 実測、破線: 厳密)")), parent) {
+TCountsChart::TCountsChart(QWidget* parent) : QChartView(NewChart(), parent) {
     QChart* chart = this->chart();
-    setAccessibleName(tr("枚数の分布グラフ"));
     PrepareView(*this);
 
     countAxis_ = new QValueAxis;
-    countAxis_->setTitleText(tr("枚数"));
     SetRoundRange(*countAxis_, -0.5, 4.5, {1, 0});
     shareAxis_ = new QValueAxis;
-    shareAxis_->setTitleText(tr("試行の割合"));
     SetRoundRange(*shareAxis_, 0, 1, RoundTickStep(1, 5));
     chart->addAxis(countAxis_, Qt::AlignBottom);
     chart->addAxis(shareAxis_, Qt::AlignLeft);
 
     for (int card = 0; card < 3; ++card) {
         TCardSeries& series = cards_[card];
-        series.Exact = AddSeries<QLineSeries>(*chart, tr("%1 厳密").arg(CardNames[card]), *countAxis_, *shareAxis_);
+        series.Exact = AddSeries<QLineSeries>(*chart, QString(), *countAxis_, *shareAxis_);
         // Dashes that leave room for the other cards' dashes: where the exact
         // lines coincide (equal shares, as in a pool of 99) each still shows.
         QPen dashes(CardColors[card], 1.5);
@@ -368,6 +380,24 @@ TCountsChart::TCountsChart(QWidget* parent)
             marker->setBrush(Qt::NoBrush);
         }
     }
+    RetranslateUi();
+}
+
+void TCountsChart::RetranslateUi() {
+    chart()->setTitle(tr("1回の試行で引いた枚数 (印: 実測、破線: 厳密)"));
+    setAccessibleName(tr("枚数の分布グラフ"));
+    countAxis_->setTitleText(tr("枚数"));
+    shareAxis_->setTitleText(tr("試行の割合"));
+    for (int card = 0; card < 3; ++card) {
+        cards_[card].Exact->setName(tr("%1 厳密").arg(CardNames[card]));
+    }
+}
+
+void TCountsChart::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        RetranslateUi();
+    }
+    QChartView::changeEvent(event);
 }
 
 void TCountsChart::SetNumberStyle(const TNumberStyle& style, const QLocale& locale) {

@@ -48,7 +48,14 @@ public:
     QLineSeries* LimitSeries() const { return limitLine_; }
     QScatterSeries* ChangeSeries() const { return changes_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The titles and names, again when the language changes; the description
+    // follows at the next Show.
+    void RetranslateUi();
+
     TNumberStyle style_;
     bool wholeRange_ = false;
     QLineSeries* ratio_;
@@ -79,7 +86,14 @@ public:
     };
     const TCardSeries& Card(int card) const { return cards_[card]; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The titles and names, again when the language changes; the description
+    // follows at the next Show.
+    void RetranslateUi();
+
     TNumberStyle style_;
     TCardSeries cards_[3];
     QValueAxis* countAxis_;

@@ -61,11 +61,11 @@ constexpr QSize PreferredSize(860, 620);
 
 const QString Nothing = QStringLiteral("—");
 
-TFigureField* AddFigure(QGridLayout& grid, int row, int column, const QString& caption, const QString& name) {
-    auto* label = new QLabel(caption);
+// Its caption comes with the language (RetranslateUi).
+TFigureField* AddFigure(QGridLayout& grid, int row, int column, const QString& name) {
+    auto* label = new QLabel;
     auto* field = new TFigureField;
     field->setObjectName(name);
-    field->setAccessibleName(caption);
     field->setMinimumWidth(100);
     label->setBuddy(field);
     grid.addWidget(label, row, column);
@@ -216,7 +216,6 @@ TAnalysisWindow::TAnalysisWindow(TRunSource& source)
                     LimitDone(ask, limit);
                 }) {
     setObjectName(QStringLiteral("AnalysisWindow"));
-    setWindowTitle(tr("分析 - Corvanel"));
     setFont(source.font());
     resize(PreferredSize);
     ReadNumberStyle();
@@ -239,6 +238,7 @@ TAnalysisWindow::TAnalysisWindow(TRunSource& source)
     connect(&source, &TRunSource::TickShown, this, &TAnalysisWindow::OnTickShown);
     connect(&source, &TRunSource::SettingsEdited, this, &TAnalysisWindow::OnSettingsEdited);
     running_ = source.Running();
+    RetranslateUi();
 }
 
 // The controls and charts cost a few milliseconds, so they wait for the first
@@ -249,16 +249,14 @@ void TAnalysisWindow::BuildControls() {
     }
     built_ = true;
     auto* figures = new QGridLayout;
-    exactValue_ = AddFigure(*figures, 0, 0, tr("厳密な確率"), QStringLiteral("ExactValue"));
-    idealValue_ = AddFigure(*figures, 0, 2, tr("理想の確率 (1/N)"), QStringLiteral("IdealValue"));
-    valueCounts_ = AddFigure(*figures, 1, 0, tr("32768 値のうち各カード"), QStringLiteral("ValueCounts"));
-    runLimit_ = AddFigure(*figures, 1, 2, tr("実行の極限"), QStringLiteral("RunLimit"));
-    runLimit_->setToolTip(tr("この実行の割合が近づく値。生成器は 2^31 個の状態を一巡するだけなので、"
-                             "1 試行 n 回の実行には異なる試行が限られた数しかなく、割合はその中の当たりの割合に近づきます。"));
-    estimate_ = AddFigure(*figures, 2, 0, tr("推定値"), QStringLiteral("Estimate"));
-    interval_ = AddFigure(*figures, 2, 2, tr("95%信頼区間"), QStringLiteral("Interval"));
-    standardErrors_ = AddFigure(*figures, 3, 0, tr("ずれ"), QStringLiteral("StandardErrors"));
-    trialsNeeded_ = AddFigure(*figures, 3, 2, tr("±0.001 までの試行"), QStringLiteral("TrialsNeeded"));
+    exactValue_ = AddFigure(*figures, 0, 0, QStringLiteral("ExactValue"));
+    idealValue_ = AddFigure(*figures, 0, 2, QStringLiteral("IdealValue"));
+    valueCounts_ = AddFigure(*figures, 1, 0, QStringLiteral("ValueCounts"));
+    runLimit_ = AddFigure(*figures, 1, 2, QStringLiteral("RunLimit"));
+    estimate_ = AddFigure(*figures, 2, 0, QStringLiteral("Estimate"));
+    interval_ = AddFigure(*figures, 2, 2, QStringLiteral("Interval"));
+    standardErrors_ = AddFigure(*figures, 3, 0, QStringLiteral("StandardErrors"));
+    trialsNeeded_ = AddFigure(*figures, 3, 2, QStringLiteral("TrialsNeeded"));
     figures->setColumnStretch(1, 1);
     figures->setColumnStretch(3, 1);
 
@@ -277,9 +275,8 @@ void TAnalysisWindow::BuildControls() {
     chartRow->addWidget(convergence_, 3);
     chartRow->addWidget(counts_, 2);
 
-    save_ = new QPushButton(tr("保存…"));
+    save_ = new QPushButton;
     save_->setObjectName(QStringLiteral("SaveButton"));
-    save_->setAccessibleDescription(tr("グラフを PNG か SVG で、数値を CSV で保存"));
     connect(save_, &QPushButton::clicked, this, &TAnalysisWindow::AskWhereToSave);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(runNote_, 1);
@@ -293,14 +290,45 @@ void TAnalysisWindow::BuildControls() {
     plan_->SetNumberStyle(style_);
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("AnalysisTabs"));
-    tabs_->addTab(runTab, tr("実行"));
-    tabs_->addTab(plan_, tr("計画"));
+    tabs_->addTab(runTab, QString());
+    tabs_->addTab(plan_, QString());
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_, 1);
     layout->addLayout(bottom);
+    RetranslateUi();
+}
+
+void TAnalysisWindow::RetranslateUi() {
+    setWindowTitle(tr("分析 - Corvanel"));
+    if (!built_) {
+        return;
+    }
+    SetFigureCaption(*exactValue_, tr("厳密な確率"));
+    SetFigureCaption(*idealValue_, tr("理想の確率 (1/N)"));
+    SetFigureCaption(*valueCounts_, tr("32768 値のうち各カード"));
+    SetFigureCaption(*runLimit_, tr("実行の極限"));
+    static_cast<TFigureField*>(runLimit_)->SetExplanation(
+        tr("この実行の割合が近づく値。生成器は 2^31 個の状態を一巡するだけなので、"
+           "1 試行 n 回の実行には異なる試行が限られた数しかなく、割合はその中の当たりの割合に近づきます。"));
+    SetFigureCaption(*estimate_, tr("推定値"));
+    SetFigureCaption(*interval_, tr("95%信頼区間"));
+    SetFigureCaption(*standardErrors_, tr("ずれ"));
+    SetFigureCaption(*trialsNeeded_, tr("±0.001 までの試行"));
+    save_->setText(tr("保存…"));
+    save_->setAccessibleDescription(tr("グラフを PNG か SVG で、数値を CSV で保存"));
+    tabs_->setTabText(0, tr("実行"));
+    tabs_->setTabText(1, tr("計画"));
+    if (!exactError_.isEmpty()) {
+        exactError_ = tr("計算できません");
+    }
+    // The figures and the charts' descriptions are written anew.
     ShowExact();
     ShowRun();
+    dirty_ = true;
+    if (isVisible()) {
+        RefreshNow();
+    }
 }
 
 // A calculation still running keeps only copies of its settings; its result is
@@ -417,7 +445,9 @@ void TAnalysisWindow::showEvent(QShowEvent* event) {
 }
 
 void TAnalysisWindow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::LocaleChange) {
+    if (event->type() == QEvent::LanguageChange) {
+        RetranslateUi();
+    } else if (event->type() == QEvent::LocaleChange) {
         ReadNumberStyle();
         if (built_) {
             convergence_->SetNumberStyle(style_, locale());

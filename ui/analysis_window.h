@@ -116,6 +116,8 @@ protected:
 
 private:
     void BuildControls();
+    // Every text it sets itself, again: at the build and when the language changes.
+    void RetranslateUi();
     void PlaceBesideOwner();
     void ReadNumberStyle();
     QString SettingsText(const TTrialSettings& settings) const;

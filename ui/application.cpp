@@ -5,7 +5,6 @@
 #include "core/version.h"
 
 #include <QMessageBox>
-#include <QTranslator>
 
 namespace corvanel {
 
@@ -35,16 +34,6 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         ShowException(error);
         return false;
     }
-}
-
-bool InstallQtTranslations(QCoreApplication& application, const QString& directory) {
-    auto* translator = new QTranslator(&application);
-    // "qt_ja" gathers the catalogues of every Qt module.
-    if (!translator->load(QStringLiteral("qt_ja"), directory)) {
-        delete translator;
-        return false;
-    }
-    return QCoreApplication::installTranslator(translator);
 }
 
 void TApplication::ShowException(const std::exception& error) {

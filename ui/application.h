@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QApplication>
-#include <QLibraryInfo>
 #include <QString>
 
 #include <exception>
@@ -29,12 +28,6 @@ public:
     // --version.
     static void SetIdentity();
 };
-
-// Loads Qt's own Japanese translations (standard menus, dialogs and buttons)
-// from `directory`, whatever the system's locale, so they read like the rest
-// of the window. Returns false, changing nothing, where they are missing.
-bool InstallQtTranslations(QCoreApplication& application,
-                           const QString& directory = QLibraryInfo::path(QLibraryInfo::TranslationsPath));
 
 // Runs a handler that Qt's own code calls (a signal, a timer). Qt's code is not
 // built for exceptions to pass through it, so an error is shown right here, by

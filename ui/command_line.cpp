@@ -3,6 +3,7 @@
 #include "ui/command_line.h"
 
 #include "ui/application.h"
+#include "ui/language.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -23,6 +24,11 @@ void DescribeOptions(QCommandLineParser& parser) {
         "Estimates a card-draw probability by simulation, in a window."));
     // Qt's own options are single-dash words (-platform offscreen).
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption({QStringLiteral("lang"),
+                      QStringLiteral("The window's language for this run: en or ja. Without it, the one last "
+                                     "chosen in the window, else the system's (English where it is English, "
+                                     "else Japanese)."),
+                      QStringLiteral("en|ja")});
     parser.addHelpOption();
     parser.addVersionOption();
 }
@@ -99,12 +105,23 @@ std::optional<int> RejectLeftoverArguments(const QStringList& arguments) {
         error = parser.errorText();
     } else if (!parser.positionalArguments().isEmpty()) {
         error = QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().constFirst());
+    } else if (parser.isSet(QStringLiteral("lang")) && !LanguageFromCode(parser.value(QStringLiteral("lang")))) {
+        error = QStringLiteral("--lang takes en or ja, not '%1'.").arg(parser.value(QStringLiteral("lang")));
     }
     if (error.isEmpty()) {
         return std::nullopt;
     }
     Print(stderr, QStringLiteral("%1: %2 See --help.\n").arg(QCoreApplication::applicationName(), error));
     return 1;
+}
+
+std::optional<TLanguage> AskedLanguage(const QStringList& arguments) {
+    QCommandLineParser parser;
+    DescribeOptions(parser);
+    if (!parser.parse(arguments) || !parser.isSet(QStringLiteral("lang"))) {
+        return std::nullopt;
+    }
+    return LanguageFromCode(parser.value(QStringLiteral("lang")));
 }
 
 } // namespace corvanel

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #pragma once
 
+#include "text/language.h"
+
 #include <QStringList>
 
 #include <optional>
@@ -17,8 +19,12 @@ namespace corvanel {
 std::optional<int> HandleCommandLineBeforeWindow(int argc, char** argv);
 
 // After it, once Qt has taken its own options (-platform, -style, ...): any
-// argument left is an error.
+// argument left is an error, and so is a --lang other than en or ja.
 std::optional<int> RejectLeftoverArguments(const QStringList& arguments);
+
+// The language --lang asks for, for this run only; none without it. The
+// arguments have passed RejectLeftoverArguments.
+std::optional<TLanguage> AskedLanguage(const QStringList& arguments);
 
 // Why no window can be shown, or empty when one can: `platform` is the Qt
 // platform asked for (-platform or QT_QPA_PLATFORM), empty when none was.

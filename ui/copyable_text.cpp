@@ -74,16 +74,17 @@ void AddWindowActions(QMenu& menu, const QWidget& control) {
 
 QMenu* CreateSummaryMenu(QLabel& summary) {
     auto* menu = new QMenu(&summary);
-    QAction* copy = menu->addAction(QStringLiteral("コピー(&C)"), &summary, [&summary] {
-        QApplication::clipboard()->setText(summary.hasSelectedText() ? summary.selectedText()
-                                                                     : summary.text());
-    });
+    QAction* copy =
+        menu->addAction(QCoreApplication::translate("corvanel::CopyableText", "コピー(&C)"), &summary, [&summary] {
+            QApplication::clipboard()->setText(summary.hasSelectedText() ? summary.selectedText() : summary.text());
+        });
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(!summary.text().isEmpty());
-    QAction* selectAll = menu->addAction(QStringLiteral("すべて選択(&A)"), &summary, [&summary] {
-        EnableSelection(summary);
-        summary.setSelection(0, static_cast<int>(summary.text().size()));
-    });
+    QAction* selectAll =
+        menu->addAction(QCoreApplication::translate("corvanel::CopyableText", "すべて選択(&A)"), &summary, [&summary] {
+            EnableSelection(summary);
+            summary.setSelection(0, static_cast<int>(summary.text().size()));
+        });
     selectAll->setEnabled(!summary.text().isEmpty());
     AddWindowActions(*menu, summary);
     return menu;

@@ -2,9 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #pragma once
 
+#include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
@@ -13,7 +15,8 @@ namespace corvanel {
 // A figure: read-only text that can be selected and copied, and read over the
 // accessibility bus under its caption. Narrower than its text, it keeps the
 // beginning and ends in "…" (the whole text in its tooltip) until it has the
-// keyboard, when it scrolls as any line edit does.
+// keyboard, when it scrolls as any line edit does. Its tooltip also carries
+// what the figure means, where it has an explanation.
 class TFigureField : public QLineEdit {
 public:
     TFigureField() {
@@ -25,6 +28,12 @@ public:
         QPalette transparent = palette();
         transparent.setColor(QPalette::Base, Qt::transparent);
         setPalette(transparent);
+    }
+
+    // The tooltip's lasting part, after the whole text of a cut figure.
+    void SetExplanation(const QString& explanation) {
+        explanation_ = explanation;
+        UpdateTooltip();
     }
 
     void SetFigure(const QString& text) {
@@ -68,11 +77,34 @@ private:
 
     void UpdateTooltip() {
         const bool cut = fontMetrics().horizontalAdvance(text()) > TextRoom().width();
-        const QString tip = cut ? text() : QString();
+        QStringList parts;
+        if (cut) {
+            parts.append(text());
+        }
+        if (!explanation_.isEmpty()) {
+            parts.append(explanation_);
+        }
+        const QString tip = parts.join(QStringLiteral("\n\n"));
         if (toolTip() != tip) {
             setToolTip(tip);
         }
     }
+
+    QString explanation_;
 };
+
+// Names a figure: the label that is its buddy, and its accessible name. Set
+// again when the language changes.
+inline void SetFigureCaption(QLineEdit& field, const QString& caption) {
+    field.setAccessibleName(caption);
+    if (field.parentWidget() == nullptr) {
+        return;
+    }
+    for (QLabel* label : field.parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        if (label->buddy() == &field) {
+            label->setText(caption);
+        }
+    }
+}
 
 } // namespace corvanel

@@ -5,9 +5,11 @@
 #include "ui/Unit1.h"
 #include "ui/application.h"
 #include "ui/command_line.h"
+#include "ui/language.h"
 
 #include <QIcon>
 #include <QImageReader>
+#include <QLocale>
 
 #include <exception>
 #include <optional>
@@ -34,8 +36,11 @@ int main(int argc, char* argv[]) {
         return *exitCode;
     }
     QApplication::setWindowIcon(ApplicationIcon());
-    // Without them Qt's own menus stay in English; the program works either way.
-    corvanel::InstallQtTranslations(application);
+    // --lang for this run, else the last choice made in the window, else the
+    // system's. Without Qt's Japanese catalogue its own menus stay English;
+    // the program works either way.
+    corvanel::SetLanguage(corvanel::StartLanguage(corvanel::AskedLanguage(QApplication::arguments()),
+                                                  corvanel::StoredLanguage(), QLocale::system().uiLanguages()));
 
     // The model lives as long as the program, outside the window.
     corvanel::TRunTotals totals;

@@ -84,7 +84,8 @@ QString FallbackNotice(std::int32_t fallback, const QString& text) {
     if (fullWidthDigits) {
         return TNumberField::tr("全角数字は数として読めないため %1 として扱います。半角数字で入力してください").arg(value);
     }
-    return QStringLiteral("数として読めないため %1 として扱います").arg(value);
+    //: A field's tooltip and accessible description when its text is no number.
+    return TNumberField::tr("数として読めないため %1 として扱います").arg(value);
 }
 
 TNumberField::TNumberField(QLineEdit& field, std::int32_t fallback)
@@ -190,6 +191,9 @@ void TNumberField::AfterLongEdit(qsizetype length) {
 }
 
 bool TNumberField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &field_ && event->type() == QEvent::LanguageChange) {
+        ShowWhatIsRead(); // its words again, in the new language
+    }
     if (watched == &field_ && event->type() == QEvent::KeyPress && !field_.isReadOnly() &&
         EditLongTextFor(static_cast<QKeyEvent&>(*event))) {
         return true;

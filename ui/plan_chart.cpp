@@ -4,6 +4,7 @@
 
 #include <QCategoryAxis>
 #include <QChart>
+#include <QEvent>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -43,24 +44,19 @@ std::optional<std::int32_t> LevelDraws(const TDrawPlan& plan, std::size_t level)
 
 TPlanChart::TPlanChart(QWidget* parent) : QChartView(new QChart, parent) {
     QChart* chart = this->chart();
-    chart->setTitle(tr("引く回数と当たりの確率"));
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->setAnimationOptions(QChart::NoAnimation);
-    setAccessibleName(tr("必要な回数のグラフ"));
 
     linearAxis_ = new QValueAxis(this);
     linearAxis_->setLabelFormat(QStringLiteral("%.0f"));
-    linearAxis_->setTitleText(tr("1回の試行で引く回数"));
     logAxis_ = new QLogValueAxis(this);
     logAxis_->setBase(10);
     logAxis_->setLabelFormat(QStringLiteral("%.0f"));
-    logAxis_->setTitleText(tr("1回の試行で引く回数 (対数)"));
     chanceAxis_ = new QValueAxis;
     chanceAxis_->setRange(0, 1);
     chanceAxis_->setTickCount(6);
     chanceAxis_->setLabelFormat(QStringLiteral("%.1f"));
-    chanceAxis_->setTitleText(tr("当たりの確率"));
     chart->addAxis(linearAxis_, Qt::AlignBottom);
     chart->addAxis(chanceAxis_, Qt::AlignLeft);
     // The levels and their draw counts, named at their heights on the right
@@ -85,9 +81,9 @@ TPlanChart::TPlanChart(QWidget* parent) : QChartView(new QChart, parent) {
         levelLines_[level]->setPen(QPen(QColor(150, 150, 150), 1, Qt::DotLine));
         HideFromLegend(*chart, levelLines_[level]);
     }
-    exact_ = add(new QLineSeries, tr("厳密値"));
+    exact_ = add(new QLineSeries, QString());
     exact_->setPen(QPen(QColor(200, 30, 30), 2));
-    ideal_ = add(new QLineSeries, tr("理想値 (1/N)"));
+    ideal_ = add(new QLineSeries, QString());
     ideal_->setPen(QPen(QColor(120, 120, 120), 1.5, Qt::DashLine));
     for (std::size_t level = 0; level < 3; ++level) {
         QScatterSeries* mark = add(new QScatterSeries, LevelNames[level]);
@@ -103,15 +99,38 @@ TPlanChart::TPlanChart(QWidget* parent) : QChartView(new QChart, parent) {
     levelAnchor_->attachAxis(linearAxis_);
     levelAnchor_->attachAxis(levelAxis_);
     HideFromLegend(*chart, levelAnchor_);
-    current_ = add(new QLineSeries, tr("今の回数"));
+    current_ = add(new QLineSeries, QString());
     current_->setPen(QPen(QColor(20, 60, 160), 1, Qt::DashLine));
-    interval_ = add(new QLineSeries, tr("95%信頼区間"));
+    interval_ = add(new QLineSeries, QString());
     interval_->setPen(QPen(QColor(20, 60, 160), 3));
     HideFromLegend(*chart, interval_);
-    estimate_ = add(new QScatterSeries, tr("推定値 (95%信頼区間)"));
+    estimate_ = add(new QScatterSeries, QString());
     estimate_->setMarkerSize(9);
     estimate_->setColor(QColor(20, 60, 160));
-    Describe();
+    RetranslateUi();
+}
+
+void TPlanChart::RetranslateUi() {
+    chart()->setTitle(tr("引く回数と当たりの確率"));
+    setAccessibleName(tr("必要な回数のグラフ"));
+    linearAxis_->setTitleText(tr("1回の試行で引く回数"));
+    logAxis_->setTitleText(tr("1回の試行で引く回数 (対数)"));
+    chanceAxis_->setTitleText(tr("当たりの確率"));
+    exact_->setName(tr("厳密値"));
+    ideal_->setName(tr("理想値 (1/N)"));
+    interval_->setName(tr("95%信頼区間"));
+    estimate_->setName(tr("推定値 (95%信頼区間)"));
+    // The level labels, the current draw count and the description.
+    const std::optional<TDrawPlan> plan = plan_;
+    ShowPlan(plan ? &*plan : nullptr);
+    ShowRun(run_);
+}
+
+void TPlanChart::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        RetranslateUi();
+    }
+    QChartView::changeEvent(event);
 }
 
 QString TPlanChart::Count(std::int64_t value) const {

@@ -52,7 +52,12 @@ public:
     QLineSeries* IdealSeries() const { return ideal_; }
     bool LogarithmicDraws() const { return logarithmic_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // Every text it sets itself, again: at the start and when the language changes.
+    void RetranslateUi();
     void UseAxis(bool logarithmic);
     void FitDrawsAxis();
     void ShowLevels();

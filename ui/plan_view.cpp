@@ -5,6 +5,7 @@
 #include "stats/exact_probability.h"
 #include "ui/figure_field.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,11 +29,11 @@ bool SamePlan(const TTrialSettings& a, const TTrialSettings& b) {
     return a.PoolSize == b.PoolSize && a.NeedA == b.NeedA && a.NeedB == b.NeedB && a.NeedC == b.NeedC;
 }
 
-QLineEdit* AddFigure(QGridLayout& grid, int row, int column, const QString& caption, const QString& name) {
-    auto* label = new QLabel(caption);
+// Its caption comes with the language (RetranslateUi).
+QLineEdit* AddFigure(QGridLayout& grid, int row, int column, const QString& name) {
+    auto* label = new QLabel;
     auto* field = new TFigureField;
     field->setObjectName(name);
-    field->setAccessibleName(caption);
     field->setMinimumWidth(100);
     label->setBuddy(field);
     grid.addWidget(label, row, column);
@@ -80,7 +81,8 @@ QString CardList(const TTrialSettings& settings) {
     if (settings.NeedC > 0 && counts.C == 0) {
         cards.append(QStringLiteral("C"));
     }
-    return cards.join(QStringLiteral("、"));
+    //: Between the letters of cards that never come up: "A、B".
+    return cards.join(TPlanView::tr("、"));
 }
 
 } // namespace
@@ -107,22 +109,19 @@ TPlanView::TPlanView(QWidget* parent)
     });
 
     auto* figures = new QGridLayout;
-    draws50_ = AddFigure(*figures, 0, 0, tr("50% に必要な回数"), QStringLiteral("Draws50"));
-    draws90_ = AddFigure(*figures, 0, 2, tr("90% に必要な回数"), QStringLiteral("Draws90"));
-    draws99_ = AddFigure(*figures, 1, 0, tr("99% に必要な回数"), QStringLiteral("Draws99"));
-    expected_ = AddFigure(*figures, 1, 2, tr("揃うまでの平均の回数"), QStringLiteral("ExpectedDraws"));
-    expected_->setToolTip(tr("回数の制限なく引き続けたとき、条件を満たすまでに引く回数の期待値"));
+    draws50_ = AddFigure(*figures, 0, 0, QStringLiteral("Draws50"));
+    draws90_ = AddFigure(*figures, 0, 2, QStringLiteral("Draws90"));
+    draws99_ = AddFigure(*figures, 1, 0, QStringLiteral("Draws99"));
+    expected_ = AddFigure(*figures, 1, 2, QStringLiteral("ExpectedDraws"));
 
-    auto* targetLabel = new QLabel(tr("目標の確率 (%)"));
+    targetLabel_ = new QLabel;
     targetInput_ = new QLineEdit(QStringLiteral("90"));
     targetInput_->setObjectName(QStringLiteral("TargetPercent"));
-    targetInput_->setAccessibleName(tr("目標の確率 (%)"));
-    targetInput_->setToolTip(tr("0 より大きく 100 以下の百分率。その確率に届く最少の回数を下に示します"));
     targetInput_->setMaximumWidth(120);
-    targetLabel->setBuddy(targetInput_);
-    figures->addWidget(targetLabel, 2, 0);
+    targetLabel_->setBuddy(targetInput_);
+    figures->addWidget(targetLabel_, 2, 0);
     figures->addWidget(targetInput_, 2, 1, Qt::AlignLeft);
-    targetDraws_ = AddFigure(*figures, 2, 2, tr("目標に必要な回数"), QStringLiteral("TargetDraws"));
+    targetDraws_ = AddFigure(*figures, 2, 2, QStringLiteral("TargetDraws"));
     figures->setColumnStretch(1, 1);
     figures->setColumnStretch(3, 1);
     connect(targetInput_, &QLineEdit::textChanged, this, &TPlanView::TargetEdited);
@@ -138,8 +137,29 @@ TPlanView::TPlanView(QWidget* parent)
     layout->addLayout(figures);
     layout->addWidget(note_);
     layout->addWidget(chart_, 1);
+    RetranslateUi();
+}
+
+void TPlanView::RetranslateUi() {
+    SetFigureCaption(*draws50_, tr("50% に必要な回数"));
+    SetFigureCaption(*draws90_, tr("90% に必要な回数"));
+    SetFigureCaption(*draws99_, tr("99% に必要な回数"));
+    SetFigureCaption(*expected_, tr("揃うまでの平均の回数"));
+    static_cast<TFigureField*>(expected_)->SetExplanation(
+        tr("回数の制限なく引き続けたとき、条件を満たすまでに引く回数の期待値"));
+    targetLabel_->setText(tr("目標の確率 (%)"));
+    targetInput_->setAccessibleName(tr("目標の確率 (%)"));
+    targetInput_->setToolTip(tr("0 より大きく 100 以下の百分率。その確率に届く最少の回数を下に示します"));
+    SetFigureCaption(*targetDraws_, tr("目標に必要な回数"));
     ShowPlan();
     ShowTarget();
+}
+
+void TPlanView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        RetranslateUi();
+    }
+    QWidget::changeEvent(event);
 }
 
 // Each calculation runs with its own copy of the calculator: it may outlive

@@ -55,6 +55,9 @@ signals:
     void PlanShown();
     void TargetShown();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     struct TTargetAsk {
         TTrialSettings Settings{};
@@ -67,6 +70,8 @@ private:
     void TargetDone(const TTargetAsk& ask, const std::optional<std::int32_t>& draws, bool failed);
     void ShowPlan();
     void ShowTarget();
+    // Every text it sets itself, again: at the start and when the language changes.
+    void RetranslateUi();
     QString NeverText() const;
     QString Count(std::int64_t value) const;
 
@@ -89,6 +94,7 @@ private:
     QLineEdit* expected_;
     QLineEdit* targetInput_;
     QLineEdit* targetDraws_;
+    QLabel* targetLabel_;
     QLabel* note_;
     TPlanChart* chart_;
 };

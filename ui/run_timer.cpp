@@ -2,13 +2,16 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "ui/run_timer.h"
 
+#include <QCoreApplication>
 #include <QTimerEvent>
 
 #include <utility>
 
 namespace corvanel {
 
-TTimerUnavailable::TTimerUnavailable() : std::runtime_error("タイマーを取得できません") {}
+TTimerUnavailable::TTimerUnavailable()
+    : std::runtime_error(QCoreApplication::translate("corvanel::TRunTimer", "タイマーを取得できません").toStdString()) {
+}
 
 TRunTimer::TRunTimer(QObject* parent) : QObject(parent) {}
 

@@ -111,6 +111,9 @@ TEST(CliOptions, RejectedOptionsExitTwoNamingTheOptionAndItsText) {
         {{"--json", "--log"}, "--log and --json do not go together"},
         {{"--log=abc"}, "--log: takes no value, got 'abc'"},
         {{"--quiet=0"}, "--quiet: takes no value, got '0'"},
+        {{"--lang", "fr"}, "--lang: 'fr' is not en or ja"},
+        {{"--lang"}, "--lang: needs a value"},
+        {{"--trials", "0", "--lang=en"}, "--trials: '0' is out of range 1 to 2147483647"},
     };
     for (const TCase& c : cases) {
         const auto parsed = Parse(c.Args);
@@ -232,6 +235,54 @@ TEST(CliOptions, TargetAndCurveMakeNoTrialsSoTheRunsOptionsAreRefused) {
     EXPECT_TRUE(curve.Curve);
     EXPECT_EQ(curve.Settings.NeedB, 7);
     EXPECT_EQ(Accepted({}).Target, std::nullopt);
+}
+
+TEST(CliOptions, LanguageOnlyWhenAsked) {
+    struct TCase {
+        std::vector<std::string> Args;
+        std::optional<TLanguage> Language;
+        TLanguage Lines, Messages;
+    };
+    const TCase cases[] = {
+        {{}, std::nullopt, TLanguage::Japanese, TLanguage::English},
+        {{"--lang", "en"}, TLanguage::English, TLanguage::English, TLanguage::English},
+        {{"--lang=ja"}, TLanguage::Japanese, TLanguage::Japanese, TLanguage::Japanese},
+        {{"--lang", "en", "--lang", "ja"}, TLanguage::Japanese, TLanguage::Japanese, TLanguage::Japanese},
+    };
+    for (const TCase& c : cases) {
+        const TCliOptions options = Accepted(c.Args);
+        EXPECT_EQ(options.Language, c.Language);
+        EXPECT_EQ(LinesLanguage(options), c.Lines);
+        EXPECT_EQ(MessageLanguage(options), c.Messages);
+    }
+}
+
+// With --lang ja every message of the program's own is Japanese, wherever
+// --lang stands; the text echoed stays as given.
+TEST(CliOptions, JapaneseMessages) {
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string_view Message; // after "corvanel-cli: ", before " (--help を参照)\n"
+    };
+    const TCase cases[] = {
+        {{"--lang", "ja", "--total", "abc"}, "--total: 'abc' は 32 ビットの整数ではありません"},
+        {{"--trials", "0", "--lang=ja"}, "--trials: '0' は 1 から 2147483647 の範囲にありません"},
+        {{"--lang", "ja", "--seed", "-1"}, "--seed: '-1' は 0 から 4294967295 の乱数の種ではありません"},
+        {{"--lang", "ja", "--target", "2"}, "--target: '2' は範囲外です: 目標は 0 より大きく 1 以下です"},
+        {{"--lang", "ja", "--bogus"}, "不明なオプション '--bogus'"},
+        {{"stray", "--lang", "ja"}, "余分な引数 'stray'"},
+        {{"--lang", "ja", "--log", "--json"}, "--log と --json は一緒に使えません"},
+        {{"--lang", "ja", "--target", "0.9", "--seed", "1"}, "--target と --seed は一緒に使えません"},
+        {{"--lang", "ja", "--nums"}, "--nums: 値がありません"},
+        {{"--log=1", "--lang", "ja"}, "--log: 値をとりませんが '1' が付いています"},
+        {{"--lang", "ja", "--nums", "\x1b[2J"}, "--nums: '\\x1b[2J' は 32 ビットの整数ではありません"},
+    };
+    for (const TCase& c : cases) {
+        const auto parsed = Parse(c.Args);
+        const TCliExit* exit = Rejected(parsed);
+        ASSERT_NE(exit, nullptr) << c.Message;
+        EXPECT_EQ(exit->Stderr, "corvanel-cli: " + std::string(c.Message) + " (--help を参照)\n");
+    }
 }
 
 TEST(CliOptions, HelpAndVersionGoToStandardOutput) {

@@ -210,6 +210,52 @@ class Plan(unittest.TestCase):
         self.assertLess(float(rows[-2].split(",")[1]), 0.999)
 
 
+class Languages(unittest.TestCase):
+    """--lang: the lines, the other lines and the messages in one language; JSON the same in both."""
+
+    ENGLISH = {"当たり:": "Hit:", "はずれ:": "Miss:", "総カウント=": "Trials=", ", 当たり=": ", Hits=", ", 割合=": ", Ratio="}
+
+    def english(self, text):
+        for japanese, english in self.ENGLISH.items():
+            text = text.replace(japanese, english)
+        return text
+
+    def test_english_and_japanese(self):
+        expected = expected_text(77, 200, True, total=7)
+        values = json.loads(run("--seed", 77, "--trials", 200, "--total", 7, "--exact", "--json").stdout)
+        # The exact answers to the ten digits they are good for, the interval and the limit in full.
+        figures = [model.ratio_text(float(f"{values[name]:.9e}")) for name in ("exact", "ideal")]
+        figures += [model.ratio_text(values[name]) for name in ("interval_low", "interval_high", "cycle_limit")]
+        limit = f"{values['cycle_limit_hits']}/{values['cycle_limit_trials']} = {figures[4]}"
+        target = run("--target", "0.9", "--json")
+        cases = [
+            ("en", self.english(expected),
+             f"exact: {figures[0]}\nideal: {figures[1]}\n95% interval: {figures[2]} to {figures[3]}\n"
+             f"distinct trials: {values['distinct_trials']}\ncycle limit: {limit}\n",
+             r"^corvanel-cli: seed \d+\n$", "corvanel-cli: --total: 'x' is not a 32-bit integer; see --help\n",
+             "target: 0.9\ndraws needed: 465\n"),
+            ("ja", expected,
+             f"厳密な確率: {figures[0]}\n理想の確率 (1/N): {figures[1]}\n95%信頼区間: {figures[2]} 〜 {figures[3]}\n"
+             f"異なる試行の数: {values['distinct_trials']}\n周期での収束先: {limit}\n",
+             r"^corvanel-cli: 乱数の種 \d+\n$", "corvanel-cli: --total: 'x' は 32 ビットの整数ではありません (--help を参照)\n",
+             "目標の確率: 0.9\n必要な引く回数: 465 回\n"),
+        ]
+        for lang, lines, exact_lines, seed_note, error, target_start in cases:
+            with self.subTest(lang=lang):
+                result = run("--lang", lang, "--seed", 77, "--trials", 200, "--total", 7, "--log", "--exact")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout, lines + exact_lines)
+                self.assertRegex(run("--lang", lang, "--trials", 1).stderr, seed_note)
+                rejected = run("--lang", lang, "--total", "x")
+                self.assertEqual((rejected.returncode, rejected.stderr), (2, error))
+                self.assertTrue(run("--lang", lang, "--target", "0.9").stdout.startswith(target_start))
+                as_json = run("--lang", lang, "--seed", 77, "--trials", 200, "--total", 7, "--exact", "--json")
+                self.assertEqual(json.loads(as_json.stdout), values)
+                self.assertEqual(run("--lang", lang, "--target", "0.9", "--json").stdout, target.stdout)
+        # English lines are the Japanese ones with the words swapped, nothing else.
+        self.assertNotEqual(self.english(expected), expected)
+
+
 class SameOnEveryPath(unittest.TestCase):
     def test_every_thread_count_and_engine_path(self):
         # Several blocks of side-by-side trials, and trials that run one at a time.

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace corvanel {
 namespace {
@@ -132,10 +133,12 @@ struct TRunText {
     std::uint32_t State = 0;
 };
 
-TRunText TickedRun(std::uint32_t seed, const TTrialSettings& settings, std::int32_t trials) {
+TRunText TickedRun(std::uint32_t seed, const TTrialSettings& settings, std::int32_t trials,
+                   TLanguage language = TLanguage::Japanese) {
     TRunTotals totals;
     TDrawGenerator generator;
     TRunLoop loop(totals, generator);
+    loop.SetLanguage(language);
     loop.Start(seed);
     TRunText run;
     for (std::int32_t i = 0; i < trials; ++i) {
@@ -148,10 +151,12 @@ TRunText TickedRun(std::uint32_t seed, const TTrialSettings& settings, std::int3
     return run;
 }
 
-TRunText BatchRun(std::uint32_t seed, const TTrialSettings& settings, std::int32_t trials, unsigned threads) {
+TRunText BatchRun(std::uint32_t seed, const TTrialSettings& settings, std::int32_t trials, unsigned threads,
+                  TLanguage language = TLanguage::Japanese) {
     TRunTotals totals;
     TDrawGenerator generator;
     TRunLoop loop(totals, generator);
+    loop.SetLanguage(language);
     loop.Start(seed);
     TRunText run;
     TBatchOptions options;
@@ -194,6 +199,32 @@ TEST(RunBatch, SameAsTicksOnEveryThreadCount) {
                                             << " threads " << threads);
             ExpectSameRun(BatchRun(1700000000u, c.Settings, c.Trials, threads), expected);
         }
+    }
+}
+
+// The words differ, nothing else: each English line is its Japanese line
+// with the verdict swapped, on the ticks' path and both of the batch's.
+TEST(RunBatch, EnglishLinesMirrorTheJapaneseOnes) {
+    const auto english = [](std::string text) {
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"当たり:", "Hit:"},
+                                       {"はずれ:", "Miss:"},
+                                       {"総カウント=", "Trials="},
+                                       {", 当たり=", ", Hits="},
+                                       {", 割合=", ", Ratio="}}) {
+            for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+                text.replace(at, from.size(), to);
+            }
+        }
+        return text;
+    };
+    for (const TTrialSettings& settings : {Initial, TTrialSettings{99, 0, 0, 0, 0}}) {
+        const TRunText japanese = TickedRun(42u, settings, 300);
+        TRunText expected = japanese;
+        expected.Lines = english(japanese.Lines);
+        expected.Summary = english(japanese.Summary);
+        ASSERT_NE(expected.Lines, japanese.Lines);
+        ExpectSameRun(TickedRun(42u, settings, 300, TLanguage::English), expected);
+        ExpectSameRun(BatchRun(42u, settings, 300, 2, TLanguage::English), expected);
     }
 }
 

@@ -36,5 +36,19 @@ TEST(SummaryLine, LocaleSeparator) {
     EXPECT_EQ(SummaryLine(4, 1, ","), "総カウント=4, 当たり=1, 割合=0,25");
 }
 
+// English keeps the Japanese lines' punctuation and spacing; only the words change.
+TEST(ResultLines, EnglishWordsInTheSameShape) {
+    const TLanguage english = TLanguage::English;
+    EXPECT_EQ(TrialLine(true, {3, 2, 0}, english), "Hit:A=3, B=2,C=0");
+    EXPECT_EQ(TrialLine(false, {1, 4, 2}, english), "Miss:A=1, B=4,C=2");
+    EXPECT_EQ(TrialLine(false, {INT32_MIN, INT32_MIN, INT32_MIN}, english),
+              "Miss:A=-2147483648, B=-2147483648,C=-2147483648");
+    EXPECT_EQ(TrialLine(true, {3, 2, 0}, TLanguage::Japanese), TrialLine(true, {3, 2, 0}));
+    EXPECT_EQ(SummaryLine(4, 1, ".", english), "Trials=4, Hits=1, Ratio=0.25");
+    EXPECT_EQ(SummaryLine(1, 0, ",", english), "Trials=1, Hits=0, Ratio=0");
+    EXPECT_EQ(SummaryLine(30000, 1, ",", english), "Trials=30000, Hits=1, Ratio=3,33333333333333E-5");
+    EXPECT_EQ(SummaryLine(3, 2, ".", TLanguage::Japanese), SummaryLine(3, 2));
+}
+
 } // namespace
 } // namespace corvanel

@@ -801,7 +801,7 @@ void TAnalysisWindowTest::FiguresKeepTheirBeginning() {
         }
         QCOMPARE(field->cursorPosition(), 0);
         if (field->fontMetrics().horizontalAdvance(field->text()) > field->width()) {
-            QCOMPARE(field->toolTip(), field->text());
+            QVERIFY2(field->toolTip().startsWith(field->text()), qPrintable(field->toolTip()));
         }
     }
     // New text keeps the beginning in view too.

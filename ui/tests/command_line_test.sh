@@ -26,6 +26,7 @@ cases=(
     "1||-platform offscreen --bogus|err|1|^corvanel: .*bogus.*$"
     "1|QT_QPA_PLATFORM=wayland;xcb||err|1|^corvanel: no display .*$"
     "1|QT_QPA_PLATFORM=xcb;offscreen|--bogus|err|any|^corvanel: .*bogus.*$"
+    "1|QT_QPA_PLATFORM=offscreen|--lang fr|err|1|^corvanel: --lang takes en or ja, not 'fr'\\. See --help\\.$"
 )
 
 failures=0

@@ -3,6 +3,7 @@
 #include "ui/tests/form_fixture.h"
 
 #include "ui/copyable_text.h"
+#include "ui/language.h"
 #include "ui/number_field.h"
 
 #include <QAction>
@@ -54,7 +55,7 @@ private slots:
     void TooltipsLeadToTheAnalysis();
     void MenusListTheWindowsActions();
     void LogMenuCopiesDuringARun();
-    void QtTranslationsReadJapanese();
+    void QtTranslationsOnlyInJapanese();
 };
 
 // A drag with the mouse selects part of the summary; it never joins the tab
@@ -234,7 +235,7 @@ void TCopyableTextTest::LogMenuCopiesDuringARun() {
     QCOMPARE(QApplication::clipboard()->text(), selected);
 }
 
-void TCopyableTextTest::QtTranslationsReadJapanese() {
+void TCopyableTextTest::QtTranslationsOnlyInJapanese() {
     TFormFixture fixture;
     const auto copyText = [&fixture] {
         const std::unique_ptr<QMenu> menu(CreateLogMenu(*fixture.Form.Memo1, {}));
@@ -245,12 +246,16 @@ void TCopyableTextTest::QtTranslationsReadJapanese() {
     const QString untranslated = copyText();
     QVERIFY(!untranslated.isEmpty());
     QTemporaryDir empty;
-    QVERIFY(!InstallQtTranslations(*QCoreApplication::instance(), empty.path()));
+    QVERIFY(!SetLanguage(TLanguage::Japanese, empty.path()));
     QCOMPARE(copyText(), untranslated);
 
-    QVERIFY(InstallQtTranslations(*QCoreApplication::instance()));
+    QVERIFY(SetLanguage(TLanguage::Japanese));
     const QString translated = copyText();
     QVERIFY2(translated.contains(QStringLiteral("コピー")), qPrintable(translated));
+    // In English Qt's own texts are its source texts again.
+    QVERIFY(SetLanguage(TLanguage::English));
+    QCOMPARE(copyText(), untranslated);
+    SetLanguage(TLanguage::Japanese);
 }
 
 } // namespace corvanel::testing

@@ -1,0 +1,619 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ja">
+<context>
+    <name>corvanel::CopyableText</name>
+    <message>
+        <source>コピー(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>すべて選択(&amp;A)</source>
+        <translation>Select &amp;All</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TAnalysisWindow</name>
+    <message>
+        <source>分析 - Corvanel</source>
+        <translation>Analysis - Corvanel</translation>
+    </message>
+    <message>
+        <source>厳密な確率</source>
+        <translation>Exact probability</translation>
+    </message>
+    <message>
+        <source>理想の確率 (1/N)</source>
+        <translation>Ideal probability (1/N)</translation>
+    </message>
+    <message>
+        <source>32768 値のうち各カード</source>
+        <translation>Generator values per card</translation>
+    </message>
+    <message>
+        <source>推定値</source>
+        <translation>Estimate</translation>
+    </message>
+    <message>
+        <source>95%信頼区間</source>
+        <translation>95% confidence interval</translation>
+    </message>
+    <message>
+        <source>±0.001 までの試行</source>
+        <translation>Trials for ±0.001</translation>
+    </message>
+    <message>
+        <source>保存…</source>
+        <translation>Save…</translation>
+    </message>
+    <message>
+        <source>グラフを PNG か SVG で、数値を CSV で保存</source>
+        <translation>Saves the charts as PNG or SVG, the figures as CSV</translation>
+    </message>
+    <message>
+        <source>計算できません</source>
+        <translation>Cannot be calculated</translation>
+    </message>
+    <message>
+        <source>計算中…</source>
+        <translation>Calculating…</translation>
+    </message>
+    <message>
+        <source>なし (総数が0以下)</source>
+        <translation>None (a pool of 0 or less)</translation>
+    </message>
+    <message>
+        <source>A %1/32768、B %2/32768、C %3/32768</source>
+        <translation>A %1/32768, B %2/32768, C %3/32768</translation>
+    </message>
+    <message>
+        <source>総数 %1 枚、%2 回引いて A %3 枚、B %4 枚、C %5 枚以上</source>
+        <translation>pool of %1, %2 draws, at least %3 A, %4 B and %5 C</translation>
+    </message>
+    <message>
+        <source>実行中。</source>
+        <translation>Running.</translation>
+    </message>
+    <message>
+        <source>停止中。</source>
+        <translation>Stopped.</translation>
+    </message>
+    <message>
+        <source>まだ試行がありません。</source>
+        <translation> No trials yet.</translation>
+    </message>
+    <message>
+        <source>%1 (%2/%3)</source>
+        <translation>%1 (%2/%3)</translation>
+    </message>
+    <message>
+        <source>%1 〜 %2</source>
+        <translation>%1 to %2</translation>
+    </message>
+    <message>
+        <source>比べられません (実行の設定が今の欄と違います)</source>
+        <translation>Cannot compare (the run&apos;s settings differ from the fields)</translation>
+    </message>
+    <message>
+        <source>標準誤差の %1 倍より低い</source>
+        <translation>below %1 standard errors</translation>
+    </message>
+    <message>
+        <source>標準誤差の %1 倍より高い</source>
+        <translation>above %1 standard errors</translation>
+    </message>
+    <message>
+        <source>測れません (厳密値が 0 か 1 に近すぎます)</source>
+        <translation>Cannot be measured (the exact value is too close to 0 or 1)</translation>
+    </message>
+    <message>
+        <source>厳密値では起こらない結果</source>
+        <translation>A result the exact value rules out</translation>
+    </message>
+    <message>
+        <source>計 %1 回 (今の欄の設定で)</source>
+        <translation>%1 in all (with the fields&apos; settings)</translation>
+    </message>
+    <message>
+        <source>あと約 %1 回 (計 %2 回)</source>
+        <translation>about %1 more (%2 in all)</translation>
+    </message>
+    <message>
+        <source>達しています (%1 回以上)</source>
+        <translation>reached (%1 or more)</translation>
+    </message>
+    <message>
+        <source>途中で設定が変わり、この実行には異なる設定の試行が混ざっています (変更 %1 回、最後は %2 回目の試行から。グラフの▲)。厳密値は今の設定のものです。</source>
+        <translation> The settings changed during the run, which mixes trials of different settings (%1 changes, the last from trial %2; ▲ on the chart). The exact value is that of the current settings.</translation>
+    </message>
+    <message>
+        <source>この実行は今の欄と違う設定 (%1) で行われました。厳密値は今の欄の設定 (%2) のものです。</source>
+        <translation> This run was made with other settings (%1) than the fields&apos;. The exact value is that of the fields&apos; settings (%2).</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>PNG 画像 (*.png)</source>
+        <translation>PNG image (*.png)</translation>
+    </message>
+    <message>
+        <source>SVG 画像 (*.svg)</source>
+        <translation>SVG image (*.svg)</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv)</source>
+        <translation>CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>%1 に保存できませんでした: %2</source>
+        <translation>Could not save %1: %2</translation>
+    </message>
+    <message>
+        <source>Corvanel %1 — %2</source>
+        <translation>Corvanel %1 — %2</translation>
+    </message>
+    <message>
+        <source>厳密な確率 %1</source>
+        <translation>exact probability %1</translation>
+    </message>
+    <message>
+        <source>推定値 %1 (%2/%3 回)</source>
+        <translation>estimate %1 (%2/%3 trials)</translation>
+    </message>
+    <message>
+        <source>%1、%2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source> (実行の設定は途中で、または今の欄と違います)</source>
+        <translation> (the run&apos;s settings changed during it, or differ from the fields)</translation>
+    </message>
+    <message>
+        <source>、シード %1</source>
+        <translation>, seed %1</translation>
+    </message>
+    <message>
+        <source>画像を作れませんでした</source>
+        <translation>Could not make the image</translation>
+    </message>
+    <message>
+        <source>名前の終わりは .png、.svg、.csv のどれかにしてください</source>
+        <translation>End the name in .png, .svg or .csv</translation>
+    </message>
+    <message>
+        <source>実行の極限</source>
+        <translation>Run&apos;s limit</translation>
+    </message>
+    <message>
+        <source>この実行の割合が近づく値。生成器は 2^31 個の状態を一巡するだけなので、1 試行 n 回の実行には異なる試行が限られた数しかなく、割合はその中の当たりの割合に近づきます。</source>
+        <translation>The value this run&apos;s ratio approaches. The generator only goes round its 2^31 states, so a run of n draws a trial has only so many distinct trials, and its ratio approaches the share of hits among them.</translation>
+    </message>
+    <message>
+        <source>ずれ</source>
+        <translation>Deviation</translation>
+    </message>
+    <message>
+        <source>実行</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>計画</source>
+        <translation>Plan</translation>
+    </message>
+    <message>
+        <source>標準誤差の %1 倍 (実行の極限から)</source>
+        <translation>%1 standard errors (from the run&apos;s limit)</translation>
+    </message>
+    <message>
+        <source>標準誤差の %1 倍 (厳密値から)</source>
+        <translation>%1 standard errors (from the exact value)</translation>
+    </message>
+    <message>
+        <source>測れません (実行の極限が 0 か 1 に近すぎます)</source>
+        <translation>Cannot be measured (the run&apos;s limit is too close to 0 or 1)</translation>
+    </message>
+    <message>
+        <source>実行の極限では起こらない結果</source>
+        <translation>A result the run&apos;s limit rules out</translation>
+    </message>
+    <message>
+        <source>届きません (異なる試行は %1 回だけ)</source>
+        <translation>Out of reach (only %1 distinct trials)</translation>
+    </message>
+    <message>
+        <source>設定の混ざった実行には実行の極限がありません。</source>
+        <translation> A run of mixed settings has no limit of its own.</translation>
+    </message>
+    <message>
+        <source>この実行の試行は %1 回ごとに同じ試行を繰り返しています (生成器の状態が 2^31 個で一巡するため)。区間とずれは異なる %1 回の試行だけで数えています。</source>
+        <translation> This run repeats the same trials every %1 trials (the generator goes round its 2^31 states). The interval and the deviation count only those %1 distinct trials.</translation>
+    </message>
+    <message>
+        <source>実行の極限は厳密値と %1 離れていて、この実行の区間で見分けられる差を超えています。生成器の状態が 2^31 個で一巡するため、この実行の試行は独立ではなく、割合は厳密値ではなく実行の極限に近づきます。</source>
+        <translation> The run&apos;s limit lies %1 from the exact value, more than this run&apos;s interval can tell apart. As the generator goes round its 2^31 states, this run&apos;s trials are not independent, and its ratio approaches the run&apos;s limit, not the exact value.</translation>
+    </message>
+    <message>
+        <source>なし (途中で設定が変わった実行)</source>
+        <translation>None (the settings changed during the run)</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TConvergenceChart</name>
+    <message>
+        <source>割合の収束</source>
+        <translation>Convergence of the ratio</translation>
+    </message>
+    <message>
+        <source>割合の収束グラフ</source>
+        <translation>Convergence chart of the ratio</translation>
+    </message>
+    <message>
+        <source>試行数</source>
+        <translation>Trials</translation>
+    </message>
+    <message>
+        <source>当たりの割合</source>
+        <translation>Share of hits</translation>
+    </message>
+    <message>
+        <source>95%信頼区間</source>
+        <translation>95% interval</translation>
+    </message>
+    <message>
+        <source>推定値</source>
+        <translation>Estimate</translation>
+    </message>
+    <message>
+        <source>厳密値</source>
+        <translation>Exact</translation>
+    </message>
+    <message>
+        <source>理想値 (1/N)</source>
+        <translation>Ideal</translation>
+    </message>
+    <message>
+        <source>設定の変更</source>
+        <translation>Changes</translation>
+    </message>
+    <message>
+        <source>試行数 %1 まで</source>
+        <translation>Up to trial %1</translation>
+    </message>
+    <message>
+        <source>、推定値 %1、95%信頼区間 %2〜%3</source>
+        <translation>, estimate %1, 95% confidence interval %2 to %3</translation>
+    </message>
+    <message>
+        <source>、厳密値 %1</source>
+        <translation>, exact value %1</translation>
+    </message>
+    <message>
+        <source>、設定の変更 %1 回</source>
+        <translation>, settings changed %1 times</translation>
+    </message>
+    <message>
+        <source>実行の極限</source>
+        <translation>Limit</translation>
+    </message>
+    <message>
+        <source>、実行の極限 %1</source>
+        <translation>, run&apos;s limit %1</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TCountsChart</name>
+    <message>
+        <source>1回の試行で引いた枚数 (印: 実測、破線: 厳密)</source>
+        <translation>Cards per trial: marks seen, dashes exact</translation>
+    </message>
+    <message>
+        <source>枚数の分布グラフ</source>
+        <translation>Chart of the counts drawn</translation>
+    </message>
+    <message>
+        <source>枚数</source>
+        <translation>Cards drawn</translation>
+    </message>
+    <message>
+        <source>試行の割合</source>
+        <translation>Share of trials</translation>
+    </message>
+    <message>
+        <source>%1 厳密</source>
+        <translation>%1 exact</translation>
+    </message>
+    <message>
+        <source>%1%2 の平均 %3枚</source>
+        <translation>%1%2: %3 on average</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>まだ試行がありません</source>
+        <translation>No trials yet</translation>
+    </message>
+    <message>
+        <source>1回の試行で引いた枚数: </source>
+        <translation>Cards drawn in one trial: </translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TForm1</name>
+    <message>
+        <source>総数</source>
+        <extracomment>The question is one sentence with the five fields set into it: pool size, draws, least A, least B, least C. Part 1 of 6, before the pool size.</extracomment>
+        <translation>From a pool of</translation>
+    </message>
+    <message>
+        <source>枚の地域で、</source>
+        <extracomment>Part 2, after the pool size.</extracomment>
+        <translation>cards, drawing</translation>
+    </message>
+    <message>
+        <source>回引いたときAを</source>
+        <extracomment>Part 3, after the number of draws, before the least number of A.</extracomment>
+        <translation>times, how often do I get at least</translation>
+    </message>
+    <message>
+        <source>枚、Bを</source>
+        <extracomment>Part 4, between the least numbers of A and B.</extracomment>
+        <translation>A,</translation>
+    </message>
+    <message>
+        <source>枚、Cを</source>
+        <extracomment>Part 5, between the least numbers of B and C.</extracomment>
+        <translation>B and</translation>
+    </message>
+    <message>
+        <source>枚以上引く割合は？</source>
+        <extracomment>Part 6, after the least number of C: the end of the question.</extracomment>
+        <translation>C?</translation>
+    </message>
+    <message>
+        <source>カードの総数</source>
+        <translation>Cards in the pool</translation>
+    </message>
+    <message>
+        <source>引く回数</source>
+        <translation>Draws per trial</translation>
+    </message>
+    <message>
+        <source>Aの最低枚数</source>
+        <translation>Least number of A</translation>
+    </message>
+    <message>
+        <source>Bの最低枚数</source>
+        <translation>Least number of B</translation>
+    </message>
+    <message>
+        <source>Cの最低枚数</source>
+        <translation>Least number of C</translation>
+    </message>
+    <message>
+        <source>試行の記録</source>
+        <translation>Trial log</translation>
+    </message>
+    <message>
+        <source>シミュレーションの開始と停止</source>
+        <translation>Starts and stops the simulation</translation>
+    </message>
+    <message>
+        <source>分析…</source>
+        <translation>Analysis…</translation>
+    </message>
+    <message>
+        <source>表示言語</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>START!</source>
+        <translation>START!</translation>
+    </message>
+    <message>
+        <source>Stop !</source>
+        <translation>Stop !</translation>
+    </message>
+    <message>
+        <source>Start!</source>
+        <translation>Start!</translation>
+    </message>
+    <message>
+        <source>右クリックのメニューの「%1」(%2) で、厳密な確率とグラフの分析ウィンドウが開きます。</source>
+        <translation>“%1” in the right-click menu (%2) opens the analysis window, with the exact probability and charts.</translation>
+    </message>
+    <message>
+        <source>試行ごとの結果。</source>
+        <translation>Each trial&apos;s result. </translation>
+    </message>
+    <message>
+        <source>集計: 総カウント、当たりの数と割合。</source>
+        <translation>Summary: trials, hits and their ratio. </translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TNumberField</name>
+    <message>
+        <source>数として読めないため %1 として扱います</source>
+        <extracomment>A field&apos;s tooltip and accessible description when its text is no number.</extracomment>
+        <translation>Not a number: read as %1</translation>
+    </message>
+    <message>
+        <source>全角数字は数として読めないため %1 として扱います。半角数字で入力してください</source>
+        <translation>Full-width digits are not read as a number: read as %1. Type half-width digits</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TPlanChart</name>
+    <message>
+        <source>引く回数と当たりの確率</source>
+        <translation>Draws and the hit probability</translation>
+    </message>
+    <message>
+        <source>必要な回数のグラフ</source>
+        <translation>Chart of the draws needed</translation>
+    </message>
+    <message>
+        <source>1回の試行で引く回数</source>
+        <translation>Draws per trial</translation>
+    </message>
+    <message>
+        <source>1回の試行で引く回数 (対数)</source>
+        <translation>Draws per trial (log scale)</translation>
+    </message>
+    <message>
+        <source>当たりの確率</source>
+        <translation>Hit probability</translation>
+    </message>
+    <message>
+        <source>厳密値</source>
+        <translation>Exact value</translation>
+    </message>
+    <message>
+        <source>理想値 (1/N)</source>
+        <translation>Ideal value (1/N)</translation>
+    </message>
+    <message>
+        <source>今の回数</source>
+        <translation>Current draws</translation>
+    </message>
+    <message>
+        <source>95%信頼区間</source>
+        <translation>95% confidence interval</translation>
+    </message>
+    <message>
+        <source>推定値 (95%信頼区間)</source>
+        <translation>Estimate (95% confidence interval)</translation>
+    </message>
+    <message>
+        <source>%1: %2 回</source>
+        <translation>%1: %2 draws</translation>
+    </message>
+    <message>
+        <source>今の回数 (%1 回)</source>
+        <translation>Current draws (%1)</translation>
+    </message>
+    <message>
+        <source>%1 に %2 回</source>
+        <translation>%1 at %2 draws</translation>
+    </message>
+    <message>
+        <source>%1 には届かない</source>
+        <translation>%1 out of reach</translation>
+    </message>
+    <message>
+        <source>横軸は対数</source>
+        <translation>draws on a log scale</translation>
+    </message>
+    <message>
+        <source>今の回数 %1 回</source>
+        <translation>current draws %1</translation>
+    </message>
+    <message>
+        <source>、推定値 %1 (95%信頼区間 %2〜%3)</source>
+        <translation>, estimate %1 (95% confidence interval %2 to %3)</translation>
+    </message>
+    <message>
+        <source>計算中</source>
+        <translation>Calculating</translation>
+    </message>
+    <message>
+        <source>当たりの確率: </source>
+        <translation>Hit probability: </translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>%1: 届かない</source>
+        <translation>%1: out of reach</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TPlanView</name>
+    <message>
+        <source>50% に必要な回数</source>
+        <translation>Draws for 50%</translation>
+    </message>
+    <message>
+        <source>90% に必要な回数</source>
+        <translation>Draws for 90%</translation>
+    </message>
+    <message>
+        <source>99% に必要な回数</source>
+        <translation>Draws for 99%</translation>
+    </message>
+    <message>
+        <source>揃うまでの平均の回数</source>
+        <translation>Average draws until met</translation>
+    </message>
+    <message>
+        <source>回数の制限なく引き続けたとき、条件を満たすまでに引く回数の期待値</source>
+        <translation>The expected number of draws until the needs are met, drawing on without a limit</translation>
+    </message>
+    <message>
+        <source>目標の確率 (%)</source>
+        <translation>Target probability (%)</translation>
+    </message>
+    <message>
+        <source>0 より大きく 100 以下の百分率。その確率に届く最少の回数を下に示します</source>
+        <translation>A percentage over 0 and at most 100; the fewest draws that reach it show beside</translation>
+    </message>
+    <message>
+        <source>目標に必要な回数</source>
+        <translation>Draws for the target</translation>
+    </message>
+    <message>
+        <source>届きません (カード %1 が出ないため)</source>
+        <translation>Out of reach (card %1 never comes up)</translation>
+    </message>
+    <message>
+        <source>届きません (%1 回でも足りません)</source>
+        <translation>Out of reach (even %1 draws are not enough)</translation>
+    </message>
+    <message>
+        <source>計算できません</source>
+        <translation>Cannot be calculated</translation>
+    </message>
+    <message>
+        <source>計算中…</source>
+        <translation>Calculating…</translation>
+    </message>
+    <message>
+        <source>%1 回</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>総数 %1 では、必要なカード %2 に当たる値が生成器にありません。何回引いても条件は満たせません。</source>
+        <translation>With a pool of %1, no value of the generator gives the needed card %2: no number of draws meets the needs.</translation>
+    </message>
+    <message>
+        <source>条件は満たせますが、その確率に届くには 1 回の試行で引ける上限の %1 回を超えて引く必要があります。</source>
+        <translation>The needs can be met, but reaching that probability takes more draws than the %1 a trial can make.</translation>
+    </message>
+    <message>
+        <source>確率の上がり始めから 99.9% までの幅が広いため、グラフの横軸は対数です。</source>
+        <translation>The probability rises to 99.9% over a wide range of draws, so the chart&apos;s draws are on a log scale.</translation>
+    </message>
+    <message>
+        <source>0 より大きく 100 以下の数を入れてください</source>
+        <translation>Enter a number over 0 and at most 100</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <extracomment>Between the letters of cards that never come up: &quot;A、B&quot;.</extracomment>
+        <translation>, </translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TRunTimer</name>
+    <message>
+        <source>タイマーを取得できません</source>
+        <translation>No timer available</translation>
+    </message>
+</context>
+</TS>
