@@ -6,6 +6,7 @@
 // itself, start to exit. At the end a table gives the figures of this run and
 // their ratios to the plain loop, and the lines per second of --log.
 
+#include "bench/bench_common.h"
 #include "bench/reference_trials.h"
 #include "core/engine_paths.h"
 #include "run/run_loop.h"
@@ -214,8 +215,7 @@ void PrintSummary() {
 
 int main(int argc, char** argv) {
     using namespace corvanel;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!InitializeBenchmarks(argc, argv)) {
         return 1;
     }
     for (const TBenchCase& c : Cases()) {

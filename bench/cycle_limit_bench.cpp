@@ -6,6 +6,7 @@
 // core and on one. At the end a summary prints each limit beside the exact
 // probability of independent draws.
 
+#include "bench/bench_common.h"
 #include "core/cycle_limit.h"
 #include "core/cycle_table_cache.h"
 #include "core/engine_paths.h"
@@ -92,8 +93,7 @@ void PrintFigures() {
 
 int main(int argc, char** argv) {
     using namespace corvanel;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!InitializeBenchmarks(argc, argv)) {
         return 1;
     }
     std::printf("engine path: %s, %u threads\n", std::string(EnginePathName(ChosenEnginePath())).c_str(),

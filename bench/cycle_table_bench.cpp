@@ -5,6 +5,7 @@
 // whole batches of trials as the headless runs make them. At the end a summary
 // prints these figures from the same run.
 
+#include "bench/bench_common.h"
 #include "core/cycle_table.h"
 #include "core/cycle_table_cache.h"
 #include "core/engine_paths.h"
@@ -180,8 +181,7 @@ private:
 
 int main(int argc, char** argv) {
     using namespace corvanel;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!InitializeBenchmarks(argc, argv)) {
         return 1;
     }
     std::printf("engine path for lanes and passes: %s\n",

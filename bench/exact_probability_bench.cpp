@@ -5,38 +5,15 @@
 // found (the largest draw count with every need near its mean, where the
 // windows are widest).
 
+#include "bench/bench_common.h"
 #include "stats/exact_probability.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <string>
 
 namespace corvanel {
 namespace {
-
-constexpr TTrialSettings DefaultQuestion{99, 250, 2, 2, 0};
-
-void BM_HitProbabilityDefault(benchmark::State& state) {
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(HitProbability(DefaultQuestion));
-    }
-}
-BENCHMARK(BM_HitProbabilityDefault)->Unit(benchmark::kMicrosecond);
-
-void BM_IdealHitProbabilityDefault(benchmark::State& state) {
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(IdealHitProbability(DefaultQuestion));
-    }
-}
-BENCHMARK(BM_IdealHitProbabilityDefault)->Unit(benchmark::kMicrosecond);
-
-void BM_CardValueCounts(benchmark::State& state) {
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(CardValueCounts(99));
-    }
-}
-BENCHMARK(BM_CardValueCounts)->Unit(benchmark::kMicrosecond);
 
 struct TSlowInput {
     const char* Name;
@@ -67,11 +44,12 @@ void BM_SlowInput(benchmark::State& state, const TSlowInput& input) {
 }
 
 const bool Registered = [] {
-    for (const TSlowInput& input : SlowInputs) {
-        benchmark::RegisterBenchmark((std::string("BM_SlowInput/") + input.Name).c_str(),
-                                     BM_SlowInput, input)
-            ->Unit(benchmark::kMillisecond);
-    }
+    RegisterRepeated("BM_HitProbabilityDefault", benchmark::kMicrosecond,
+                     [] { return HitProbability(DefaultQuestion); });
+    RegisterRepeated("BM_IdealHitProbabilityDefault", benchmark::kMicrosecond,
+                     [] { return IdealHitProbability(DefaultQuestion); });
+    RegisterRepeated("BM_CardValueCounts", benchmark::kMicrosecond, [] { return CardValueCounts(99); });
+    RegisterSlowInputs(SlowInputs, BM_SlowInput);
     return true;
 }();
 

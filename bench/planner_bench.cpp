@@ -4,46 +4,15 @@
 // 90 %, the expected draws, the exact curve and the whole plan), and the
 // slowest inputs we found for each.
 
+#include "bench/bench_common.h"
 #include "stats/planner.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <string>
 
 namespace corvanel {
 namespace {
-
-constexpr TTrialSettings DefaultQuestion{99, 250, 2, 2, 0};
-
-void BM_FewestDrawsDefault(benchmark::State& state) {
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(FewestDrawsFor(DefaultQuestion, 0.9));
-    }
-}
-BENCHMARK(BM_FewestDrawsDefault)->Unit(benchmark::kMicrosecond);
-
-void BM_ExpectedDrawsDefault(benchmark::State& state) {
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(ExpectedDraws(DefaultQuestion));
-    }
-}
-BENCHMARK(BM_ExpectedDrawsDefault)->Unit(benchmark::kMicrosecond);
-
-// 0 to 986 draws: every count, 987 points.
-void BM_HitCurveDefault(benchmark::State& state) {
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(HitCurve(DefaultQuestion));
-    }
-}
-BENCHMARK(BM_HitCurveDefault)->Unit(benchmark::kMillisecond);
-
-void BM_DrawPlanDefault(benchmark::State& state) {
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(ComputeDrawPlan(DefaultQuestion));
-    }
-}
-BENCHMARK(BM_DrawPlanDefault)->Unit(benchmark::kMillisecond);
 
 enum class TWork { Fewest, Expected, Curve };
 
@@ -81,11 +50,13 @@ void BM_SlowInput(benchmark::State& state, const TSlowInput& input) {
 }
 
 const bool Registered = [] {
-    for (const TSlowInput& input : SlowInputs) {
-        benchmark::RegisterBenchmark((std::string("BM_SlowInput/") + input.Name).c_str(),
-                                     BM_SlowInput, input)
-            ->Unit(benchmark::kMillisecond);
-    }
+    RegisterRepeated("BM_FewestDrawsDefault", benchmark::kMicrosecond,
+                     [] { return FewestDrawsFor(DefaultQuestion, 0.9); });
+    RegisterRepeated("BM_ExpectedDrawsDefault", benchmark::kMicrosecond, [] { return ExpectedDraws(DefaultQuestion); });
+    // 0 to 986 draws: every count, 987 points.
+    RegisterRepeated("BM_HitCurveDefault", benchmark::kMillisecond, [] { return HitCurve(DefaultQuestion); });
+    RegisterRepeated("BM_DrawPlanDefault", benchmark::kMillisecond, [] { return ComputeDrawPlan(DefaultQuestion); });
+    RegisterSlowInputs(SlowInputs, BM_SlowInput);
     return true;
 }();
 

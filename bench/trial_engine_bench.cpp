@@ -4,6 +4,7 @@
 // one whole trial of the largest draw count. At the end a summary gives each
 // path's time per draw and its speed-up over the reference from this run.
 
+#include "bench/bench_common.h"
 #include "core/engine_paths.h"
 
 #include <benchmark/benchmark.h>
@@ -163,8 +164,7 @@ private:
 
 int main(int argc, char** argv) {
     using namespace corvanel;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    if (!InitializeBenchmarks(argc, argv)) {
         return 1;
     }
     std::printf("engine path chosen: %s\n", std::string(EnginePathName(ChosenEnginePath())).c_str());
