@@ -61,29 +61,6 @@ constexpr QSize PreferredSize(860, 620);
 
 const QString Nothing = QStringLiteral("—");
 
-// Its caption comes with the language (RetranslateUi).
-TFigureField* AddFigure(QGridLayout& grid, int row, int column, const QString& name) {
-    auto* label = new QLabel;
-    auto* field = new TFigureField;
-    field->setObjectName(name);
-    field->setMinimumWidth(100);
-    label->setBuddy(field);
-    grid.addWidget(label, row, column);
-    grid.addWidget(field, row, column + 1);
-    return field;
-}
-
-void SetText(QLineEdit& control, const QString& text) {
-    static_cast<TFigureField&>(control).SetFigure(text);
-}
-
-// Setting a text lays the label out and repaints it even when nothing changed.
-void SetText(QLabel& control, const QString& text) {
-    if (control.text() != text) {
-        control.setText(text);
-    }
-}
-
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }

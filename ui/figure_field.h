@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #pragma once
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -104,6 +105,31 @@ inline void SetFigureCaption(QLineEdit& field, const QString& caption) {
         if (label->buddy() == &field) {
             label->setText(caption);
         }
+    }
+}
+
+// A figure and the label for its caption, in `row` at `column` and the column
+// after it; the caption comes with the language (SetFigureCaption).
+inline TFigureField* AddFigure(QGridLayout& grid, int row, int column, const QString& name) {
+    auto* label = new QLabel;
+    auto* field = new TFigureField;
+    field->setObjectName(name);
+    field->setMinimumWidth(100);
+    label->setBuddy(field);
+    grid.addWidget(label, row, column);
+    grid.addWidget(field, row, column + 1);
+    return field;
+}
+
+// `field` is one that AddFigure made.
+inline void SetText(QLineEdit& field, const QString& text) {
+    static_cast<TFigureField&>(field).SetFigure(text);
+}
+
+// Setting a text lays the label out and repaints it even when nothing changed.
+inline void SetText(QLabel& label, const QString& text) {
+    if (label.text() != text) {
+        label.setText(text);
     }
 }
 

@@ -29,28 +29,6 @@ bool SamePlan(const TTrialSettings& a, const TTrialSettings& b) {
     return a.PoolSize == b.PoolSize && a.NeedA == b.NeedA && a.NeedB == b.NeedB && a.NeedC == b.NeedC;
 }
 
-// Its caption comes with the language (RetranslateUi).
-QLineEdit* AddFigure(QGridLayout& grid, int row, int column, const QString& name) {
-    auto* label = new QLabel;
-    auto* field = new TFigureField;
-    field->setObjectName(name);
-    field->setMinimumWidth(100);
-    label->setBuddy(field);
-    grid.addWidget(label, row, column);
-    grid.addWidget(field, row, column + 1);
-    return field;
-}
-
-void SetText(QLineEdit& field, const QString& text) {
-    static_cast<TFigureField&>(field).SetFigure(text);
-}
-
-void SetText(QLabel& label, const QString& text) {
-    if (label.text() != text) {
-        label.setText(text);
-    }
-}
-
 // A percentage as people type it: "90", "99.5", "90 %", full-width digits.
 std::optional<double> ParsePercent(const QString& typed, const QLocale& locale) {
     QString text = typed.normalized(QString::NormalizationForm_KC).trimmed();
