@@ -5,6 +5,7 @@
 #include "core/cycle_table_cache.h"
 #include "core/engine_paths.h"
 #include "core/generator_cycle.h"
+#include "core/tests/full_passes.h"
 #include "core/trial_batch.h"
 
 #include <gtest/gtest.h>
@@ -20,14 +21,6 @@
 
 namespace corvanel {
 namespace {
-
-// Unoptimised and sanitizer builds skip whole passes over the cycle, as the
-// cycle table's tests do.
-#ifdef NDEBUG
-constexpr bool FullPasses = true;
-#else
-constexpr bool FullPasses = false;
-#endif
 
 constexpr std::int64_t Cycle = std::int64_t{1} << 31;
 

@@ -4,6 +4,7 @@
 #include "core/cycle_table_cache.h"
 #include "core/engine_paths.h"
 #include "core/generator_cycle.h"
+#include "core/tests/full_passes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,6 @@
 
 namespace corvanel {
 namespace {
-
-// Unoptimised and sanitizer builds stick to pools whose direct build is
-// cheap, and skip whole passes over the cycle.
-#ifdef NDEBUG
-constexpr bool FullPasses = true;
-#else
-constexpr bool FullPasses = false;
-#endif
 
 constexpr std::uint32_t Gap = TCycleTable::Gap;
 

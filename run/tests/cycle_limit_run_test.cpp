@@ -5,6 +5,7 @@
 #include "core/cycle_limit.h"
 
 #include "core/cycle_table_cache.h"
+#include "core/tests/full_passes.h"
 #include "run/run_loop.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,6 @@
 
 namespace corvanel {
 namespace {
-
-#ifdef NDEBUG
-constexpr bool FullPasses = true;
-#else
-constexpr bool FullPasses = false;
-#endif
 
 // A real run repeats its distinct trials, so at every multiple of their
 // count its ratio is the limit exactly. Tiny D, and a pool with a direct

@@ -133,41 +133,42 @@ struct TRunText {
     std::uint32_t State = 0;
 };
 
-TRunText TickedRun(std::uint32_t seed, const TTrialSettings& settings, std::int32_t trials,
-                   TLanguage language = TLanguage::Japanese) {
+// A run of a fresh loop in `language` from `seed`, its trials made by
+// `makeTrials`, which writes their lines.
+template <typename TMakeTrials>
+TRunText RecordedRun(std::uint32_t seed, TLanguage language, TMakeTrials makeTrials) {
     TRunTotals totals;
     TDrawGenerator generator;
     TRunLoop loop(totals, generator);
     loop.SetLanguage(language);
     loop.Start(seed);
     TRunText run;
-    for (std::int32_t i = 0; i < trials; ++i) {
-        const std::optional<TTickOutput> output = loop.Tick(settings);
-        run.Lines += output->Line + "\n";
-    }
+    makeTrials(loop, run.Lines);
     run.Summary = loop.Summary();
     run.Totals = totals;
     run.State = generator.State();
     return run;
 }
 
+TRunText TickedRun(std::uint32_t seed, const TTrialSettings& settings, std::int32_t trials,
+                   TLanguage language = TLanguage::Japanese) {
+    return RecordedRun(seed, language, [&](TRunLoop& loop, std::string& lines) {
+        for (std::int32_t i = 0; i < trials; ++i) {
+            const std::optional<TTickOutput> output = loop.Tick(settings);
+            lines += output->Line + "\n";
+        }
+    });
+}
+
 TRunText BatchRun(std::uint32_t seed, const TTrialSettings& settings, std::int32_t trials, unsigned threads,
                   TLanguage language = TLanguage::Japanese) {
-    TRunTotals totals;
-    TDrawGenerator generator;
-    TRunLoop loop(totals, generator);
-    loop.SetLanguage(language);
-    loop.Start(seed);
-    TRunText run;
-    TBatchOptions options;
-    options.Trials = trials;
-    options.Threads = threads;
-    options.WriteLines = [&](std::string_view lines) { run.Lines += lines; };
-    EXPECT_EQ(loop.RunBatch(settings, options), trials);
-    run.Summary = loop.Summary();
-    run.Totals = totals;
-    run.State = generator.State();
-    return run;
+    return RecordedRun(seed, language, [&](TRunLoop& loop, std::string& lines) {
+        TBatchOptions options;
+        options.Trials = trials;
+        options.Threads = threads;
+        options.WriteLines = [&](std::string_view written) { lines += written; };
+        EXPECT_EQ(loop.RunBatch(settings, options), trials);
+    });
 }
 
 void ExpectSameRun(const TRunText& actual, const TRunText& expected) {
