@@ -30,7 +30,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScatterSeries>
-#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -70,6 +69,13 @@ TAnalysisWindow& OpenAnalysis(TFormFixture& fixture) {
     return *window;
 }
 
+// A run of `trials` ticks, started and stopped with the button.
+void RunAndStop(TFormFixture& fixture, int trials) {
+    fixture.Press();
+    fixture.Ticks(trials);
+    fixture.Press();
+}
+
 bool WaitForExact(TAnalysisWindow& window) {
     const bool done =
         QTest::qWaitFor([&window] { return !window.ExactPending() && !window.LimitPending(); }, 20000);
@@ -91,6 +97,36 @@ void WithoutRunLimit(TAnalysisWindow& window) {
 bool WaitForPlan(TAnalysisWindow& window) {
     return QTest::qWaitFor([&window] { return !window.PlanView()->Pending(); }, 20000);
 }
+
+// Holds each calculation on the pool thread until the test lets it go. Shared
+// with that thread, and opened wide when the test ends however it ends, so no
+// calculation is left waiting.
+class TCalculationGate {
+public:
+    TCalculationGate() = default;
+    TCalculationGate(const TCalculationGate&) = delete;
+    TCalculationGate& operator=(const TCalculationGate&) = delete;
+    ~TCalculationGate() { state_->Permits.release(100); }
+
+    // `calculate`, made to wait at the gate.
+    template <typename TCalculate>
+    auto Holding(TCalculate calculate) const {
+        return [state = state_, calculate](const TTrialSettings& settings) {
+            state->Started.fetchAndAddOrdered(1);
+            state->Permits.acquire();
+            return calculate(settings);
+        };
+    }
+    int Started() const { return state_->Started.loadAcquire(); }
+    void LetOneGo() { state_->Permits.release(1); }
+
+private:
+    struct TState {
+        QSemaphore Permits;
+        QAtomicInt Started = 0;
+    };
+    const std::shared_ptr<TState> state_ = std::make_shared<TState>();
+};
 
 // Every text the plan tab shows, for words that must never appear in it.
 QString PlanTexts(const TAnalysisWindow& window) {
@@ -315,9 +351,7 @@ void TAnalysisWindowTest::OpensOnceFromTheMainWindow() {
 void TAnalysisWindowTest::FiguresOfAFixedSeedRun() {
     TFormFixture fixture;
     TAnalysisWindow& window = OpenAnalysis(fixture);
-    fixture.Press();
-    fixture.Ticks(300);
-    fixture.Press(); // stopped, so no timer tick adds to the run while waiting
+    RunAndStop(fixture, 300); // stopped, so no timer tick adds to the run while waiting
     QVERIFY(WaitForExact(window));
 
     QCOMPARE(Figure(window, "ExactValue"), QStringLiteral("0.516528"));
@@ -377,12 +411,8 @@ void TAnalysisWindowTest::FiguresOfAFixedSeedRun() {
 void TAnalysisWindowTest::ChartsFollowTheRun() {
     TFormFixture fixture;
     TAnalysisWindow& window = OpenAnalysis(fixture);
-    fixture.Press();
-    fixture.Ticks(40);
-    fixture.Press();
-    fixture.Press(); // a new run starts the chart over
-    fixture.Ticks(25);
-    fixture.Press();
+    RunAndStop(fixture, 40);
+    RunAndStop(fixture, 25); // a new run starts the chart over
     QVERIFY(WaitForExact(window));
 
     auto* chart = window.findChild<TConvergenceChart*>();
@@ -456,35 +486,22 @@ void TAnalysisWindowTest::SlowCalculationShowsBusyAndNewestEditWins() {
     TFormFixture fixture;
     TAnalysisWindow& window = OpenAnalysis(fixture);
     QVERIFY(WaitForExact(window));
-    // Shared with the pool thread, and opened wide when the test ends however
-    // it ends, so no calculation is left waiting.
-    struct TGate {
-        QSemaphore Permits;
-        QAtomicInt Started = 0;
-    };
-    const auto gate = std::make_shared<TGate>();
-    const auto openWide = qScopeGuard([gate] { gate->Permits.release(100); });
-    window.SetCalculator([gate](const TTrialSettings& settings) {
-        gate->Started.fetchAndAddOrdered(1);
-        gate->Permits.acquire();
-        return ComputeExactFigures(settings);
-    });
+    TCalculationGate gate;
+    window.SetCalculator(gate.Holding([](const TTrialSettings& settings) { return ComputeExactFigures(settings); }));
     QSignalSpy shown(&window, &TAnalysisWindow::ExactFiguresShown);
     fixture.Form.CountA->setText(QStringLiteral("3"));
     QTRY_COMPARE(Figure(window, "ExactValue"), QStringLiteral("計算中…"));
     QCOMPARE(Figure(window, "TrialsNeeded"), QStringLiteral("計算中…"));
     // The main window goes on meanwhile, and newer edits wait for the one running.
-    fixture.Press();
-    fixture.Ticks(5);
-    fixture.Press();
+    RunAndStop(fixture, 5);
     for (const char* text : {"5", "7", "9"}) {
         fixture.Form.CountA->setText(QString::fromLatin1(text));
     }
-    QCOMPARE(gate->Started.loadAcquire(), 1);
-    gate->Permits.release(1);
-    QTRY_COMPARE(gate->Started.loadAcquire(), 2); // the newest edit's, straight after
+    QCOMPARE(gate.Started(), 1);
+    gate.LetOneGo();
+    QTRY_COMPARE(gate.Started(), 2); // the newest edit's, straight after
     QTRY_COMPARE(Figure(window, "ExactValue"), QStringLiteral("計算中…"));
-    gate->Permits.release(1);
+    gate.LetOneGo();
     QVERIFY(WaitForExact(window));
     QCOMPARE(shown.size(), 1); // the superseded result was never shown
     QCOMPARE(window.Exact()->Settings.NeedA, 9);
@@ -532,9 +549,7 @@ void TAnalysisWindowTest::SavesChartsAndFigures() {
     QFETCH(QByteArray, holds);
     TFormFixture fixture;
     TAnalysisWindow& window = OpenAnalysis(fixture);
-    fixture.Press();
-    fixture.Ticks(30);
-    fixture.Press();
+    RunAndStop(fixture, 30);
     QVERIFY(WaitForExact(window));
     QTemporaryDir dir;
     const QString path = dir.filePath(file);
@@ -583,9 +598,7 @@ void TAnalysisWindowTest::FailedSaveLeavesTheOldFile() {
     QFETCH(QString, file);
     TFormFixture fixture;
     TAnalysisWindow& window = OpenAnalysis(fixture);
-    fixture.Press();
-    fixture.Ticks(300); // a CSV well past the room left
-    fixture.Press();
+    RunAndStop(fixture, 300); // a CSV well past the room left
     QVERIFY(WaitForExact(window));
     const TFullDirectory full;
     if (!full.Ready()) {
@@ -657,9 +670,7 @@ void TAnalysisWindowTest::CsvReproducesTheRun() {
     fixture.Seconds = 1234567890u;
     TAnalysisWindow& window = OpenAnalysis(fixture);
     fixture.Form.CountC->setText(QStringLiteral("1"));
-    fixture.Press();
-    fixture.Ticks(120);
-    fixture.Press();
+    RunAndStop(fixture, 120);
     QVERIFY(WaitForExact(window));
     QTemporaryDir dir;
     const QList<QStringList> rows = CsvRows(Saved(window, dir.filePath(QStringLiteral("run.csv"))));
@@ -702,9 +713,7 @@ void TAnalysisWindowTest::FiguresFollowTheWindowsLocale() {
     TFormFixture fixture;
     TAnalysisWindow& window = OpenAnalysis(fixture);
     WithoutRunLimit(window);
-    fixture.Press();
-    fixture.Ticks(300);
-    fixture.Press();
+    RunAndStop(fixture, 300);
     QVERIFY(WaitForExact(window));
     QVERIFY(fixture.Summary().contains(QStringLiteral("割合=0,")));
     const TNumberStyle comma{",", "."};
@@ -747,9 +756,7 @@ void TAnalysisWindowTest::FiguresNextToOneAreHonest() {
         return figures;
     });
     fixture.Form.CountB->setText(QStringLiteral("1"));
-    fixture.Press();
-    fixture.Ticks(50);
-    fixture.Press();
+    RunAndStop(fixture, 50);
     QVERIFY(WaitForExact(window));
     QCOMPARE(Figure(window, "ExactValue"), QStringLiteral("> 0.999999999"));
     QCOMPARE(Figure(window, "StandardErrors"), QStringLiteral("標準誤差の -100 倍より低い"));
@@ -761,9 +768,7 @@ void TAnalysisWindowTest::StoppedThenEditedSaysSo() {
     TFormFixture fixture;
     TAnalysisWindow& window = OpenAnalysis(fixture);
     WithoutRunLimit(window);
-    fixture.Press();
-    fixture.Ticks(30);
-    fixture.Press();
+    RunAndStop(fixture, 30);
     QVERIFY(WaitForExact(window));
     const auto note = [&window] { return window.findChild<QLabel*>(QStringLiteral("RunNote"))->text(); };
     QVERIFY(!note().contains(QStringLiteral("違う設定")));
@@ -785,9 +790,7 @@ void TAnalysisWindowTest::StoppedThenEditedSaysSo() {
 void TAnalysisWindowTest::FiguresKeepTheirBeginning() {
     TFormFixture fixture;
     TAnalysisWindow& window = OpenAnalysis(fixture);
-    fixture.Press();
-    fixture.Ticks(300);
-    fixture.Press();
+    RunAndStop(fixture, 300);
     QVERIFY(WaitForExact(window));
     window.resize(window.minimumSizeHint());
     QTest::qWait(1);
@@ -816,9 +819,7 @@ void TAnalysisWindowTest::FiguresKeepTheirBeginning() {
 void TAnalysisWindowTest::ChartsTickOnRoundValues() {
     TFormFixture fixture;
     TAnalysisWindow& window = OpenAnalysis(fixture);
-    fixture.Press();
-    fixture.Ticks(1500);
-    fixture.Press();
+    RunAndStop(fixture, 1500);
     QVERIFY(WaitForExact(window));
     auto* chart = window.findChild<TConvergenceChart*>();
     const QValueAxis& ratio = *chart->RatioAxis();
@@ -922,9 +923,7 @@ void TAnalysisWindowTest::PlanOfTheInitialFields() {
     QCOMPARE(exact.front(), QPointF(0, 0));
     QCOMPARE(exact.back().x(), double(*FewestDrawsFor(InitialSettings, 0.999)));
     QCOMPARE(chart.IdealSeries()->points().size(), exact.size());
-    fixture.Press();
-    fixture.Ticks(40);
-    fixture.Press();
+    RunAndStop(fixture, 40);
     window.RefreshNow();
     QVERIFY2(chart.accessibleDescription().contains(QStringLiteral("今の回数 250 回、推定値 %1")
                                                         .arg(QString::number(window.Figures().Ratio(), 'g', 6))),
@@ -1011,17 +1010,9 @@ void TAnalysisWindowTest::NewestEditWinsThePlan() {
     TFormFixture fixture;
     TAnalysisWindow& window = OpenAnalysis(fixture);
     QVERIFY(WaitForPlan(window));
-    struct TGate {
-        QSemaphore Permits;
-        QAtomicInt Started = 0;
-    };
-    const auto gate = std::make_shared<TGate>();
-    const auto openWide = qScopeGuard([gate] { gate->Permits.release(100); });
-    window.PlanView()->SetCalculator([gate](const TTrialSettings& settings) {
-        gate->Started.fetchAndAddOrdered(1);
-        gate->Permits.acquire();
-        return ComputeDrawPlan(settings);
-    });
+    TCalculationGate gate;
+    window.PlanView()->SetCalculator(
+        gate.Holding([](const TTrialSettings& settings) { return ComputeDrawPlan(settings); }));
     QSignalSpy shown(window.PlanView(), &TPlanView::PlanShown);
     fixture.Form.CountA->setText(QStringLiteral("3"));
     QTRY_COMPARE(Figure(window, "Draws50"), QStringLiteral("計算中…"));
@@ -1030,11 +1021,11 @@ void TAnalysisWindowTest::NewestEditWinsThePlan() {
     for (const char* text : {"5", "7", "9"}) {
         fixture.Form.CountA->setText(QString::fromLatin1(text));
     }
-    QCOMPARE(gate->Started.loadAcquire(), 1);
-    gate->Permits.release(1);
-    QTRY_COMPARE(gate->Started.loadAcquire(), 2);
+    QCOMPARE(gate.Started(), 1);
+    gate.LetOneGo();
+    QTRY_COMPARE(gate.Started(), 2);
     QCOMPARE(Figure(window, "Draws50"), QStringLiteral("計算中…"));
-    gate->Permits.release(1);
+    gate.LetOneGo();
     QVERIFY(WaitForPlan(window));
     QCOMPARE(shown.size(), 1);
     const TTrialSettings last{99, 40, 9, 2, 0};
