@@ -18,5 +18,5 @@ tools/deps.sh "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${UI_PACKAGES[@]}" "
 for preset in "${presets[@]}"; do
     cmake --preset "$preset"
     cmake --build --preset "$preset"
-    ctest --preset "$preset"
+    ctest --preset "$preset" -j "$(nproc)"
 done

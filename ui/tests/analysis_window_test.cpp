@@ -19,8 +19,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGraphicsItem>
-#include <QLegend>
 #include <QImage>
+#include <QLegend>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QLocale>
