@@ -205,7 +205,7 @@ std::string FixedText(double value, int decimals, const TNumberStyle& style, boo
         text.erase(0, 1);
     }
     if (sign && !zero && value > 0) {
-        text.insert(0, "+");
+        text = '+' + text; // insert(0, "+") trips a false -Wrestrict in GCC 12 at -O3
     }
     return WithSeparator(text, style);
 }
