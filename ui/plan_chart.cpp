@@ -120,8 +120,13 @@ void TPlanChart::RetranslateUi() {
     ideal_->setName(tr("理想値 (1/N)"));
     interval_->setName(tr("95%信頼区間"));
     estimate_->setName(tr("推定値 (95%信頼区間)"));
-    // The level labels, the current draw count and the description.
-    const std::optional<TDrawPlan> plan = plan_;
+    ShowAgain();
+}
+
+// The level labels, the current draw count and the description, in the
+// present language and number style.
+void TPlanChart::ShowAgain() {
+    const std::optional<TDrawPlan> plan = plan_; // ShowPlan clears plan_ first
     ShowPlan(plan ? &*plan : nullptr);
     ShowRun(run_);
 }
@@ -143,9 +148,7 @@ QString TPlanChart::Probability(double value) const {
 
 void TPlanChart::SetNumberStyle(const TNumberStyle& style) {
     style_ = style;
-    const std::optional<TDrawPlan> plan = plan_;
-    ShowPlan(plan ? &*plan : nullptr);
-    ShowRun(run_);
+    ShowAgain();
 }
 
 // Qt Charts draws a series on one x axis: a change of axis moves them all.

@@ -58,6 +58,7 @@ protected:
 private:
     // Every text it sets itself, again: at the start and when the language changes.
     void RetranslateUi();
+    void ShowAgain();
     void UseAxis(bool logarithmic);
     void FitDrawsAxis();
     void ShowLevels();
