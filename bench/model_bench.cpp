@@ -151,12 +151,16 @@ void PrintSummary() {
         const auto rate = [&](double s) { return s > 0 ? static_cast<double>(c.Trials) / s : 0.0; };
         const double draws = static_cast<double>(c.Trials) * c.Settings.DrawsPerTrial;
         const auto& hits = hitsOf[c.Name];
-        const bool agree = hits.at("plain") == hits.at("1 thread") && hits.at("plain") == hits.at("all cores");
+        const bool agree =
+            hits.size() == 3 && hits.at("plain") == hits.at("1 thread") && hits.at("plain") == hits.at("all cores");
         std::printf("%-14s | %10.4g %10.4g (%6.1fx) | %10.4g %10.4g (%6.1fx) %10.4g (%6.1fx) %9.3g | %s\n",
                     c.Name.c_str(), rate(plain.Cpu), rate(runs["1 thread"].Cpu), Ratio(plain.Cpu, runs["1 thread"].Cpu),
                     rate(plain.Wall), rate(runs["1 thread"].Wall), Ratio(plain.Wall, runs["1 thread"].Wall),
                     rate(runs["all cores"].Wall), Ratio(plain.Wall, runs["all cores"].Wall),
-                    draws / runs["all cores"].Wall, agree ? "yes" : "NO");
+                    draws / runs["all cores"].Wall,
+                    hits.size() < 3 ? "-"
+                        : agree     ? "yes"
+                                    : "NO");
     }
 }
 

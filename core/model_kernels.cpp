@@ -34,7 +34,8 @@ template <typename TIsa>
 
 template <typename TIsa, bool TwoValues>
 [[gnu::always_inline]] inline void CountWindows(const std::uint32_t* starts, std::size_t count, std::uint32_t reads,
-                                                const TDrawRule& rule, TWindowCounts* counts) {
+                                                std::uint32_t extraReads, const TDrawRule& rule,
+                                                TWindowCounts* counts) {
     using TWord = typename TIsa::TWord;
     using TSigned = typename TIsa::TSigned;
     constexpr std::size_t lanes = TIsa::Lanes;
@@ -50,6 +51,7 @@ template <typename TIsa, bool TwoValues>
         limits[k] = (TSigned)(zero + rule.Below[k]);
     }
     limits[3] = (TSigned)(zero + rule.Accept);
+    const TSigned target = (TSigned)(zero + reads);
 
     for (std::size_t first = 0; first < count; first += group) {
         const std::size_t done = std::min(group, count - first);
@@ -59,20 +61,37 @@ template <typename TIsa, bool TwoValues>
         }
         TWord doubled[unroll];
         std::memcpy(doubled, words, sizeof(doubled));
+        // Writes through a reference: a vector returned by value would change
+        // the default target's ABI (-Wpsabi).
+        const auto read = [&](std::size_t u, TSigned& x) {
+            if constexpr (TwoValues) {
+                const TWord firstState = doubled[u] * mul + add;
+                doubled[u] = firstState * mul + add;
+                x = (TSigned)(((firstState >> 2) & highMask) | (doubled[u] >> 17));
+            } else {
+                doubled[u] = doubled[u] * mul + add;
+                x = (TSigned)(doubled[u] >> 17);
+            }
+        };
         TWord below[unroll][4]{};
         for (std::uint32_t r = 0; r < reads; ++r) {
             for (std::size_t u = 0; u < unroll; ++u) {
-                TWord x;
-                if constexpr (TwoValues) {
-                    const TWord firstState = doubled[u] * mul + add;
-                    doubled[u] = firstState * mul + add;
-                    x = ((firstState >> 2) & highMask) | (doubled[u] >> 17);
-                } else {
-                    doubled[u] = doubled[u] * mul + add;
-                    x = doubled[u] >> 17;
-                }
+                TSigned x;
+                read(u, x);
                 for (std::size_t k = 0; k < 4; ++k) {
-                    CountBelow<TIsa>(below[u][k], (TSigned)x, limits[k]);
+                    CountBelow<TIsa>(below[u][k], x, limits[k]);
+                }
+            }
+        }
+        for (std::uint32_t r = 0; r < extraReads; ++r) {
+            for (std::size_t u = 0; u < unroll; ++u) {
+                TSigned x;
+                read(u, x);
+                // A trial done drawing reads x as 2^31 - 1, above every limit.
+                const TWord drawing = (TWord)((TSigned)below[u][3] < target);
+                const TSigned counted = (TSigned)((TWord)x | (~drawing >> 1));
+                for (std::size_t k = 0; k < 4; ++k) {
+                    CountBelow<TIsa>(below[u][k], counted, limits[k]);
                 }
             }
         }
@@ -89,11 +108,12 @@ template <typename TIsa, bool TwoValues>
 
 template <typename TIsa>
 [[gnu::always_inline]] inline void CountWindowsOf(const std::uint32_t* starts, std::size_t count, std::uint32_t reads,
-                                                  const TDrawRule& rule, TWindowCounts* counts) {
+                                                  std::uint32_t extraReads, const TDrawRule& rule,
+                                                  TWindowCounts* counts) {
     if (rule.TwoValues) {
-        CountWindows<TIsa, true>(starts, count, reads, rule, counts);
+        CountWindows<TIsa, true>(starts, count, reads, extraReads, rule, counts);
     } else {
-        CountWindows<TIsa, false>(starts, count, reads, rule, counts);
+        CountWindows<TIsa, false>(starts, count, reads, extraReads, rule, counts);
     }
 }
 
@@ -103,8 +123,8 @@ struct TVectors16 {
 };
 
 void CountChanceWindowsBaseline(const std::uint32_t* starts, std::size_t count, std::uint32_t reads,
-                                const TDrawRule& rule, TWindowCounts* counts) {
-    CountWindowsOf<TModelIsa<TVectors16, 2, false>>(starts, count, reads, rule, counts);
+                                std::uint32_t extraReads, const TDrawRule& rule, TWindowCounts* counts) {
+    CountWindowsOf<TModelIsa<TVectors16, 2, false>>(starts, count, reads, extraReads, rule, counts);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -120,15 +140,16 @@ struct TVectors64 {
 
 // Sixteen registers: two state vectors and their eight counters.
 [[gnu::target("avx2")]] void CountChanceWindowsAvx2(const std::uint32_t* starts, std::size_t count, std::uint32_t reads,
-                                                    const TDrawRule& rule, TWindowCounts* counts) {
-    CountWindowsOf<TModelIsa<TVectors32, 2, false>>(starts, count, reads, rule, counts);
+                                                    std::uint32_t extraReads, const TDrawRule& rule,
+                                                    TWindowCounts* counts) {
+    CountWindowsOf<TModelIsa<TVectors32, 2, false>>(starts, count, reads, extraReads, rule, counts);
 }
 
 // Thirty-two registers: four state vectors and their sixteen counters.
 [[gnu::target("avx512f,avx512bw")]] void CountChanceWindowsAvx512(const std::uint32_t* starts, std::size_t count,
-                                                                  std::uint32_t reads, const TDrawRule& rule,
-                                                                  TWindowCounts* counts) {
-    CountWindowsOf<TModelIsa<TVectors64, 4, true>>(starts, count, reads, rule, counts);
+                                                                  std::uint32_t reads, std::uint32_t extraReads,
+                                                                  const TDrawRule& rule, TWindowCounts* counts) {
+    CountWindowsOf<TModelIsa<TVectors64, 4, true>>(starts, count, reads, extraReads, rule, counts);
 }
 #endif
 

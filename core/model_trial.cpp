@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <numeric>
 #include <vector>
 
@@ -117,7 +118,14 @@ TTrialTally ChanceTrialFast(std::uint32_t state, std::uint32_t draws, const TDra
 void ChanceTrialsFast(TEnginePath path, std::uint32_t state, const TGeneratorJump& stride, std::uint32_t draws,
                       const TDrawRule& rule, std::span<TTrialTally> tallies) {
     const lanes::TChanceWindowKernel kernel = lanes::ChanceWindowKernel(path);
-    const TGeneratorJump window = GeneratorJump(std::uint64_t{draws} * (rule.TwoValues ? 2u : 1u));
+    // The lanes read on past the first window by the rejections expected and
+    // four standard deviations more, so nearly every trial ends in them.
+    const double rejected = 1.0 - rule.Accept / static_cast<double>(rule.TwoValues ? TwoValueRange : OneValueRange);
+    const double expected = draws * rejected / (1.0 - rejected);
+    const std::uint32_t extraReads = kernel == nullptr || rejected == 0
+        ? 0u
+        : static_cast<std::uint32_t>(std::min<double>(draws, std::ceil(expected + 4.0 * std::sqrt(expected)) + 1.0));
+    const TGeneratorJump window = GeneratorJump((std::uint64_t{draws} + extraReads) * (rule.TwoValues ? 2u : 1u));
     constexpr std::size_t Group = 256;
     std::array<std::uint32_t, Group> starts{};
     std::array<lanes::TWindowCounts, Group> counts{};
@@ -128,7 +136,7 @@ void ChanceTrialsFast(TEnginePath path, std::uint32_t state, const TGeneratorJum
             state = stride.Apply(state);
         }
         if (kernel != nullptr) {
-            kernel(starts.data(), count, draws, rule, counts.data());
+            kernel(starts.data(), count, draws, extraReads, rule, counts.data());
         } else {
             for (std::size_t i = 0; i < count; ++i) {
                 counts[i] = {};

@@ -73,9 +73,10 @@ TDrawRule DeckRule(std::int32_t remaining, const std::array<std::int32_t, 3>& co
 // reads when none is rejected. 0 for a draw count of 0 or less.
 std::uint64_t TrialStride(const TTrialSettings& settings, const TDrawModel& model);
 
-// A hit: IsHit, or with an exchange IsHitWithExchange.
+// A hit: IsHit, or with an exchange IsHitWithExchange. Inline: a batch tests
+// millions of trials, most without an exchange.
 inline bool IsModelHit(const TTrialSettings& settings, const TDrawModel& model, const TTrialTally& tally) {
-    return IsHitWithExchange(settings, tally, model.Exchange);
+    return model.Exchange.Every <= 0 ? IsHit(settings, tally) : IsHitWithExchange(settings, tally, model.Exchange);
 }
 
 // The one-draw-at-a-time definition of a trial of any model: each draw

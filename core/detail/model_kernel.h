@@ -37,9 +37,12 @@ inline TTrialTally TallyFromBelow(const TWindowCounts& counts) {
 }
 
 // Counts of `reads` (>= 1) reads by `rule` from each of `count` starting
-// states (the state before a trial's first read).
+// states (the state before a trial's first read), then of up to `extraReads`
+// more, each counted only while fewer than `reads` were accepted: the reads
+// of a trial with a few rejections all fall in one window. A trial whose
+// window ends short of `reads` accepted reads ends reads + extraReads reads on.
 using TChanceWindowKernel = void (*)(const std::uint32_t* starts, std::size_t count, std::uint32_t reads,
-                                     const TDrawRule& rule, TWindowCounts* counts);
+                                     std::uint32_t extraReads, const TDrawRule& rule, TWindowCounts* counts);
 
 // The kernel of a path this CPU has; null for Reference or a path it lacks.
 TChanceWindowKernel ChanceWindowKernel(TEnginePath path);
