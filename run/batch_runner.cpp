@@ -46,11 +46,12 @@ struct TBlock {
 class TBlockRunner {
 public:
     TBlockRunner(std::uint32_t startState, const TTrialSettings& settings, const TBatchOptions& options,
-                 TLanguage language)
+                 TLanguage language, const TCycleTable* table)
         : startState_(startState),
           settings_(settings),
           options_(options),
           language_(language),
+          table_(table),
           lines_(bool(options.WriteLines)) {
         const TBlockPlan plan = PlanTrialBlocks(settings, options.Trials, options.Threads, lines_);
         trials_ = std::max(options.Trials, 0);
@@ -192,7 +193,7 @@ private:
         generator.SetState(
             GeneratorJump(DrawsOfTrials(settings_, static_cast<std::uint64_t>(first))).Apply(startState_));
         block.Tallies.resize(trialCount);
-        RunTrials(generator, settings_, block.Tallies);
+        RunTrials(generator, settings_, block.Tallies, table_);
         std::int32_t hits = 0;
         for (const TTrialTally& tally : block.Tallies) {
             const bool hit = IsHit(settings_, tally);
@@ -214,6 +215,7 @@ private:
     const TTrialSettings settings_;
     const TBatchOptions& options_;
     const TLanguage language_;
+    const TCycleTable* const table_;
     const bool lines_;
     std::int64_t trials_ = 0;
     std::int64_t blockTrials_ = 1;
@@ -261,8 +263,8 @@ TBlockPlan PlanTrialBlocks(const TTrialSettings& settings, std::int32_t trials, 
 }
 
 TBatchResult RunTrialBlocks(std::uint32_t startState, const TTrialSettings& settings, const TBatchOptions& options,
-                            TLanguage language) {
-    TBlockRunner runner(startState, settings, options, language);
+                            TLanguage language, const TCycleTable* table) {
+    TBlockRunner runner(startState, settings, options, language, table);
     return runner.Run();
 }
 

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #pragma once
 
+#include "core/cycle_table.h"
 #include "core/trial_engine.h"
 #include "run/run_loop.h"
 #include "text/language.h"
@@ -35,8 +36,9 @@ TBlockPlan PlanTrialBlocks(const TTrialSettings& settings, std::int32_t trials, 
 // The engine of TRunLoop::RunBatch: `options.Trials` trials from a generator
 // in `startState`, split into blocks that worker threads run from the
 // generator's jump to each block's first trial, handed back in trial order.
-// Lines are written in `language`.
+// Lines are written in `language`. Long trials come from `table` when it is
+// the pool's (RunTrialWithTable).
 TBatchResult RunTrialBlocks(std::uint32_t startState, const TTrialSettings& settings, const TBatchOptions& options,
-                            TLanguage language = TLanguage::Japanese);
+                            TLanguage language = TLanguage::Japanese, const TCycleTable* table = nullptr);
 
 } // namespace corvanel

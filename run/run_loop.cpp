@@ -2,7 +2,6 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "run/run_loop.h"
 
-#include "core/cycle_table_cache.h"
 #include "core/trial_batch.h"
 #include "run/batch_runner.h"
 #include "run/cycle_table_policy.h"
@@ -27,7 +26,7 @@ std::optional<TTickResult> Tick(TRunTotals& totals, TDrawGenerator& generator,
         return std::nullopt;
     }
     TTickResult result;
-    result.Tally = RunTrial(generator, settings);
+    result.Tally = RunTrialWithTable(generator, settings, ReadyTableForTrials(settings).get());
     ++totals.TrialCount;
     result.Hit = IsHit(settings, result.Tally);
     // HitCount <= TrialCount holds for totals made by Tick; the guard keeps a
@@ -66,10 +65,14 @@ std::int32_t TRunLoop::RunBatch(const TTrialSettings& settings, const TBatchOpti
     const std::int64_t room = std::int64_t{MaxTrialCount} - totals_.TrialCount;
     TBatchOptions capped = options;
     capped.Trials = static_cast<std::int32_t>(std::clamp<std::int64_t>(options.Trials, 0, room));
-    if (WantsCycleTableForRun(settings, capped.Trials)) {
-        EnsureCycleTable(settings.PoolSize); // long trials then take microseconds
+    // Long trials then take microseconds; a stop during the build ends it,
+    // and the batch then makes no trial.
+    const TStopRequest stop(options.Stop);
+    const std::shared_ptr<const TCycleTable> table = TableForRun(settings, capped.Trials, stop);
+    if (stop.Requested()) {
+        return 0;
     }
-    const TBatchResult result = RunTrialBlocks(generator_.State(), settings, capped, language_);
+    const TBatchResult result = RunTrialBlocks(generator_.State(), settings, capped, language_, table.get());
     generator_.Advance(DrawsOfTrials(settings, static_cast<std::uint64_t>(result.Trials)));
     totals_.TrialCount += result.Trials;
     // Tick stops counting hits at the largest count; so does a batch.
