@@ -68,18 +68,19 @@ void RegisterTrial(bool useTable, std::int32_t draws) {
 }
 
 // A batch as the headless runs make one, on one thread: the table's build
-// from an empty cache, then every trial through RunTrial.
+// from an empty cache, then every trial through RunTrialWithTable.
 void RegisterBatch(std::int32_t trials, std::int32_t draws) {
     const std::string name = "Batch/" + std::to_string(trials) + "x" + std::to_string(draws);
     benchmark::RegisterBenchmark(name.c_str(), [trials, draws](benchmark::State& state) {
         for (auto _ : state) {
             ForgetCycleTables();
-            EnsureCycleTable(TrialPool);
+            const auto table = EnsureCycleTable(TrialPool);
             TDrawGenerator generator;
             generator.Seed(1700000000u);
             std::int64_t hits = 0;
             for (std::int32_t i = 0; i < trials; ++i) {
-                hits += IsHit({TrialPool, draws, 2, 2, 0}, RunTrial(generator, {TrialPool, draws, 2, 2, 0}));
+                const TTrialSettings settings{TrialPool, draws, 2, 2, 0};
+                hits += IsHit(settings, RunTrialWithTable(generator, settings, table.get()));
             }
             benchmark::DoNotOptimize(hits);
         }

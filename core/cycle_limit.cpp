@@ -4,21 +4,19 @@
 
 #include "core/cycle_table.h"
 #include "core/cycle_table_cache.h"
+#include "core/detail/engine_table.h"
+#include "core/detail/sweep_kernel.h"
 #include "core/generator_cycle.h"
-#include "core/detail/lane_kernel.h"
+#include "core/parallel_for.h"
 #include "core/trial_batch.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
-#include <cstring>
-#include <exception>
-#include <functional>
+#include <limits>
 #include <memory>
-#include <mutex>
 #include <span>
-#include <thread>
 #include <vector>
 
 namespace corvanel {
@@ -40,13 +38,14 @@ constexpr std::uint32_t MaxBlockPart = 1u << 23;
 // the table is clearly cheaper.
 constexpr std::int64_t MaxTableTrials = std::int64_t{1} << 14;
 
-// A direct table build costs about as much time per card value as simulating
-// this many draws (0.11 ms against 175 ms for the 2^31 draws of a pass, cycle
-// table benchmark).
-constexpr std::uint64_t DirectBuildDrawsPerValue = std::uint64_t{1} << 20;
-
 // Tasks per thread, so that a busy core does not hold up the rest.
 constexpr unsigned TasksPerThread = 8;
+
+// Stream steps of one sweep call, and draws of one task of blocks, between
+// looks at the stop request: some milliseconds on any path (the one-lane
+// sweep steps about 2^25 streams a second).
+constexpr std::uint64_t SweepPartSteps = std::uint64_t{1} << 20;
+constexpr std::uint64_t MaxBlockTaskDraws = std::uint64_t{1} << 24;
 
 // Draws of card index <= 0, <= 1 and <= 2 in a window: A, A + B, A + B + C.
 using TAtMost = std::array<std::uint32_t, 3>;
@@ -84,52 +83,13 @@ struct TRunCycle {
 };
 
 unsigned ThreadCount(const TCycleLimitOptions& options) {
-    if (options.Threads != 0) {
-        return options.Threads;
-    }
-    return std::max(1u, std::thread::hardware_concurrency());
+    return options.Threads != 0 ? options.Threads : HardwareThreads();
 }
 
-// Runs work(0) .. work(count - 1) on up to `threads` threads, the calling one
-// among them. False when stopped before all were done; an exception from
-// work stops the rest and is thrown on.
-bool ParallelFor(std::size_t count, unsigned threads, const std::stop_token& stop,
-                 const std::function<void(std::size_t)>& work) {
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> done{0};
-    std::mutex failureMutex;
-    std::exception_ptr failure;
-    const auto run = [&] {
-        try {
-            while (!stop.stop_requested()) {
-                const std::size_t i = next.fetch_add(1);
-                if (i >= count) {
-                    break;
-                }
-                work(i);
-                done.fetch_add(1);
-            }
-        } catch (...) {
-            const std::lock_guard lock(failureMutex);
-            if (!failure) {
-                failure = std::current_exception();
-            }
-            next.store(count);
-        }
-    };
-    {
-        const std::size_t helpers = std::min<std::size_t>(threads, count) - (count > 0 ? 1u : 0u);
-        std::vector<std::jthread> pool;
-        pool.reserve(helpers);
-        for (std::size_t i = 0; i < helpers; ++i) {
-            pool.emplace_back(run);
-        }
-        run();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    return done.load() == count;
+// The path the limit counts on: the one asked for, else the fastest this CPU
+// has, whatever path CORVANEL_ENGINE forces on a run's trials.
+TEnginePath LimitPath(const TCycleLimitOptions& options, std::int32_t draws) {
+    return options.Path.value_or(BestEnginePath(draws));
 }
 
 // ---------------------------------------------------------------------------
@@ -139,10 +99,11 @@ bool ParallelFor(std::size_t count, unsigned threads, const std::stop_token& sto
 // `windows` of them counted on `threads` threads: drawing the window, drawing
 // its complement (a window nearly as long as the cycle) and subtracting from
 // the cycle's totals, or the pool's cycle table, built first on this thread
-// if need be. Costs in draws' time.
+// when that costs less than the drawing it saves. Costs in draws' time.
 class TWindowCounter {
 public:
-    TWindowCounter(const TRunCycle& run, std::uint64_t windows, unsigned threads) : run_(run) {
+    TWindowCounter(const TRunCycle& run, std::uint64_t windows, unsigned threads, const TStopRequest& stop)
+        : run_(run) {
         const std::uint32_t complement = CycleLength - run.Draws;
         const std::uint32_t shorter = std::min(run.Draws, complement);
         const std::uint64_t drawing = windows * shorter / threads;
@@ -153,12 +114,11 @@ public:
         }
         if (!table_) {
             const std::int32_t pool = run.Settings.PoolSize;
-            const std::uint64_t build = TCycleTable::FasterBuild(pool) == TCycleTable::TBuild::Direct
-                ? CardValueTotal(CardValueCounts(pool)) * DirectBuildDrawsPerValue
-                : CycleLength;
-            if (build + lookUps < drawing) {
-                table_ = EnsureCycleTable(pool);
-                return;
+            if (TCycleTable::BuildCostInDraws(pool) + lookUps < drawing) {
+                table_ = EnsureCycleTable(pool, stop);
+                if (table_) {
+                    return;
+                }
             }
         }
         table_.reset();
@@ -189,7 +149,7 @@ public:
 private:
     TTrialTally Draw(TDrawGenerator& generator, std::uint32_t draws) const {
         const auto count = static_cast<std::int32_t>(draws);
-        return RunTrialOn(TrialEnginePath(count), generator, {run_.Settings.PoolSize, count, 0, 0, 0});
+        return RunTrialOn(BestEnginePath(count), generator, {run_.Settings.PoolSize, count, 0, 0, 0});
     }
 
     const TRunCycle& run_;
@@ -199,28 +159,11 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// The sweep: each vector lane slides a window along its own stretch of the
-// cycle. Per step a draw leaves at the window's start and one enters at its
-// end (two generator streams n positions apart), and every 2^v steps the
-// window is one of the run's distinct trials and is tested.
+// The sweep (core/detail/sweep_kernel.h), on the kernel of the path's row.
 
-// What the lanes compare. Keys and limits as the trial lanes use them (a
-// draw's card index is <= x when its key is <= Limits[x]); only the counts a
-// needed card depends on are kept.
-struct TSweepPlan {
-    bool KeyIsValue = true;
-    std::uint32_t Pool = 0;
-    std::array<std::uint32_t, 3> Limits{};
-    // Needs of 0 or less are 0, always met.
-    std::array<std::uint32_t, 3> Needs{};
-    // Bit x: count draws of card index <= x. A needs bit 0, B bits 0 and 1,
-    // C bits 1 and 2; so 1, 3, 6 or 7 (A and C take B's count between them).
-    unsigned Track = 7;
-};
-
-TSweepPlan MakeSweepPlan(const TTrialSettings& settings) {
+lanes::TSweepPlan MakeSweepPlan(const TTrialSettings& settings) {
     const lanes::TLanePlan lanePlan = lanes::MakeLanePlan(settings.PoolSize);
-    TSweepPlan plan;
+    lanes::TSweepPlan plan;
     plan.KeyIsValue = lanePlan.KeyIsValue;
     plan.Pool = lanePlan.Pool;
     plan.Limits = lanePlan.Limits;
@@ -235,229 +178,17 @@ TSweepPlan MakeSweepPlan(const TTrialSettings& settings) {
     return plan;
 }
 
-// A group of streams, one per lane: arrays of Streams entries, AtMost as
-// three such arrays one after another.
-struct TSweepStreams {
-    std::uint32_t Windows = 1; // per stream, at least 1
-    std::uint32_t Stride = 1;  // steps from one tested window to the next
-    const std::uint32_t* Out = nullptr;    // doubled state before the window's first draw
-    const std::uint32_t* In = nullptr;     // doubled state before the draw after its last
-    const std::uint32_t* AtMost = nullptr; // the first window's counts of index <= 0, 1, 2
-};
-
-// Hits among all the streams' tested windows.
-using TSweepKernel = std::uint64_t (*)(const TSweepPlan& plan, const TSweepStreams& streams);
-
-template <typename TVectors, std::size_t UnrollCount>
-struct TSweepIsa {
-    using TWord = typename TVectors::TWord;
-    using TSigned = typename TVectors::TSigned;
-    static constexpr std::size_t Lanes = sizeof(TWord) / sizeof(std::uint32_t);
-    static constexpr std::size_t Unroll = UnrollCount;
-    static constexpr std::size_t Streams = Lanes * Unroll;
-};
-
-// Helpers take and give vectors by reference only: by value, the
-// default-target instantiations would change the ABI (-Wpsabi), though all
-// of them are inlined.
-
-// One step of the window: `count` loses the leaving draw and gains the
-// entering one if their card index is <= the limit (compares give -1 for true).
-template <typename TWord, bool KeyIsValue>
-[[gnu::always_inline]] inline void CountStep(TWord& count, const TWord& leaving, const TWord& entering,
-                                             const TWord& pool, const TWord& limit) {
-    using TSigned = decltype(leaving < leaving);
-    // Doubled states: the value is bits 17..31.
-    const TWord left = leaving >> 17;
-    const TWord entered = entering >> 17;
-    if constexpr (KeyIsValue) {
-        // Values and their limits fit a signed compare, which every vector set has.
-        count += (TWord)((TSigned)left <= (TSigned)limit) - (TWord)((TSigned)entered <= (TSigned)limit);
-    } else {
-        count += (TWord)(pool * left <= limit) - (TWord)(pool * entered <= limit);
-    }
-}
-
-// The plan in vectors. Named members, not arrays filled in a loop: GCC took
-// such arrays apart into scalars and compared lane by lane.
-template <typename TIsa>
-struct TSweepConstants {
-    using TWord = typename TIsa::TWord;
-
-    explicit TSweepConstants(const TSweepPlan& plan)
-        : Pool(TWord{} + plan.Pool), Limit0(TWord{} + plan.Limits[0]), Limit1(TWord{} + plan.Limits[1]),
-          Limit2(TWord{} + plan.Limits[2]), Need0(TWord{} + plan.Needs[0]), Need1(TWord{} + plan.Needs[1]),
-          Need2(TWord{} + plan.Needs[2]) {}
-
-    TWord Mul = TWord{} + TDrawGenerator::Multiplier;
-    TWord Add = TWord{} + TDrawGenerator::Increment * 2u;
-    TWord Pool, Limit0, Limit1, Limit2;
-    TWord Need0, Need1, Need2;
-};
-
-// The counts of one vector of streams: draws of card index <= 0, 1 and 2 in
-// the current window, and hits so far.
-template <typename TIsa>
-struct TSweepCounts {
-    typename TIsa::TWord AtMost0, AtMost1, AtMost2, Hits;
-};
-
-// Hits gains 1 when the window hits. Counts and needs lie in 0 .. 2^31 - 1,
-// so a count falls short of its need exactly when their difference has its
-// top bit set. (Arithmetic, not compares: GCC split compares against the
-// needs into scalar ones here.)
-template <typename TIsa, unsigned Track>
-[[gnu::always_inline]] inline void CountHit(TSweepCounts<TIsa>& counts, const TSweepConstants<TIsa>& k) {
-    using TWord = typename TIsa::TWord;
-    TWord shortfall{};
-    if constexpr ((Track & 1u) != 0) {
-        shortfall |= counts.AtMost0 - k.Need0;
-    }
-    if constexpr ((Track & 3u) == 3u) {
-        shortfall |= counts.AtMost1 - counts.AtMost0 - k.Need1;
-    }
-    if constexpr ((Track & 6u) == 6u) {
-        shortfall |= counts.AtMost2 - counts.AtMost1 - k.Need2;
-    }
-    counts.Hits += ~shortfall >> 31;
-}
-
-template <typename TIsa, bool KeyIsValue, unsigned Track>
-[[gnu::always_inline]] inline std::uint64_t Sweep(const TSweepPlan& plan, const TSweepStreams& streams) {
-    using TWord = typename TIsa::TWord;
-    constexpr std::size_t lanes = TIsa::Lanes;
-    constexpr std::size_t unroll = TIsa::Unroll;
-    constexpr std::size_t count = TIsa::Streams;
-
-    const TSweepConstants<TIsa> k(plan);
-    TWord out[unroll];
-    TWord in[unroll];
-    TSweepCounts<TIsa> counts[unroll];
-    for (std::size_t u = 0; u < unroll; ++u) {
-        lanes::LoadVec(out[u], streams.Out + u * lanes);
-        lanes::LoadVec(in[u], streams.In + u * lanes);
-        lanes::LoadVec(counts[u].AtMost0, streams.AtMost + u * lanes);
-        lanes::LoadVec(counts[u].AtMost1, streams.AtMost + count + u * lanes);
-        lanes::LoadVec(counts[u].AtMost2, streams.AtMost + 2 * count + u * lanes);
-        counts[u].Hits = TWord{};
-    }
-
-    for (std::uint32_t window = 0;; ++window) {
-        for (std::size_t u = 0; u < unroll; ++u) {
-            CountHit<TIsa, Track>(counts[u], k);
-        }
-        if (window + 1u == streams.Windows) {
-            break;
-        }
-        for (std::uint32_t step = 0; step < streams.Stride; ++step) {
-#pragma GCC unroll 8
-            for (std::size_t u = 0; u < unroll; ++u) {
-                out[u] = out[u] * k.Mul + k.Add;
-                in[u] = in[u] * k.Mul + k.Add;
-                if constexpr ((Track & 1u) != 0) {
-                    CountStep<TWord, KeyIsValue>(counts[u].AtMost0, out[u], in[u], k.Pool, k.Limit0);
-                }
-                if constexpr ((Track & 2u) != 0) {
-                    CountStep<TWord, KeyIsValue>(counts[u].AtMost1, out[u], in[u], k.Pool, k.Limit1);
-                }
-                if constexpr ((Track & 4u) != 0) {
-                    CountStep<TWord, KeyIsValue>(counts[u].AtMost2, out[u], in[u], k.Pool, k.Limit2);
-                }
-            }
-        }
-    }
-
-    std::uint64_t total = 0;
-    for (std::size_t u = 0; u < unroll; ++u) {
-        std::uint32_t words[lanes];
-        std::memcpy(words, &counts[u].Hits, sizeof(words));
-        for (const std::uint32_t word : words) {
-            total += word;
-        }
-    }
-    return total;
-}
-
-template <typename TIsa, bool KeyIsValue>
-[[gnu::always_inline]] inline std::uint64_t SweepTracked(const TSweepPlan& plan, const TSweepStreams& streams) {
-    switch (plan.Track) {
-    case 1u: return Sweep<TIsa, KeyIsValue, 1u>(plan, streams);
-    case 3u: return Sweep<TIsa, KeyIsValue, 3u>(plan, streams);
-    case 6u: return Sweep<TIsa, KeyIsValue, 6u>(plan, streams);
-    default: return Sweep<TIsa, KeyIsValue, 7u>(plan, streams);
-    }
-}
-
-template <typename TIsa>
-[[gnu::always_inline]] inline std::uint64_t SweepWith(const TSweepPlan& plan, const TSweepStreams& streams) {
-    return plan.KeyIsValue ? SweepTracked<TIsa, true>(plan, streams) : SweepTracked<TIsa, false>(plan, streams);
-}
-
-struct TVectors4 {
-    using TWord [[gnu::vector_size(4)]] = std::uint32_t;
-    using TSigned [[gnu::vector_size(4)]] = std::int32_t;
-};
-
-struct TVectors16 {
-    using TWord [[gnu::vector_size(16)]] = std::uint32_t;
-    using TSigned [[gnu::vector_size(16)]] = std::int32_t;
-};
-
-using TOneLaneIsa = TSweepIsa<TVectors4, 1>;
-using TBaselineIsa = TSweepIsa<TVectors16, 4>;
-
-std::uint64_t SweepOneLane(const TSweepPlan& plan, const TSweepStreams& streams) {
-    return SweepWith<TOneLaneIsa>(plan, streams);
-}
-
-std::uint64_t SweepBaseline(const TSweepPlan& plan, const TSweepStreams& streams) {
-    return SweepWith<TBaselineIsa>(plan, streams);
-}
-
-#ifdef CORVANEL_X86_LANES
-struct TVectors32 {
-    using TWord [[gnu::vector_size(32)]] = std::uint32_t;
-    using TSigned [[gnu::vector_size(32)]] = std::int32_t;
-};
-
-struct TVectors64 {
-    using TWord [[gnu::vector_size(64)]] = std::uint32_t;
-    using TSigned [[gnu::vector_size(64)]] = std::int32_t;
-};
-
-using TAvx2Isa = TSweepIsa<TVectors32, 4>;
-using TAvx512Isa = TSweepIsa<TVectors64, 4>;
-
-[[gnu::target("avx2")]]
-std::uint64_t SweepAvx2(const TSweepPlan& plan, const TSweepStreams& streams) {
-    return SweepWith<TAvx2Isa>(plan, streams);
-}
-
-[[gnu::target("avx512f,avx512bw")]]
-std::uint64_t SweepAvx512(const TSweepPlan& plan, const TSweepStreams& streams) {
-    return SweepWith<TAvx512Isa>(plan, streams);
-}
-#endif
-
 struct TSweepEntry {
-    TSweepKernel Kernel;
+    lanes::TSweepKernel Kernel;
     std::size_t Streams;
 };
 
-constexpr TSweepEntry OneLaneEntry{SweepOneLane, TOneLaneIsa::Streams};
-
 TSweepEntry SweepEntry(TEnginePath path) {
-    if (!CpuHasEnginePath(path)) {
-        path = TEnginePath::Baseline;
+    const TEnginePathRow* row = FindEnginePathRow(path);
+    if (row == nullptr || !row->CpuHasIt()) {
+        row = FindEnginePathRow(TEnginePath::Baseline);
     }
-    switch (path) {
-#ifdef CORVANEL_X86_LANES
-    case TEnginePath::Avx512: return {SweepAvx512, TAvx512Isa::Streams};
-    case TEnginePath::Avx2: return {SweepAvx2, TAvx2Isa::Streams};
-#endif
-    case TEnginePath::Reference: return OneLaneEntry;
-    default: return {SweepBaseline, TBaselineIsa::Streams};
-    }
+    return {row->Sweep, row->SweepStreams};
 }
 
 struct TSweepTask {
@@ -467,8 +198,9 @@ struct TSweepTask {
 };
 
 std::optional<std::int64_t> SweepHits(const TRunCycle& run, std::int64_t first, std::int64_t count,
-                                      const TCycleLimitOptions& options, const std::stop_token& stop) {
-    const TSweepEntry vectors = SweepEntry(options.Path.value_or(ChosenEnginePath()));
+                                      const TCycleLimitOptions& options, const TStopRequest& stop) {
+    const TSweepEntry vectors = SweepEntry(LimitPath(options, std::numeric_limits<std::int32_t>::max()));
+    const TSweepEntry oneLane = SweepEntry(TEnginePath::Reference);
     const unsigned threads = ThreadCount(options);
     const auto streams = static_cast<std::int64_t>(vectors.Streams);
 
@@ -496,17 +228,22 @@ std::optional<std::int64_t> SweepHits(const TRunCycle& run, std::int64_t first, 
         tasks.push_back(task);
     }
 
-    const TSweepPlan plan = MakeSweepPlan(run.Settings);
-    const TWindowCounter counter(run, firstWindows, threads);
+    const lanes::TSweepPlan plan = MakeSweepPlan(run.Settings);
+    const TWindowCounter counter(run, firstWindows, threads, stop);
     std::atomic<std::uint64_t> hits{0};
+    std::atomic<bool> cut{false}; // a task given up half way
     const bool done = ParallelFor(tasks.size(), threads, stop, [&](std::size_t i) {
         const TSweepTask& task = tasks[i];
-        const TSweepEntry& entry = task.OneLane ? OneLaneEntry : vectors;
+        const TSweepEntry& entry = task.OneLane ? oneLane : vectors;
         std::vector<std::uint32_t> words(5 * entry.Streams);
         const std::span out(words.data(), entry.Streams);
         const std::span in(words.data() + entry.Streams, entry.Streams);
         const std::span atMost(words.data() + 2 * entry.Streams, 3 * entry.Streams);
         for (std::size_t s = 0; s < entry.Streams; ++s) {
+            if (stop.Requested()) {
+                cut = true;
+                return;
+            }
             const std::uint32_t start = run.Start(task.First + static_cast<std::int64_t>(s) * task.Windows);
             out[s] = StateBefore(start) * 2u;
             in[s] = StateBefore((start + run.Draws) & CycleMask) * 2u;
@@ -515,9 +252,17 @@ std::optional<std::int64_t> SweepHits(const TRunCycle& run, std::int64_t first, 
                 atMost[x * entry.Streams + s] = counts[x];
             }
         }
-        hits += entry.Kernel(plan, {task.Windows, run.Stride, out.data(), in.data(), atMost.data()});
+        const std::uint64_t partWindows = std::max<std::uint64_t>(1, SweepPartSteps / (run.Stride * entry.Streams));
+        const auto found =
+            lanes::SweepInParts(entry.Kernel, plan, {1, run.Stride, out.data(), in.data(), atMost.data()}, task.Windows,
+                                static_cast<std::uint32_t>(std::min<std::uint64_t>(partWindows, task.Windows)), stop);
+        if (!found) {
+            cut = true;
+            return;
+        }
+        hits += *found;
     });
-    if (!done) {
+    if (!done || cut) {
         return std::nullopt;
     }
     return static_cast<std::int64_t>(hits.load());
@@ -528,7 +273,7 @@ std::optional<std::int64_t> SweepHits(const TRunCycle& run, std::int64_t first, 
 // is blocks j .. j + n / 2^v - 1 (round the cycle).
 
 std::optional<std::int64_t> BlockHits(const TRunCycle& run, std::int64_t first, std::int64_t count,
-                                      const TCycleLimitOptions& options, const std::stop_token& stop) {
+                                      const TCycleLimitOptions& options, const TStopRequest& stop) {
     const std::uint32_t part = std::min(run.Stride, MaxBlockPart);
     const std::uint32_t partsPerBlock = run.Stride / part;
     const std::size_t partCount = CycleLength / part;
@@ -536,7 +281,9 @@ std::optional<std::int64_t> BlockHits(const TRunCycle& run, std::int64_t first, 
     const TTrialSettings partSettings{run.Settings.PoolSize, static_cast<std::int32_t>(part), 0, 0, 0};
 
     std::vector<TTrialTally> parts(partCount);
-    const std::size_t perTask = std::max<std::size_t>(1, partCount / (std::size_t{threads} * TasksPerThread));
+    const std::size_t perTask = std::clamp<std::size_t>(partCount / (std::size_t{threads} * TasksPerThread), 1,
+                                                        std::max<std::size_t>(1, MaxBlockTaskDraws / part));
+    const TEnginePath path = LimitPath(options, static_cast<std::int32_t>(part));
     const std::size_t taskCount = (partCount + perTask - 1) / perTask;
     const bool done = ParallelFor(taskCount, threads, stop, [&](std::size_t task) {
         const std::size_t begin = task * perTask;
@@ -544,11 +291,7 @@ std::optional<std::int64_t> BlockHits(const TRunCycle& run, std::int64_t first, 
         TDrawGenerator generator;
         generator.SetState(StateBefore((run.FirstStart + static_cast<std::uint32_t>(begin) * part) & CycleMask));
         const std::span tallies(parts.data() + begin, end - begin);
-        if (options.Path) {
-            RunTrialsOn(*options.Path, generator, partSettings, tallies);
-        } else {
-            RunTrials(generator, partSettings, tallies);
-        }
+        RunTrialsOn(path, generator, partSettings, tallies);
     });
     if (!done) {
         return std::nullopt;
@@ -601,8 +344,11 @@ std::optional<std::int64_t> BlockHits(const TRunCycle& run, std::int64_t first, 
 // Tables: each distinct trial on its own, from the pool's cycle table.
 
 std::optional<std::int64_t> TableHits(const TRunCycle& run, std::int64_t first, std::int64_t count,
-                                      const TCycleLimitOptions& options, const std::stop_token& stop) {
-    const std::shared_ptr<const TCycleTable> table = EnsureCycleTable(run.Settings.PoolSize);
+                                      const TCycleLimitOptions& options, const TStopRequest& stop) {
+    const std::shared_ptr<const TCycleTable> table = EnsureCycleTable(run.Settings.PoolSize, stop);
+    if (!table) {
+        return std::nullopt; // stopped
+    }
     const unsigned threads = ThreadCount(options);
     const auto perTask = std::max<std::int64_t>(1, count / (std::int64_t{threads} * TasksPerThread));
     const auto taskCount = static_cast<std::size_t>((count + perTask - 1) / perTask);
@@ -673,13 +419,14 @@ std::int64_t DistinctTrialsAmong(std::int32_t drawsPerTrial, std::int64_t trials
     return std::clamp<std::int64_t>(trials, 0, DistinctTrials(drawsPerTrial));
 }
 
-std::optional<std::int64_t> CycleLimitHits(const TTrialSettings& settings, std::uint32_t firstState,
-                                           std::int64_t first, std::int64_t count,
-                                           const TCycleLimitOptions& options, std::stop_token stop) {
+std::optional<std::int64_t> CycleLimitHits(const TTrialSettings& settings, std::uint32_t firstState, std::int64_t first,
+                                           std::int64_t count, const TCycleLimitOptions& options,
+                                           std::stop_token stopToken) {
+    const TStopRequest stop(std::move(stopToken), options.Stop);
     const std::int64_t distinct = DistinctTrials(settings.DrawsPerTrial);
     first = std::clamp<std::int64_t>(first, 0, distinct);
     count = std::clamp<std::int64_t>(count, 0, distinct - first);
-    if (stop.stop_requested()) {
+    if (stop.Requested()) {
         return std::nullopt;
     }
     if (settings.DrawsPerTrial <= 0) {
@@ -723,10 +470,14 @@ std::optional<TCycleLimit> CycleLimit(const TTrialSettings& settings, std::uint3
 }
 
 std::optional<TCycleLimit> CycleLimitForSeed(const TTrialSettings& settings, std::uint32_t seed,
-                                             std::stop_token stop) {
+                                             const TCycleLimitOptions& options, std::stop_token stop) {
     TDrawGenerator generator;
     generator.Seed(seed);
-    return CycleLimit(settings, generator.State(), std::move(stop));
+    return CycleLimit(settings, generator.State(), options, std::move(stop));
+}
+
+std::optional<TCycleLimit> CycleLimitForSeed(const TTrialSettings& settings, std::uint32_t seed, std::stop_token stop) {
+    return CycleLimitForSeed(settings, seed, TCycleLimitOptions{}, std::move(stop));
 }
 
 } // namespace corvanel

@@ -13,6 +13,7 @@
 #include "core/engine_paths.h"
 #include "core/trial_engine.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <stop_token>
@@ -47,21 +48,28 @@ enum class TCycleLimitMethod { Auto, Tables, Blocks, Sweep };
 
 struct TCycleLimitOptions {
     TCycleLimitMethod Method = TCycleLimitMethod::Auto;
-    // The vectors the sweep uses; ChosenEnginePath() when empty. Reference
-    // slides one window at a time.
+    // The path it counts on; when empty the fastest this CPU has, whatever
+    // CORVANEL_ENGINE forces on a run's trials (the answer is the same on
+    // every path). Reference slides one window at a time.
     std::optional<TEnginePath> Path;
-    // Worker threads; 0 uses every core.
+    // Worker threads, the calling one among them; 0 uses every core. A
+    // thread that cannot be started is done without.
     unsigned Threads = 0;
+    // Set (from a signal handler, say) to stop the count, as a requested
+    // stop token does; looked at every few milliseconds.
+    const std::atomic<bool>* Stop = nullptr;
 };
 
 // The ratio a run with fixed settings converges to. firstState is the
 // generator's state before the first draw made with these settings (after
 // StartRun's Seed, for a run that never changed them). Safe to call from any
-// thread; runs on every core and takes well under two seconds with AVX-512
-// for any settings (cycle limit benchmark). Builds the pool's cycle table
-// through the cache when that is cheaper than drawing, and a build once begun
-// ends before `stop` is looked at again. Nothing when `stop` is requested
-// before the count is done.
+// thread; runs on options.Threads threads (every core by default) and takes
+// at most a few seconds for any settings (cycle limit benchmark). Builds the
+// pool's cycle table through the cache (core/cycle_table_cache.h) when that
+// costs less than the drawing it saves (TCycleTable::BuildCostInDraws, the
+// rule a run's batch follows too). Nothing when `stop` is requested before
+// the count is done; the count, and a table build, look at it every few
+// milliseconds.
 std::optional<TCycleLimit> CycleLimit(const TTrialSettings& settings, std::uint32_t firstState,
                                       std::stop_token stop = {});
 std::optional<TCycleLimit> CycleLimit(const TTrialSettings& settings, std::uint32_t firstState,
@@ -70,6 +78,8 @@ std::optional<TCycleLimit> CycleLimit(const TTrialSettings& settings, std::uint3
 // The same for a run that StartRun seeded with `seed`.
 std::optional<TCycleLimit> CycleLimitForSeed(const TTrialSettings& settings, std::uint32_t seed,
                                              std::stop_token stop = {});
+std::optional<TCycleLimit> CycleLimitForSeed(const TTrialSettings& settings, std::uint32_t seed,
+                                             const TCycleLimitOptions& options, std::stop_token stop = {});
 
 // Hits among the distinct trials whose windows start at p0 + j * 2^v for j in
 // [first, first + count), that is part of the cycle in the order of its

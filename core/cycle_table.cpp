@@ -15,6 +15,10 @@ namespace {
 // values the pass is the faster build.
 constexpr std::uint32_t DirectBuildMaxValues = 1500;
 
+// A direct build costs about as much time per card value as simulating this
+// many draws (0.11 ms against 175 ms for the 2^31 draws of a pass).
+constexpr std::uint64_t DirectBuildDrawsPerValue = std::uint64_t{1} << 20;
+
 constexpr std::array<std::uint32_t TCardCounts::*, 3> CardFields{&TCardCounts::A, &TCardCounts::B, &TCardCounts::C};
 
 // Counts wrap in unsigned arithmetic on the way; every result is a true count.
@@ -32,23 +36,23 @@ TCardCounts CountsOf(const TTrialTally& tally) {
 }
 
 // The cards among `draws` (0..Gap) draws from a generator in `state`, on the
-// path the engine picks for that many.
+// fastest path for that many: a table is the same whatever path builds it.
 TCardCounts CountDraws(std::int32_t poolSize, std::uint32_t state, std::uint32_t draws) {
     TDrawGenerator generator;
     generator.SetState(state);
     const TTrialSettings settings{poolSize, static_cast<std::int32_t>(draws), 0, 0, 0};
-    return CountsOf(RunTrialOn(TrialEnginePath(settings.DrawsPerTrial), generator, settings));
+    return CountsOf(RunTrialOn(BestEnginePath(settings.DrawsPerTrial), generator, settings));
 }
 
-std::optional<std::vector<TCardCounts>> CountByPass(std::int32_t poolSize, const std::stop_token& stop) {
+std::optional<std::vector<TCardCounts>> CountByPass(std::int32_t poolSize, const TStopRequest& stop) {
     std::vector<TCardCounts> checkpoints(TCycleTable::CheckpointCount);
     TDrawGenerator generator;
     generator.SetState(CycleState(CycleMask)); // the state before position 0
     const TTrialSettings gap{poolSize, static_cast<std::int32_t>(TCycleTable::Gap), 0, 0, 0};
-    const TEnginePath path = TrialEnginePath(gap.DrawsPerTrial);
+    const TEnginePath path = BestEnginePath(gap.DrawsPerTrial);
     TCardCounts total;
     for (std::size_t i = 1; i < checkpoints.size(); ++i) {
-        if (i % 1024 == 0 && stop.stop_requested()) {
+        if (i % 1024 == 0 && stop.Requested()) {
             return std::nullopt;
         }
         total = total + CountsOf(RunTrialOn(path, generator, gap));
@@ -57,7 +61,7 @@ std::optional<std::vector<TCardCounts>> CountByPass(std::int32_t poolSize, const
     return checkpoints;
 }
 
-std::optional<std::vector<TCardCounts>> CountDirect(std::int32_t poolSize, const std::stop_token& stop) {
+std::optional<std::vector<TCardCounts>> CountDirect(std::int32_t poolSize, const TStopRequest& stop) {
     // Tally each card's positions by gap, then sum the gaps up: each position
     // counts towards every checkpoint after it. A gap holds at most Gap
     // positions, so 16-bit tallies do, and one card's (512 KB) stays in cache.
@@ -70,7 +74,7 @@ std::optional<std::vector<TCardCounts>> CountDirect(std::int32_t poolSize, const
         if (index >= CardFields.size()) {
             continue;
         }
-        if (stop.stop_requested()) {
+        if (stop.Requested()) {
             return std::nullopt;
         }
         std::vector<std::uint16_t>& card = gaps[index];
@@ -102,7 +106,14 @@ TCycleTable::TBuild TCycleTable::FasterBuild(std::int32_t poolSize) {
     return CardValueTotal(CardValueCounts(poolSize)) <= DirectBuildMaxValues ? TBuild::Direct : TBuild::Pass;
 }
 
-std::optional<TCycleTable> TCycleTable::Build(std::int32_t poolSize, TBuild how, std::stop_token stop) {
+std::uint64_t TCycleTable::BuildCostInDraws(std::int32_t poolSize) {
+    if (FasterBuild(poolSize) == TBuild::Direct) {
+        return CardValueTotal(CardValueCounts(poolSize)) * DirectBuildDrawsPerValue;
+    }
+    return CycleLength;
+}
+
+std::optional<TCycleTable> TCycleTable::Build(std::int32_t poolSize, TBuild how, const TStopRequest& stop) {
     auto checkpoints = how == TBuild::Direct ? CountDirect(poolSize, stop) : CountByPass(poolSize, stop);
     if (!checkpoints) {
         return std::nullopt;
@@ -145,6 +156,13 @@ TTrialTally TCycleTable::RunTrial(TDrawGenerator& generator, std::int32_t draws)
     // Each count is at most the draw count.
     return {static_cast<std::int32_t>(counts.A), static_cast<std::int32_t>(counts.B),
             static_cast<std::int32_t>(counts.C)};
+}
+
+TTrialTally RunTrialWithTable(TDrawGenerator& generator, const TTrialSettings& settings, const TCycleTable* table) {
+    if (table != nullptr && table->PoolSize() == settings.PoolSize && settings.DrawsPerTrial >= MinCycleTableDraws) {
+        return table->RunTrial(generator, settings.DrawsPerTrial);
+    }
+    return RunTrial(generator, settings);
 }
 
 } // namespace corvanel

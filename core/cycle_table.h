@@ -4,12 +4,12 @@
 
 #include "core/draw_generator.h"
 #include "core/generator_cycle.h"
+#include "core/stop_request.h"
 #include "core/trial_engine.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <stop_token>
 #include <vector>
 
 namespace corvanel {
@@ -18,6 +18,11 @@ namespace corvanel {
 struct TCardCounts {
     std::uint32_t A = 0, B = 0, C = 0;
 };
+
+// From this many draws a ready table beats simulating the draws in lanes
+// (cycle table benchmark): a table's trial costs about a gap's worth of draws
+// whatever its length.
+inline constexpr std::int32_t MinCycleTableDraws = 8'000;
 
 // The cards' counts at checkpoints around the generator's cycle, for one pool
 // size. A trial of any length is then two checkpoint look-ups and at most half
@@ -37,10 +42,15 @@ public:
     // generator values.
     static TBuild FasterBuild(std::int32_t poolSize);
 
-    // Nothing when `stop` is requested before the build ends.
-    static std::optional<TCycleTable> Build(std::int32_t poolSize, TBuild how, std::stop_token stop = {});
-    static std::optional<TCycleTable> Build(std::int32_t poolSize, std::stop_token stop = {}) {
-        return Build(poolSize, FasterBuild(poolSize), std::move(stop));
+    // What the faster build costs, in the time of as many simulated draws:
+    // a table pays for work that would otherwise draw more than this.
+    static std::uint64_t BuildCostInDraws(std::int32_t poolSize);
+
+    // Nothing when `stop` is requested before the build ends; it is looked
+    // at every few milliseconds.
+    static std::optional<TCycleTable> Build(std::int32_t poolSize, TBuild how, const TStopRequest& stop = {});
+    static std::optional<TCycleTable> Build(std::int32_t poolSize, const TStopRequest& stop = {}) {
+        return Build(poolSize, FasterBuild(poolSize), stop);
     }
 
     std::int32_t PoolSize() const { return poolSize_; }
@@ -63,5 +73,11 @@ private:
     std::int32_t poolSize_;
     std::vector<TCardCounts> checkpoints_;
 };
+
+// RunTrial's trial, from `table` when it is the pool's and the trial is long
+// enough to gain (MinCycleTableDraws), else simulated. The caller decides
+// whether a table is worth having (run/cycle_table_policy.h) and passes it:
+// the engine itself never looks for one.
+TTrialTally RunTrialWithTable(TDrawGenerator& generator, const TTrialSettings& settings, const TCycleTable* table);
 
 } // namespace corvanel

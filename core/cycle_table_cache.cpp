@@ -3,6 +3,7 @@
 #include "core/cycle_table_cache.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -15,6 +16,8 @@ namespace corvanel {
 
 namespace {
 
+constexpr auto StopPoll = std::chrono::milliseconds(10);
+
 class TCycleTableCache {
 public:
     std::shared_ptr<const TCycleTable> Ready(std::int32_t poolSize) {
@@ -22,18 +25,22 @@ public:
         return FindLocked(poolSize);
     }
 
-    std::shared_ptr<const TCycleTable> Ensure(std::int32_t poolSize) {
+    std::shared_ptr<const TCycleTable> Ensure(std::int32_t poolSize, const TStopRequest& stop) {
         std::unique_lock lock(mutex_);
         for (;;) {
             if (auto table = FindLocked(poolSize)) {
                 return table;
             }
+            if (stop.Requested()) {
+                return nullptr;
+            }
             if (!IsBuildingLocked(poolSize)) {
                 break;
             }
-            changed_.wait(lock);
+            // A flag set by a signal handler wakes nobody: look at it now and then.
+            changed_.wait_for(lock, StopPoll);
         }
-        return BuildLocked(lock, poolSize, {});
+        return BuildLocked(lock, poolSize, stop);
     }
 
     void Request(std::int32_t poolSize) {
@@ -100,13 +107,13 @@ private:
     // Builds with the lock released, so other pools' trials go on meanwhile.
     // A Forget meanwhile keeps the result out of the cache.
     std::shared_ptr<const TCycleTable> BuildLocked(std::unique_lock<std::mutex>& lock, std::int32_t poolSize,
-                                                   std::stop_token stop) {
+                                                   const TStopRequest& stop) {
         building_.push_back(poolSize);
         const std::uint64_t generation = generation_;
         lock.unlock();
         std::shared_ptr<const TCycleTable> table;
         try {
-            if (std::optional<TCycleTable> built = TCycleTable::Build(poolSize, std::move(stop))) {
+            if (std::optional<TCycleTable> built = TCycleTable::Build(poolSize, stop)) {
                 table = std::make_shared<const TCycleTable>(std::move(*built));
             }
         } catch (...) {
@@ -186,8 +193,8 @@ std::shared_ptr<const TCycleTable> ReadyCycleTable(std::int32_t poolSize) {
     return Cache().Ready(poolSize);
 }
 
-std::shared_ptr<const TCycleTable> EnsureCycleTable(std::int32_t poolSize) {
-    return Cache().Ensure(poolSize);
+std::shared_ptr<const TCycleTable> EnsureCycleTable(std::int32_t poolSize, const TStopRequest& stop) {
+    return Cache().Ensure(poolSize, stop);
 }
 
 void RequestCycleTable(std::int32_t poolSize) {
@@ -196,17 +203,6 @@ void RequestCycleTable(std::int32_t poolSize) {
 
 void ForgetCycleTables() {
     Cache().Forget();
-}
-
-std::optional<TTrialTally> TryRunTrialFromCycleTable(TDrawGenerator& generator, const TTrialSettings& settings) {
-    if (settings.DrawsPerTrial < MinCycleTableDraws) {
-        return std::nullopt;
-    }
-    const std::shared_ptr<const TCycleTable> table = ReadyCycleTable(settings.PoolSize);
-    if (!table) {
-        return std::nullopt;
-    }
-    return table->RunTrial(generator, settings.DrawsPerTrial);
 }
 
 } // namespace corvanel

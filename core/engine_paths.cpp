@@ -2,7 +2,6 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "core/engine_paths.h"
 
-#include "core/cycle_table_cache.h"
 #include "core/detail/engine_table.h"
 
 #include <algorithm>
@@ -27,12 +26,15 @@ bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
 // In priority order: the first supported row is the default.
 constexpr std::array PathTable{
 #ifdef CORVANEL_X86_LANES
-    TEnginePathRow{TEnginePath::Avx512, "avx512", HasAvx512, lanes::CountDrawsAvx512, lanes::CountTrialsAvx512},
-    TEnginePathRow{TEnginePath::Avx2, "avx2", HasAvx2, lanes::CountDrawsAvx2, lanes::CountTrialsAvx2},
+    TEnginePathRow{TEnginePath::Avx512, "avx512", HasAvx512, lanes::CountDrawsAvx512, lanes::CountTrialsAvx512,
+                   lanes::SweepAvx512, lanes::Avx512SweepStreams},
+    TEnginePathRow{TEnginePath::Avx2, "avx2", HasAvx2, lanes::CountDrawsAvx2, lanes::CountTrialsAvx2, lanes::SweepAvx2,
+                   lanes::Avx2SweepStreams},
 #endif
-    TEnginePathRow{TEnginePath::Baseline, "baseline", Always, lanes::CountDrawsBaseline,
-                   lanes::CountTrialsBaseline},
-    TEnginePathRow{TEnginePath::Reference, "reference", Always, nullptr, nullptr},
+    TEnginePathRow{TEnginePath::Baseline, "baseline", Always, lanes::CountDrawsBaseline, lanes::CountTrialsBaseline,
+                   lanes::SweepBaseline, lanes::BaselineSweepStreams},
+    TEnginePathRow{TEnginePath::Reference, "reference", Always, nullptr, nullptr, lanes::SweepOneLane,
+                   lanes::OneLaneSweepStreams},
 };
 
 constexpr auto CompiledPaths = [] {
@@ -193,10 +195,12 @@ TTrialTally RunTrialOn(TEnginePath path, TDrawGenerator& generator, const TTrial
     return RunLanes(row->CountDraws, generator, settings);
 }
 
+TEnginePath BestEnginePath(std::int32_t draws) {
+    static const std::vector<TEnginePath>& supported = *new std::vector<TEnginePath>(SupportedEnginePaths());
+    return ChooseEnginePath(draws, supported, std::nullopt);
+}
+
 TTrialTally RunTrial(TDrawGenerator& generator, const TTrialSettings& settings) {
-    if (auto tally = TryRunTrialFromCycleTable(generator, settings)) {
-        return *tally;
-    }
     return RunTrialOn(TrialEnginePath(settings.DrawsPerTrial), generator, settings);
 }
 

@@ -62,6 +62,11 @@ TEnginePath ChosenEnginePath();
 // The path RunTrial takes for a trial of `draws` draws on this CPU.
 TEnginePath TrialEnginePath(std::int32_t draws);
 
+// The fastest path for `draws` draws on this CPU, whatever CORVANEL_ENGINE
+// forces: for work that is not a run's trials, such as the cycle limit and
+// the cycle tables, whose results no path changes.
+TEnginePath BestEnginePath(std::int32_t draws);
+
 // One trial on the given path; the reference loop stands in for a path this
 // CPU lacks.
 TTrialTally RunTrialOn(TEnginePath path, TDrawGenerator& generator, const TTrialSettings& settings);

@@ -3,6 +3,7 @@
 #include "core/detail/lane_kernel.h"
 
 #include "core/detail/batch_kernel.h"
+#include "core/detail/sweep_kernel.h"
 
 #include <algorithm>
 
@@ -41,6 +42,11 @@ TLanePlan MakeLanePlan(std::int32_t poolSize) {
 }
 
 namespace {
+
+struct TVectors4 {
+    using TWord [[gnu::vector_size(4)]] = std::uint32_t;
+    using TSigned [[gnu::vector_size(4)]] = std::int32_t;
+};
 
 struct TVectors16 {
     using TWord [[gnu::vector_size(16)]] = std::uint32_t;
@@ -112,6 +118,21 @@ void CountTrialsAvx2(std::uint32_t state, std::uint32_t draws, const TLanePlan& 
     CountTrialsWith<TLaneIsa<TVectors32, 4, 4, false>, TLaneIsa<TVectors32, 2, 2, false>>(state, draws, plan,
                                                                                            tallies, count);
 }
+
+// The sweep keeps four vectors of streams in flight on every set.
+using TAvx512SweepIsa = TSweepIsa<TVectors64, 4>;
+using TAvx2SweepIsa = TSweepIsa<TVectors32, 4>;
+static_assert(TAvx512SweepIsa::Streams == Avx512SweepStreams && TAvx2SweepIsa::Streams == Avx2SweepStreams);
+
+[[gnu::target("avx512f,avx512bw")]]
+std::uint64_t SweepAvx512(const TSweepPlan& plan, const TSweepStreams& streams) {
+    return SweepWith<TAvx512SweepIsa>(plan, streams);
+}
+
+[[gnu::target("avx2")]]
+std::uint64_t SweepAvx2(const TSweepPlan& plan, const TSweepStreams& streams) {
+    return SweepWith<TAvx2SweepIsa>(plan, streams);
+}
 #endif
 
 TLaneCounts CountDrawsBaseline(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan) {
@@ -122,6 +143,18 @@ void CountTrialsBaseline(std::uint32_t state, std::uint32_t draws, const TLanePl
                          std::size_t count) {
     CountTrialsWith<TLaneIsa<TVectors16, 4, 4, false>, TLaneIsa<TVectors16, 2, 2, false>>(state, draws, plan,
                                                                                            tallies, count);
+}
+
+using TBaselineSweepIsa = TSweepIsa<TVectors16, 4>;
+using TOneLaneSweepIsa = TSweepIsa<TVectors4, 1>;
+static_assert(TBaselineSweepIsa::Streams == BaselineSweepStreams && TOneLaneSweepIsa::Streams == OneLaneSweepStreams);
+
+std::uint64_t SweepBaseline(const TSweepPlan& plan, const TSweepStreams& streams) {
+    return SweepWith<TBaselineSweepIsa>(plan, streams);
+}
+
+std::uint64_t SweepOneLane(const TSweepPlan& plan, const TSweepStreams& streams) {
+    return SweepWith<TOneLaneSweepIsa>(plan, streams);
 }
 
 } // namespace corvanel::lanes

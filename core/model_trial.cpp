@@ -337,9 +337,9 @@ void RunModelTrialsOn(TEnginePath path, TDrawGenerator& generator, const TTrialS
 }
 
 void RunModelTrials(TDrawGenerator& generator, const TTrialSettings& settings, const TDrawModel& model,
-                    std::span<TTrialTally> tallies) {
+                    std::span<TTrialTally> tallies, const TCycleTable* table) {
     if (model.Kind == TDrawModelKind::Pool) {
-        RunTrials(generator, settings, tallies);
+        RunTrials(generator, settings, tallies, table);
         return;
     }
     RunModelTrialsOn(ChosenEnginePath(), generator, settings, model, tallies);

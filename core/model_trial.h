@@ -37,6 +37,7 @@
 // x < (a + b + c) * q, else another card, and the card drawn leaves the deck.
 
 #include "core/cycle_limit.h"
+#include "core/cycle_table.h"
 #include "core/draw_model.h"
 #include "core/engine_paths.h"
 #include "core/trial_engine.h"
@@ -89,9 +90,10 @@ TTrialTally RunModelTrialReference(TDrawGenerator& generator, const TTrialSettin
 TTrialTally RunModelTrial(TDrawGenerator& generator, const TTrialSettings& settings, const TDrawModel& model);
 
 // The next tallies.size() trials, the generator left where as many
-// RunModelTrial calls would leave it. The pool goes through RunTrials.
+// RunModelTrial calls would leave it. The pool goes through RunTrials, with
+// `table` for its long trials when the caller has the pool's.
 void RunModelTrials(TDrawGenerator& generator, const TTrialSettings& settings, const TDrawModel& model,
-                    std::span<TTrialTally> tallies);
+                    std::span<TTrialTally> tallies, const TCycleTable* table = nullptr);
 
 // The same on a given engine path; Reference runs RunModelTrialReference.
 void RunModelTrialsOn(TEnginePath path, TDrawGenerator& generator, const TTrialSettings& settings,

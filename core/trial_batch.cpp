@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "core/trial_batch.h"
 
+#include "core/cycle_table.h"
 #include "core/detail/engine_table.h"
 
 #include <algorithm>
@@ -32,11 +33,12 @@ void RunTrialsOn(TEnginePath path, TDrawGenerator& generator, const TTrialSettin
     generator.Advance(DrawsOfTrials(settings, tallies.size()));
 }
 
-void RunTrials(TDrawGenerator& generator, const TTrialSettings& settings, std::span<TTrialTally> tallies) {
+void RunTrials(TDrawGenerator& generator, const TTrialSettings& settings, std::span<TTrialTally> tallies,
+               const TCycleTable* table) {
     if (settings.DrawsPerTrial > MaxSideBySideDraws) {
-        // RunTrial stays the one entry for a single long trial.
+        // One entry for a single long trial, the same as a tick's.
         for (TTrialTally& tally : tallies) {
-            tally = RunTrial(generator, settings);
+            tally = RunTrialWithTable(generator, settings, table);
         }
         return;
     }

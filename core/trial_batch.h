@@ -20,9 +20,13 @@ namespace corvanel {
 // 1.5 times as fast at 2000 draws, even at about 6000 and slower beyond.
 inline constexpr std::int32_t MaxSideBySideDraws = 4096;
 
+class TCycleTable;
+
 // The next tallies.size() trials from the generator, which is left where that
-// many RunTrial calls would leave it.
-void RunTrials(TDrawGenerator& generator, const TTrialSettings& settings, std::span<TTrialTally> tallies);
+// many RunTrial calls would leave it. Long trials come from `table` when the
+// caller passes the pool's (RunTrialWithTable).
+void RunTrials(TDrawGenerator& generator, const TTrialSettings& settings, std::span<TTrialTally> tallies,
+               const TCycleTable* table = nullptr);
 
 // The same on a given path; the reference loop stands in for a path this CPU
 // lacks.

@@ -40,7 +40,9 @@ inline std::uint32_t CardValueTotal(const TCardValueCounts& counts) {
 }
 
 // One trial of settings.DrawsPerTrial draws; each draw consumes one value.
-// Picks the fastest engine path (core/engine_paths.h) for long trials.
+// Simulated on the fastest engine path (core/engine_paths.h) for its length.
+// A caller holding the pool's cycle table gets the same trial faster from
+// RunTrialWithTable (core/cycle_table.h).
 TTrialTally   RunTrial(TDrawGenerator& generator, const TTrialSettings& settings);
 
 // The one-draw-at-a-time definition of a trial. RunTrial must match it exactly,

@@ -48,12 +48,13 @@ struct TBlock {
 class TBlockRunner {
 public:
     TBlockRunner(std::uint32_t startState, const TTrialSettings& settings, const TDrawModel& model,
-                 const TBatchOptions& options, TLanguage language)
+                 const TBatchOptions& options, TLanguage language, const TCycleTable* table)
         : startState_(startState),
           settings_(settings),
           model_(model),
           options_(options),
           language_(language),
+          table_(table),
           lines_(bool(options.WriteLines)) {
         const TBlockPlan plan = PlanTrialBlocks(settings, options.Trials, options.Threads, lines_);
         trials_ = std::max(options.Trials, 0);
@@ -196,7 +197,7 @@ private:
         generator.SetState(
             GeneratorJump(TrialStride(settings_, model_) * static_cast<std::uint64_t>(first)).Apply(startState_));
         block.Tallies.resize(trialCount);
-        RunModelTrials(generator, settings_, model_, block.Tallies);
+        RunModelTrials(generator, settings_, model_, block.Tallies, table_);
         std::int32_t hits = 0;
         for (const TTrialTally& tally : block.Tallies) {
             const bool hit = IsModelHit(settings_, model_, tally);
@@ -219,6 +220,7 @@ private:
     const TDrawModel model_;
     const TBatchOptions& options_;
     const TLanguage language_;
+    const TCycleTable* const table_;
     const bool lines_;
     std::int64_t trials_ = 0;
     std::int64_t blockTrials_ = 1;
@@ -266,16 +268,16 @@ TBlockPlan PlanTrialBlocks(const TTrialSettings& settings, std::int32_t trials, 
 }
 
 TBatchResult RunTrialBlocks(std::uint32_t startState, const TTrialSettings& settings, const TBatchOptions& options,
-                            TLanguage language) {
-    return RunTrialBlocks(startState, settings, TDrawModel{}, options, language);
+                            TLanguage language, const TCycleTable* table) {
+    return RunTrialBlocks(startState, settings, TDrawModel{}, options, language, table);
 }
 
 TBatchResult RunTrialBlocks(std::uint32_t startState, const TTrialSettings& settings, const TDrawModel& model,
-                            const TBatchOptions& options, TLanguage language) {
+                            const TBatchOptions& options, TLanguage language, const TCycleTable* table) {
     if (CheckModel(model, settings) != TModelProblem::None) {
         throw std::invalid_argument("the draw model does not fit the trial settings");
     }
-    TBlockRunner runner(startState, settings, model, options, language);
+    TBlockRunner runner(startState, settings, model, options, language, table);
     return runner.Run();
 }
 

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #pragma once
 
+#include "core/cycle_table.h"
 #include "core/draw_model.h"
 #include "core/trial_engine.h"
 #include "run/run_loop.h"
@@ -36,14 +37,17 @@ TBlockPlan PlanTrialBlocks(const TTrialSettings& settings, std::int32_t trials, 
 // The engine of TRunLoop::RunBatch: `options.Trials` trials from a generator
 // in `startState`, split into blocks that worker threads run from the
 // generator's jump to each block's first trial, handed back in trial order.
-// Lines are written in `language`.
+// Lines are written in `language`. Long trials come from `table` when it is
+// the pool's (RunTrialWithTable).
 TBatchResult RunTrialBlocks(std::uint32_t startState, const TTrialSettings& settings, const TBatchOptions& options,
-                            TLanguage language = TLanguage::Japanese);
+                            TLanguage language = TLanguage::Japanese, const TCycleTable* table = nullptr);
 
 // The same for trials of any draw model (core/model_trial.h): trial k starts
-// TrialStride * k steps after startState. The plain pool is the call above.
-// Throws std::invalid_argument when CheckModel finds a problem.
+// TrialStride * k steps after startState; the call above is the plain pool's.
+// `table` serves the pool's long trials only. Throws std::invalid_argument
+// when CheckModel finds a problem.
 TBatchResult RunTrialBlocks(std::uint32_t startState, const TTrialSettings& settings, const TDrawModel& model,
-                            const TBatchOptions& options, TLanguage language = TLanguage::Japanese);
+                            const TBatchOptions& options, TLanguage language = TLanguage::Japanese,
+                            const TCycleTable* table = nullptr);
 
 } // namespace corvanel

@@ -18,8 +18,9 @@ bool WantsCycleTableForRun(const TTrialSettings& settings, std::int64_t trials) 
     if (settings.DrawsPerTrial < MinCycleTableDraws || trials <= 0) {
         return false;
     }
-    const std::int64_t draws = settings.DrawsPerTrial;
-    return trials >= (std::int64_t{CycleLength} + draws - 1) / draws; // draws * trials >= CycleLength
+    const std::uint64_t draws = static_cast<std::uint64_t>(settings.DrawsPerTrial);
+    const std::uint64_t build = TCycleTable::BuildCostInDraws(settings.PoolSize);
+    return static_cast<std::uint64_t>(trials) >= (build + draws - 1) / draws; // draws * trials >= build
 }
 
 bool WantsBackgroundTable(const TTrialSettings& settings) {
@@ -30,6 +31,21 @@ void RequestCycleTableForLongTrial(const TTrialSettings& settings) {
     if (WantsBackgroundTable(settings)) {
         RequestCycleTable(settings.PoolSize);
     }
+}
+
+std::shared_ptr<const TCycleTable> ReadyTableForTrials(const TTrialSettings& settings) {
+    if (settings.DrawsPerTrial < MinCycleTableDraws) {
+        return nullptr;
+    }
+    return ReadyCycleTable(settings.PoolSize);
+}
+
+std::shared_ptr<const TCycleTable> TableForRun(const TTrialSettings& settings, std::int64_t trials,
+                                               const TStopRequest& stop) {
+    if (WantsCycleTableForRun(settings, trials)) {
+        return EnsureCycleTable(settings.PoolSize, stop);
+    }
+    return ReadyTableForTrials(settings);
 }
 
 } // namespace corvanel

@@ -5,11 +5,16 @@
 // When a run wants its pool's cycle table (core/cycle_table_cache.h): a tick
 // that must keep the window responsive asks for one in the background, and a
 // batch that draws more than a build costs makes sure of one before it starts.
-// TRunLoop is the one caller; the window and corvanel-cli leave it to the loop.
+// The run hands the table to the trials (RunTrialWithTable); the engine never
+// looks for one. TRunLoop is the one caller; the window and corvanel-cli leave
+// it to the loop.
 
+#include "core/cycle_table.h"
+#include "core/stop_request.h"
 #include "core/trial_engine.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace corvanel {
 
@@ -22,8 +27,8 @@ inline constexpr std::int32_t BackgroundTableDraws = 1 << 24;
 std::int32_t TrialCostInDraws(const TTrialSettings& settings);
 
 // Whether a run of `trials` trials gains from having the table first: its
-// trials are long enough, and it draws more in all than a build by a pass
-// over the cycle simulates (CycleLength draws).
+// trials are long enough, and it draws more in all than the faster build
+// costs (TCycleTable::BuildCostInDraws, which the cycle limit weighs too).
 bool WantsCycleTableForRun(const TTrialSettings& settings, std::int64_t trials);
 
 // Whether trials with these settings are long enough for a caller that must
@@ -32,5 +37,15 @@ bool WantsBackgroundTable(const TTrialSettings& settings);
 
 // Asks for the pool's table in the background when WantsBackgroundTable.
 void RequestCycleTableForLongTrial(const TTrialSettings& settings);
+
+// The table a trial may use: the pool's if it is ready and the trials are
+// long enough to gain, else null (and no look at the cache).
+std::shared_ptr<const TCycleTable> ReadyTableForTrials(const TTrialSettings& settings);
+
+// The table for a run of `trials` trials: built first (on this thread, or
+// waited for) when WantsCycleTableForRun, else whatever ReadyTableForTrials
+// gives. Null when `stop` is requested during the build.
+std::shared_ptr<const TCycleTable> TableForRun(const TTrialSettings& settings, std::int64_t trials,
+                                               const TStopRequest& stop);
 
 } // namespace corvanel

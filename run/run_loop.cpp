@@ -2,7 +2,6 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "run/run_loop.h"
 
-#include "core/cycle_table_cache.h"
 #include "core/model_trial.h"
 #include "core/trial_batch.h"
 #include "run/batch_runner.h"
@@ -23,23 +22,6 @@ bool RunIsFull(const TRunTotals& totals) {
     return totals.TrialCount >= MaxTrialCount;
 }
 
-std::optional<TTickResult> Tick(TRunTotals& totals, TDrawGenerator& generator,
-                                const TTrialSettings& settings) {
-    if (RunIsFull(totals)) {
-        return std::nullopt;
-    }
-    TTickResult result;
-    result.Tally = RunTrial(generator, settings);
-    ++totals.TrialCount;
-    result.Hit = IsHit(settings, result.Tally);
-    // HitCount <= TrialCount holds for totals made by Tick; the guard keeps a
-    // hand-set pair from overflowing too.
-    if (result.Hit && totals.HitCount < MaxTrialCount) {
-        ++totals.HitCount;
-    }
-    return result;
-}
-
 namespace {
 
 void RequireFittingModel(const TDrawModel& model, const TTrialSettings& settings) {
@@ -50,6 +32,11 @@ void RequireFittingModel(const TDrawModel& model, const TTrialSettings& settings
 
 } // namespace
 
+std::optional<TTickResult> Tick(TRunTotals& totals, TDrawGenerator& generator,
+                                const TTrialSettings& settings) {
+    return Tick(totals, generator, settings, TDrawModel{});
+}
+
 std::optional<TTickResult> Tick(TRunTotals& totals, TDrawGenerator& generator, const TTrialSettings& settings,
                                 const TDrawModel& model) {
     RequireFittingModel(model, settings);
@@ -57,9 +44,13 @@ std::optional<TTickResult> Tick(TRunTotals& totals, TDrawGenerator& generator, c
         return std::nullopt;
     }
     TTickResult result;
-    result.Tally = RunModelTrial(generator, settings, model);
+    result.Tally = model.Kind == TDrawModelKind::Pool
+                       ? RunTrialWithTable(generator, settings, ReadyTableForTrials(settings).get())
+                       : RunModelTrial(generator, settings, model);
     ++totals.TrialCount;
     result.Hit = IsModelHit(settings, model, result.Tally);
+    // HitCount <= TrialCount holds for totals made by Tick; the guard keeps a
+    // hand-set pair from overflowing too.
     if (result.Hit && totals.HitCount < MaxTrialCount) {
         ++totals.HitCount;
     }
@@ -74,43 +65,12 @@ void TRunLoop::Start(std::uint32_t seed) {
 }
 
 std::optional<TTickOutput> TRunLoop::Tick(const TTrialSettings& settings) {
-    // A long trial would hold up whoever ticks: have its table built off this thread.
-    RequestCycleTableForLongTrial(settings);
-    const std::optional<TTickResult> result = corvanel::Tick(totals_, generator_, settings);
-    if (!result) {
-        return std::nullopt;
-    }
-    TTickOutput output;
-    output.Hit = result->Hit;
-    output.Tally = result->Tally;
-    output.Line = TrialLine(result->Hit, result->Tally, language_);
-    output.Summary = Summary();
-    output.Totals = totals_;
-    return output;
-}
-
-std::int32_t TRunLoop::RunBatch(const TTrialSettings& settings, const TBatchOptions& options) {
-    // As many as Tick would still make before the run is full.
-    const std::int64_t room = std::int64_t{MaxTrialCount} - totals_.TrialCount;
-    TBatchOptions capped = options;
-    capped.Trials = static_cast<std::int32_t>(std::clamp<std::int64_t>(options.Trials, 0, room));
-    if (WantsCycleTableForRun(settings, capped.Trials)) {
-        EnsureCycleTable(settings.PoolSize); // long trials then take microseconds
-    }
-    const TBatchResult result = RunTrialBlocks(generator_.State(), settings, capped, language_);
-    generator_.Advance(DrawsOfTrials(settings, static_cast<std::uint64_t>(result.Trials)));
-    totals_.TrialCount += result.Trials;
-    // Tick stops counting hits at the largest count; so does a batch.
-    totals_.HitCount = static_cast<std::int32_t>(
-        std::min<std::int64_t>(std::int64_t{totals_.HitCount} + result.Hits, MaxTrialCount));
-    return result.Trials;
+    return Tick(settings, TDrawModel{});
 }
 
 std::optional<TTickOutput> TRunLoop::Tick(const TTrialSettings& settings, const TDrawModel& model) {
-    if (IsPlainPool(model)) {
-        return Tick(settings);
-    }
     if (model.Kind == TDrawModelKind::Pool) {
+        // A long trial would hold up whoever ticks: have its table built off this thread.
         RequestCycleTableForLongTrial(settings);
     }
     const std::optional<TTickResult> result = corvanel::Tick(totals_, generator_, settings, model);
@@ -126,22 +86,30 @@ std::optional<TTickOutput> TRunLoop::Tick(const TTrialSettings& settings, const 
     return output;
 }
 
+std::int32_t TRunLoop::RunBatch(const TTrialSettings& settings, const TBatchOptions& options) {
+    return RunBatch(settings, TDrawModel{}, options);
+}
+
 std::int32_t TRunLoop::RunBatch(const TTrialSettings& settings, const TDrawModel& model, const TBatchOptions& options) {
-    if (IsPlainPool(model)) {
-        return RunBatch(settings, options);
-    }
     RequireFittingModel(model, settings);
+    // As many as Tick would still make before the run is full.
     const std::int64_t room = std::int64_t{MaxTrialCount} - totals_.TrialCount;
     TBatchOptions capped = options;
     capped.Trials = static_cast<std::int32_t>(std::clamp<std::int64_t>(options.Trials, 0, room));
-    if (model.Kind == TDrawModelKind::Pool && WantsCycleTableForRun(settings, capped.Trials)) {
-        EnsureCycleTable(settings.PoolSize);
+    // Long trials of the pool then take microseconds; a stop during the
+    // build ends it, and the batch then makes no trial.
+    const TStopRequest stop(options.Stop);
+    const std::shared_ptr<const TCycleTable> table =
+        model.Kind == TDrawModelKind::Pool ? TableForRun(settings, capped.Trials, stop) : nullptr;
+    if (stop.Requested()) {
+        return 0;
     }
-    const TBatchResult result = RunTrialBlocks(generator_.State(), settings, model, capped, language_);
+    const TBatchResult result = RunTrialBlocks(generator_.State(), settings, model, capped, language_, table.get());
     generator_.Advance(TrialStride(settings, model) * static_cast<std::uint64_t>(result.Trials));
     totals_.TrialCount += result.Trials;
-    totals_.HitCount =
-        static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{totals_.HitCount} + result.Hits, MaxTrialCount));
+    // Tick stops counting hits at the largest count; so does a batch.
+    totals_.HitCount = static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{totals_.HitCount} + result.Hits, MaxTrialCount));
     return result.Trials;
 }
 

@@ -6,8 +6,8 @@
 // its CPU check and every entry point. A new path is a new row here (and its
 // kernels in lane_kernels.cpp); nothing else switches on the path.
 //
-// Internal to core: the table is engine_paths.cpp's, and trial_batch.cpp
-// looks its batch kernels up in it.
+// Internal to core: the table is engine_paths.cpp's; trial_batch.cpp looks
+// its batch kernels up in it, cycle_limit.cpp its sweep kernels.
 
 #ifndef CORVANEL_CORE_INTERNAL
 #error "core/detail/ is internal to corvanel_core: include core's public headers instead"
@@ -15,6 +15,7 @@
 
 #include "core/detail/batch_kernel.h"
 #include "core/detail/lane_kernel.h"
+#include "core/detail/sweep_kernel.h"
 #include "core/engine_paths.h"
 
 #include <span>
@@ -28,6 +29,8 @@ struct TEnginePathRow {
     bool (*CpuHasIt)();
     lanes::TLaneKernel CountDraws;   // one trial in lanes; null for the reference loop
     lanes::TBatchKernel CountTrials; // trials side by side; null for the reference loop
+    lanes::TSweepKernel Sweep;       // the cycle limit's windows; one lane for the reference
+    std::size_t SweepStreams;        // streams per call of Sweep
 };
 
 // Every path built into this program, in priority order: the first the CPU

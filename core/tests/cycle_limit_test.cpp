@@ -12,10 +12,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <climits>
-#include <map>
 #include <cstdint>
+#include <map>
 #include <stop_token>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -41,15 +44,17 @@ std::uint32_t LowestBit(std::int32_t draws) {
 }
 
 // The plain way: the run's own first DistinctTrials trials, one after another
-// from its first state. They are the distinct trials, in run order.
+// from its first state, from the pool's table when one is ready, as a run
+// would take them. They are the distinct trials, in run order.
 std::int64_t PlainRunHits(const TTrialSettings& settings, std::uint32_t firstState) {
+    const auto table = ReadyCycleTable(settings.PoolSize);
     TDrawGenerator generator;
     generator.SetState(firstState);
     std::vector<TTrialTally> tallies(1024);
     std::int64_t hits = 0;
     for (std::int64_t left = DistinctTrials(settings.DrawsPerTrial); left > 0;) {
         const auto batch = static_cast<std::size_t>(std::min<std::int64_t>(left, 1024));
-        RunTrials(generator, settings, std::span(tallies.data(), batch));
+        RunTrials(generator, settings, std::span(tallies.data(), batch), table.get());
         for (std::size_t i = 0; i < batch; ++i) {
             hits += IsHit(settings, tallies[i]) ? 1 : 0;
         }
@@ -63,12 +68,13 @@ std::int64_t PlainRunHits(const TTrialSettings& settings, std::uint32_t firstSta
 std::int64_t PlainRangeHits(const TTrialSettings& settings, std::uint32_t firstState, std::int64_t first,
                             std::int64_t count) {
     const std::uint32_t stride = LowestBit(settings.DrawsPerTrial);
+    const auto table = ReadyCycleTable(settings.PoolSize);
     std::int64_t hits = 0;
     for (std::int64_t j = first; j < first + count; ++j) {
         TDrawGenerator generator;
         generator.SetState(firstState);
         generator.Advance(static_cast<std::uint64_t>(j) * stride);
-        hits += IsHit(settings, RunTrial(generator, settings)) ? 1 : 0;
+        hits += IsHit(settings, RunTrialWithTable(generator, settings, table.get())) ? 1 : 0;
     }
     return hits;
 }
@@ -202,6 +208,38 @@ TEST(CycleLimit, NothingWhenStopped) {
     stop.request_stop();
     EXPECT_FALSE(CycleLimit({99, 250, 2, 2, 0}, SeededState(0), stop.get_token()));
     EXPECT_FALSE(CycleLimitHits({99, 1 << 20, 2, 2, 0}, SeededState(0), 0, 10, {}, stop.get_token()));
+    // The flag a signal handler sets does the same.
+    const std::atomic<bool> flag{true};
+    TCycleLimitOptions options;
+    options.Stop = &flag;
+    EXPECT_FALSE(CycleLimitForSeed({99, 250, 2, 2, 0}, 0u, options));
+}
+
+// Stopped while it counts, on one thread: each method gives up part way and
+// says so, never a count of part of the cycle.
+TEST(CycleLimit, NothingWhenStoppedWhileCounting) {
+    ForgetCycleTables();
+    struct TCase {
+        const char* name;
+        TCycleLimitMethod method;
+        TTrialSettings settings;
+    };
+    const TCase cases[] = {
+        {"sweep", TCycleLimitMethod::Sweep, {99, 250, 2, 2, 0}},
+        {"blocks", TCycleLimitMethod::Blocks, {99, 1 << 20, 2, 2, 0}},
+    };
+    for (const TCase& c : cases) {
+        std::stop_source stop;
+        TCycleLimitOptions options;
+        options.Method = c.method;
+        options.Threads = 1;
+        options.Path = TEnginePath::Reference; // seconds of work: the stop comes first
+        std::jthread stopper([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            stop.request_stop();
+        });
+        EXPECT_FALSE(CycleLimit(c.settings, SeededState(0), options, stop.get_token())) << c.name;
+    }
 }
 
 // Parts of the cycle, trial by trial against the run's own trials, by every
@@ -254,7 +292,8 @@ TEST(CycleLimit, PartsMatchTheTrials) {
 TEST(CycleLimit, LongWindowPartsMatchTheTrials) {
     constexpr std::int32_t AllOfA = 331 << 16; // pool 99: each card owns 331 values
     const std::int64_t count = FullPasses ? 2000 : 500;
-    ASSERT_TRUE(EnsureCycleTable(99));
+    const auto table = EnsureCycleTable(99);
+    ASSERT_TRUE(table);
     const std::uint32_t firstState = SeededState(12345u);
     // Need A at the most any of these windows has: A drifts by a draw now and
     // then from one window to the next, so some hit and some miss.
@@ -263,7 +302,7 @@ TEST(CycleLimit, LongWindowPartsMatchTheTrials) {
         TDrawGenerator generator;
         generator.SetState(firstState);
         generator.Advance(static_cast<std::uint64_t>(j));
-        middle.NeedA = std::max(middle.NeedA, RunTrial(generator, middle).A);
+        middle.NeedA = std::max(middle.NeedA, RunTrialWithTable(generator, middle, table.get()).A);
     }
     struct Case { TTrialSettings settings; std::int64_t first; };
     const Case cases[] = {

@@ -181,25 +181,22 @@ protected:
     static std::int32_t CheapPool(std::size_t i) { return -1 - static_cast<std::int32_t>(i); }
 };
 
-TEST_F(CycleTableCache, RunTrialTakesAReadyTableOnlyForLongTrials) {
+// A table given to a trial is used only when it is the pool's and the trial
+// long enough; in every case the trial is RunTrialReference's.
+TEST_F(CycleTableCache, RunTrialWithTableMatchesTheReference) {
     const std::int32_t pool = CheapPool(0);
-    TDrawGenerator generator;
-    generator.Seed(3u);
-    EXPECT_FALSE(TryRunTrialFromCycleTable(generator, {pool, 1'000'000, 0, 0, 0})) << "no table is ready";
-    ASSERT_TRUE(EnsureCycleTable(pool));
-    EXPECT_FALSE(TryRunTrialFromCycleTable(generator, {pool, MinCycleTableDraws - 1, 0, 0, 0}));
-    EXPECT_EQ(generator.State(), SeededState(3u)) << "a trial left to simulation draws nothing here";
-
-    for (const std::int32_t draws : {MinCycleTableDraws, 1'000'000}) {
+    const auto table = EnsureCycleTable(pool);
+    const auto otherPools = EnsureCycleTable(99);
+    ASSERT_TRUE(table && otherPools);
+    for (const std::int32_t draws : {MinCycleTableDraws - 1, MinCycleTableDraws, 1'000'000}) {
         const std::uint32_t start = SeededState(11u);
-        const auto viaTable = Outcome(start, [&](TDrawGenerator& g) {
-            const auto tally = TryRunTrialFromCycleTable(g, {pool, draws, 0, 0, 0});
-            EXPECT_TRUE(tally);
-            return tally.value_or(TTrialTally{});
-        });
-        ExpectSame(viaTable, Reference(start, pool, draws));
-        ExpectSame(Outcome(start, [&](TDrawGenerator& g) { return RunTrial(g, {pool, draws, 0, 0, 0}); }),
-                   Reference(start, pool, draws));
+        for (const TCycleTable* given : {table.get(), otherPools.get(), static_cast<const TCycleTable*>(nullptr)}) {
+            ExpectSame(Outcome(start,
+                               [&](TDrawGenerator& g) {
+                                   return RunTrialWithTable(g, {pool, draws, 0, 0, 0}, given);
+                               }),
+                       Reference(start, pool, draws));
+        }
     }
 }
 
@@ -264,7 +261,7 @@ TEST_F(CycleTableCache, SharedByThreads) {
                     EnsureCycleTable(pool);
                 }
                 const TOutcome actual = Outcome(SeededState(seed), [&](TDrawGenerator& g) {
-                    return RunTrial(g, {pool, Draws, 0, 0, 0});
+                    return RunTrialWithTable(g, {pool, Draws, 0, 0, 0}, ReadyCycleTable(pool).get());
                 });
                 const TOutcome& want = expected.at({pool, seed});
                 if (actual.Tally.A != want.Tally.A || actual.Tally.B != want.Tally.B ||

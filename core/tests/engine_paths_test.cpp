@@ -174,6 +174,8 @@ TEST(EnginePaths, ForcedPathIsTheOneChosen) {
     EXPECT_EQ(ChosenEnginePath(), expectedForced.value_or(supported.front()));
     EXPECT_EQ(TrialEnginePath(250), ChooseEnginePath(250, supported, expectedForced));
     EXPECT_EQ(TrialEnginePath(MinLaneDraws - 1), TEnginePath::Reference);
+    // Work other than a run's trials takes the fastest path whatever is forced.
+    EXPECT_EQ(BestEnginePath(1 << 20), supported.front());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -25,16 +26,35 @@ TEST(CycleTablePolicy, WhenATablePays) {
     for (const TickCase& c : ticks) {
         EXPECT_EQ(WantsBackgroundTable({99, c.draws, 0, 0, 0}), c.wants) << c.draws;
     }
-    // A headless run: long trials, and more draws in all than a pass builds.
-    struct RunCase { std::int32_t draws; std::int64_t trials; bool wants; };
+    // A headless run: long trials, and more draws in all than the faster
+    // build costs: for pool 3 (32767 card values) a pass over the cycle, 2^31
+    // draws; for pool 99 a direct build of its 993 card values at 2^20 draws'
+    // time each.
+    struct RunCase {
+        std::int32_t pool;
+        std::int32_t draws;
+        std::int64_t trials;
+        bool wants;
+    };
     const RunCase runs[] = {
-        {1'000'000, 1'000'000, true},     {INT32_MAX, 2, true},        {INT32_MAX, 1, false},
-        {MinCycleTableDraws - 1, 1'000'000'000, false},                {MinCycleTableDraws, 268'436, true},
-        {MinCycleTableDraws, 268'435, false}, {1 << 20, 1 << 11, true}, {(1 << 20) + 1, (1 << 11) - 1, false},
-        {1'000'000, 0, false},            {1'000'000, -5, false},      {INT32_MAX, INT64_MAX, true},
+        {3, 1'000'000, 1'000'000, true},
+        {3, INT32_MAX, 2, true},
+        {3, INT32_MAX, 1, false},
+        {3, MinCycleTableDraws - 1, 1'000'000'000, false},
+        {3, MinCycleTableDraws, 268'436, true},
+        {3, MinCycleTableDraws, 268'435, false},
+        {3, 1 << 20, 1 << 11, true},
+        {3, (1 << 20) + 1, (1 << 11) - 1, false},
+        {3, 1'000'000, 0, false},
+        {3, 1'000'000, -5, false},
+        {3, INT32_MAX, INT64_MAX, true},
+        {99, 1 << 20, 993, true},
+        {99, 1 << 20, 992, false},
+        {99, INT32_MAX, 1, true},
     };
     for (const RunCase& c : runs) {
-        EXPECT_EQ(WantsCycleTableForRun({99, c.draws, 0, 0, 0}, c.trials), c.wants) << c.draws << " x " << c.trials;
+        EXPECT_EQ(WantsCycleTableForRun({c.pool, c.draws, 0, 0, 0}, c.trials), c.wants)
+            << c.pool << ": " << c.draws << " x " << c.trials;
     }
 }
 
@@ -87,14 +107,16 @@ TEST_F(CycleTableUse, ATickOfLongTrialsAsksForATableInTheBackground) {
 // A batch that draws more than a build makes sure of the table first; one
 // that draws less leaves the cache alone.
 TEST_F(CycleTableUse, ABatchMakesSureOfATableWhenItPays) {
-    const TTrialSettings settings{CheapPool, 1 << 20, 0, 0, 0};
+    // The cheap pool's build costs 2^20 draws' time: one trial of 2^19 draws
+    // does not pay for it.
+    const TTrialSettings settings{CheapPool, 1 << 19, 0, 0, 0};
     TRunTotals totals;
     TDrawGenerator generator;
     TRunLoop loop(totals, generator);
     loop.Start(5u);
     TBatchOptions options;
-    options.Trials = 10;
-    EXPECT_EQ(loop.RunBatch(settings, options), 10);
+    options.Trials = 1;
+    EXPECT_EQ(loop.RunBatch(settings, options), 1);
     EXPECT_FALSE(ReadyCycleTable(CheapPool));
 
     options.Trials = 1 << 11;
@@ -104,12 +126,32 @@ TEST_F(CycleTableUse, ABatchMakesSureOfATableWhenItPays) {
     TRunTotals tickedTotals;
     TDrawGenerator tickedGenerator;
     StartRun(tickedTotals, tickedGenerator, 5u);
-    for (int i = 0; i < 10 + (1 << 11); ++i) {
+    for (int i = 0; i < 1 + (1 << 11); ++i) {
         ASSERT_TRUE(Tick(tickedTotals, tickedGenerator, settings));
     }
     EXPECT_EQ(totals.TrialCount, tickedTotals.TrialCount);
     EXPECT_EQ(totals.HitCount, tickedTotals.HitCount);
     EXPECT_EQ(generator.State(), tickedGenerator.State());
+}
+
+// Ctrl+C while a batch's table is built ends the build, and the batch makes
+// no trial: nothing is built to the end, nothing counted.
+TEST_F(CycleTableUse, AStopEndsTheBatchsTableBuild) {
+    const TTrialSettings settings{3, 1 << 20, 0, 0, 0}; // a table by a pass over the cycle
+    ASSERT_TRUE(WantsCycleTableForRun(settings, 1 << 12));
+    TRunTotals totals;
+    TDrawGenerator generator;
+    TRunLoop loop(totals, generator);
+    loop.Start(5u);
+    const std::uint32_t start = generator.State();
+    const std::atomic<bool> stop{true};
+    TBatchOptions options;
+    options.Trials = 1 << 12;
+    options.Stop = &stop;
+    EXPECT_EQ(loop.RunBatch(settings, options), 0);
+    EXPECT_FALSE(ReadyCycleTable(settings.PoolSize));
+    EXPECT_EQ(totals.TrialCount, 0);
+    EXPECT_EQ(generator.State(), start);
 }
 
 } // namespace
