@@ -57,15 +57,24 @@ QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// A run's limit as a stub gives it, at once: half the run's distinct trials
+// hit. The real one sweeps the generator's cycle on every core for seconds;
+// the tests that need its value ask for it (RunLimitOfAFixedSeedRun).
+std::optional<TCycleLimit> StubLimit(const TTrialSettings& settings, std::uint32_t, std::stop_token) {
+    const std::int64_t trials = DistinctTrials(settings.DrawsPerTrial);
+    return TCycleLimit{trials / 2, trials};
+}
+
 // The analysis window of a fixture's form, opened with Ctrl+I, with the exact
-// figures for the current fields on screen.
+// figures for the current fields on screen and the run's limit from StubLimit.
 TAnalysisWindow& OpenAnalysis(TFormFixture& fixture) {
     TForm1& form = fixture.Form;
+    auto* window = form.findChild<TAnalysisWindow*>();
+    Q_ASSERT(window != nullptr);
+    window->SetLimitCalculator(StubLimit);
     form.show();
     QApplication::setActiveWindow(&form);
     QTest::keyClick(&form, Qt::Key_I, Qt::ControlModifier);
-    auto* window = form.findChild<TAnalysisWindow*>();
-    Q_ASSERT(window != nullptr);
     return *window;
 }
 
