@@ -322,6 +322,7 @@ private slots:
     void StoppedThenEditedSaysSo();
     void FiguresKeepTheirBeginning();
     void ChartsTickOnRoundValues();
+    void NothingUnderOneOnTheLogAxis();
     void CountsChartTellsTheCardsApart();
 };
 
@@ -821,6 +822,27 @@ void TAnalysisWindowTest::FiguresKeepTheirBeginning() {
     fixture.Ticks(3);
     window.RefreshNow();
     QCOMPARE(needed->cursorPosition(), 0);
+}
+
+// Counts of 0 (a change of settings before the first trial, hand-set totals)
+// have no place on the trials' logarithmic axis: they are left off, and Qt
+// has nothing to warn about.
+void TAnalysisWindowTest::NothingUnderOneOnTheLogAxis() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("[Ll]ogarithm")));
+    TRunFigures run;
+    run.Start(1u);
+    run.Record({0, 0}, {}, InitialSettings);
+    run.Record({0, 0}, {}, TTrialSettings{97, 250, 2, 2, 0});
+    run.Record({1, 1}, {}, TTrialSettings{97, 250, 2, 2, 0});
+    TConvergenceChart chart;
+    chart.resize(400, 300);
+    chart.show();
+    chart.Show(run, std::nullopt);
+    QCoreApplication::processEvents();
+    QVERIFY(chart.TrialsAxis()->min() >= 1);
+    for (const QPointF& point : chart.RatioSeries()->points()) {
+        QVERIFY(point.x() >= 1);
+    }
 }
 
 // The ratio axis ticks on multiples of 1, 2 or 5 times a power of ten with
