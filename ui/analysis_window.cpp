@@ -6,12 +6,12 @@
 #include "stats/interval.h"
 #include "text/number_text.h"
 #include "ui/analysis_charts.h"
+#include "ui/analysis_export.h"
 #include "ui/figure_field.h"
 #include "ui/plan_chart.h"
 #include "ui/plan_view.h"
 #include "ui/window_placement.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
@@ -21,7 +21,6 @@
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -29,20 +28,17 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <QSvgGenerator>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -65,122 +61,11 @@ QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// Written to a file of its own next to `path` and renamed over it only once
-// whole (QSaveFile), so a full disk leaves no part of a file and the old one
-// as it was. Unbuffered, a piece at a time: buffered, Qt 6.4 commits a file
-// cut short by a full disk, and names no reason for a failed flush.
-bool WriteWhole(const QString& path, const QByteArray& content, QString* error) {
-    const auto fail = [error](const QString& why) {
-        if (error != nullptr) {
-            *error = why;
-        }
-        return false;
-    };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return fail(file.errorString());
-    }
-    qint64 done = 0;
-    while (done < content.size()) {
-        const qint64 written = file.write(content.constData() + done, content.size() - done);
-        if (written <= 0) {
-            const QString why = file.errorString();
-            file.cancelWriting();
-            return fail(why);
-        }
-        done += written;
-    }
-    if (!file.commit()) {
-        return fail(file.errorString());
-    }
-    return true;
-}
-
-// The most a run of SVG text can take on its line: a full em a character.
-double SvgTextMostAdvance(const QString& attributes, const QString& escaped) {
-    static const QRegularExpression size(QStringLiteral("font-size=\"([0-9.]+)\""));
-    static const QRegularExpression entity(QStringLiteral("&[a-z]+;"));
-    const qsizetype characters = QString(escaped).replace(entity, QStringLiteral("_")).size();
-    return static_cast<double>(characters) * size.match(attributes).captured(1).toDouble() * 1.2 + 2;
-}
-
-// Qt writes a text as one <text> per run of a script ("厳密", "な", "確率"),
-// each at its own x: a reader with other fonts breaks the words apart or runs
-// them into one another. The runs of one text follow each other in one group,
-// in one style on one line, each within an em a character of the one before:
-// they go back into one element at the first one's place.
-QByteArray WithWholeWords(const QByteArray& svg) {
-    static const QRegularExpression run(
-        QStringLiteral("<text ([^>]*?)x=\"([-0-9.e]+)\" y=\"([-0-9.e]+)\"([^>]*)>([^<]*)</text>"));
-    const QString text = QString::fromUtf8(svg);
-    QString out;
-    out.reserve(text.size());
-    struct TRun {
-        qsizetype Start = 0, End = 0;
-        QString Before, After, Y, Content, X;
-        double LastX = 0;
-        double MostNextX = 0;
-    };
-    std::optional<TRun> open;
-    qsizetype copied = 0;
-    const auto close = [&] {
-        out += QStringView(text).mid(copied, open->Start - copied);
-        out += QStringLiteral("<text %1x=\"%2\" y=\"%3\"%4>%5</text>")
-                   .arg(open->Before, open->X, open->Y, open->After, open->Content);
-        copied = open->End;
-        open.reset();
-    };
-    QRegularExpressionMatchIterator matches = run.globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        const double x = match.captured(2).toDouble();
-        const double most = SvgTextMostAdvance(match.captured(1) + match.captured(4), match.captured(5));
-        if (open) {
-            const bool follows =
-                QStringView(text).mid(open->End, match.capturedStart() - open->End).trimmed().isEmpty() &&
-                match.captured(1) == open->Before && match.captured(4) == open->After && match.captured(3) == open->Y &&
-                x > open->LastX && x <= open->MostNextX;
-            if (follows) {
-                open->Content += match.captured(5);
-                open->End = match.capturedEnd();
-                open->LastX = x;
-                open->MostNextX = x + most;
-                continue;
-            }
-            close();
-        }
-        open = TRun{match.capturedStart(),
-                    match.capturedEnd(),
-                    match.captured(1),
-                    match.captured(4),
-                    match.captured(3),
-                    match.captured(5),
-                    match.captured(2),
-                    x,
-                    x + most};
-    }
-    if (open) {
-        close();
-    }
-    out += QStringView(text).mid(copied);
-    return out.toUtf8();
-}
-
-// Every font named in an SVG falls back to the reader's Japanese sans-serif faces.
-QByteArray WithFallbackFonts(QByteArray svg) {
-    static const QRegularExpression family(QStringLiteral("font-family=\"([^\"]*)\""));
-    QString text = QString::fromUtf8(svg);
-    text.replace(family, QStringLiteral("font-family=\"'\\1', 'IPAPGothic', 'Noto Sans CJK JP', "
-                                        "'Hiragino Sans', 'Yu Gothic', 'Meiryo', sans-serif\""));
-    return text.toUtf8();
-}
-
-std::optional<TExactFigures> ComputeOffThread(const TExactCalculator& calculate, TTrialSettings settings) {
-    try {
+// The exact figures take no stop token: a superseded one runs to its end.
+TLatestCalculation<TTrialSettings, TExactFigures>::TCalculate ExactJob(TExactCalculator calculate) {
+    return [calculate = std::move(calculate)](const TTrialSettings& settings, std::stop_token) {
         return calculate(settings);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    };
 }
 
 } // namespace
@@ -191,6 +76,10 @@ TAnalysisWindow::TAnalysisWindow(TRunSource& source)
                 [](const TLimitAsk& a, const TLimitAsk& b) { return a.Seed == b.Seed && a.Settings == b.Settings; },
                 [this](const TLimitAsk& ask, const std::optional<std::optional<TCycleLimit>>& limit) {
                     LimitDone(ask, limit);
+                }),
+      exactJob_(ExactJob(ComputeExactFigures), std::equal_to<TTrialSettings>(),
+                [this](const TTrialSettings& settings, const std::optional<TExactFigures>& result) {
+                    ExactDone(settings, result);
                 }) {
     setObjectName(QStringLiteral("AnalysisWindow"));
     setFont(source.font());
@@ -208,7 +97,6 @@ TAnalysisWindow::TAnalysisWindow(TRunSource& source)
     refreshTimer_->setSingleShot(true);
     connect(refreshTimer_, &QTimer::timeout, this, [this] { Refresh(false); });
     sinceRefresh_.start();
-    connect(&exactWatcher_, &QFutureWatcherBase::finished, this, &TAnalysisWindow::ExactDone);
 
     connect(&source, &TRunSource::RunStarted, this, &TAnalysisWindow::OnRunStarted);
     connect(&source, &TRunSource::RunStopped, this, &TAnalysisWindow::OnRunStopped);
@@ -309,20 +197,20 @@ void TAnalysisWindow::RetranslateUi() {
 }
 
 // A calculation still running keeps only copies of its settings; its result is
-// dropped with the watcher.
+// dropped with the job.
 TAnalysisWindow::~TAnalysisWindow() = default;
 
 void TAnalysisWindow::SetCalculator(TExactCalculator calculate) {
-    calculate_ = std::move(calculate);
+    exactJob_.SetCalculate(ExactJob(std::move(calculate)));
 }
 
 // A calculation shows as busy once it has taken longer than a frame.
 bool TAnalysisWindow::ShowsBusy() const {
-    return computing_ && (!exact_ || !busyTimer_->isActive());
+    return exactJob_.Pending() && (!exact_ || !busyTimer_->isActive());
 }
 
 bool TAnalysisWindow::ExactPending() const {
-    return computing_.has_value();
+    return exactJob_.Pending();
 }
 
 void TAnalysisWindow::OnRunStarted(std::uint32_t seed) {
@@ -363,20 +251,21 @@ void TAnalysisWindow::OnSettingsEdited() {
 // One calculation at a time: an edit made meanwhile is picked up when it ends,
 // so a burst of edits costs at most one stale calculation.
 void TAnalysisWindow::RequestExact() {
-    if (computing_ || (exact_ && exact_->Settings == currentSettings_)) {
+    if (exact_ && exact_->Settings == currentSettings_) {
+        exactJob_.Drop();
         return;
     }
-    computing_ = currentSettings_;
-    exactWatcher_.setFuture(QtConcurrent::run(ComputeOffThread, calculate_, currentSettings_));
+    const std::optional<TTrialSettings> wanted = exactJob_.Wanted();
+    if (wanted && *wanted == currentSettings_) {
+        return;
+    }
+    exactJob_.Ask(currentSettings_);
     busyTimer_->start();
 }
 
-void TAnalysisWindow::ExactDone() {
-    const std::optional<TExactFigures> result = exactWatcher_.result();
-    const TTrialSettings settings = *computing_;
-    computing_.reset();
+void TAnalysisWindow::ExactDone(const TTrialSettings& settings, const std::optional<TExactFigures>& result) {
     if (settings != currentSettings_) {
-        RequestExact(); // superseded by a newer edit
+        RequestExact(); // superseded by an edit made while hidden
         return;
     }
     busyTimer_->stop();
@@ -600,7 +489,7 @@ void TAnalysisWindow::ShowRun() {
         SetText(*standardErrors_,
                 deviationText(*DeviationFromExact(run_.Ratio(), counted, exact_->Probability, exact_->Sureness), false));
     } else if (!run_.Empty()) {
-        SetText(*standardErrors_, computing_ ? tr("計算中…") : Nothing);
+        SetText(*standardErrors_, exactJob_.Pending() ? tr("計算中…") : Nothing);
     }
     const bool fixed = !run_.MixedSettings() && ran.has_value();
     // Where a run with fixed settings starts repeating itself; 0 for a mixed run.
@@ -617,7 +506,7 @@ void TAnalysisWindow::ShowRun() {
                                             : tr("達しています (%1 回以上)").arg(count(needed)));
         }
     } else {
-        SetText(*trialsNeeded_, computing_ ? tr("計算中…") : Nothing);
+        SetText(*trialsNeeded_, exactJob_.Pending() ? tr("計算中…") : Nothing);
     }
 
     if (run_.MixedSettings()) {
@@ -832,21 +721,9 @@ QByteArray TAnalysisWindow::PngOfCharts() {
     MatchChartSizes();
     const QString caption = CaptionText();
     const int captionHeight = CaptionHeight(caption);
-    const qreal ratio = devicePixelRatioF();
     const QSize size(charts_->width(), captionHeight + 2 * charts_->height());
-    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) {
-        return {};
-    }
-    image.setDevicePixelRatio(ratio);
-    {
-        QPainter painter(&image);
-        PaintCharts(painter, captionHeight, caption);
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    return image.save(&buffer, "PNG") ? bytes : QByteArray();
+    return PngOf(size, devicePixelRatioF(),
+                 [&](QPainter& painter) { PaintCharts(painter, captionHeight, caption); });
 }
 
 QByteArray TAnalysisWindow::SvgOfCharts() {
@@ -854,26 +731,8 @@ QByteArray TAnalysisWindow::SvgOfCharts() {
     const QString caption = CaptionText();
     const int captionHeight = CaptionHeight(caption);
     const QSize size(charts_->width(), captionHeight + 2 * charts_->height());
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
-    generator.setSize(size);
-    generator.setViewBox(QRect(QPoint(), size));
-    // The widgets' own resolution: font sizes are written from it.
-    generator.setResolution(logicalDpiX());
-    generator.setTitle(windowTitle());
-    generator.setDescription(caption);
-    QPainter painter;
-    if (!painter.begin(&generator)) {
-        return {};
-    }
-    PaintCharts(painter, captionHeight, caption);
-    if (!painter.end()) {
-        return {};
-    }
-    return WithFallbackFonts(WithWholeWords(bytes));
+    return SvgOf(size, logicalDpiX(), windowTitle(), caption,
+                 [&](QPainter& painter) { PaintCharts(painter, captionHeight, caption); });
 }
 
 bool TAnalysisWindow::SaveTo(const QString& path, QString* error) {

@@ -57,15 +57,24 @@ QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// A run's limit as a stub gives it, at once: half the run's distinct trials
+// hit. The real one sweeps the generator's cycle on every core for seconds;
+// the tests that need its value ask for it (RunLimitOfAFixedSeedRun).
+std::optional<TCycleLimit> StubLimit(const TTrialSettings& settings, std::uint32_t, std::stop_token) {
+    const std::int64_t trials = DistinctTrials(settings.DrawsPerTrial);
+    return TCycleLimit{trials / 2, trials};
+}
+
 // The analysis window of a fixture's form, opened with Ctrl+I, with the exact
-// figures for the current fields on screen.
+// figures for the current fields on screen and the run's limit from StubLimit.
 TAnalysisWindow& OpenAnalysis(TFormFixture& fixture) {
     TForm1& form = fixture.Form;
+    auto* window = form.findChild<TAnalysisWindow*>();
+    Q_ASSERT(window != nullptr);
+    window->SetLimitCalculator(StubLimit);
     form.show();
     QApplication::setActiveWindow(&form);
     QTest::keyClick(&form, Qt::Key_I, Qt::ControlModifier);
-    auto* window = form.findChild<TAnalysisWindow*>();
-    Q_ASSERT(window != nullptr);
     return *window;
 }
 
@@ -313,6 +322,7 @@ private slots:
     void StoppedThenEditedSaysSo();
     void FiguresKeepTheirBeginning();
     void ChartsTickOnRoundValues();
+    void NothingUnderOneOnTheLogAxis();
     void CountsChartTellsTheCardsApart();
 };
 
@@ -812,6 +822,27 @@ void TAnalysisWindowTest::FiguresKeepTheirBeginning() {
     fixture.Ticks(3);
     window.RefreshNow();
     QCOMPARE(needed->cursorPosition(), 0);
+}
+
+// Counts of 0 (a change of settings before the first trial, hand-set totals)
+// have no place on the trials' logarithmic axis: they are left off, and Qt
+// has nothing to warn about.
+void TAnalysisWindowTest::NothingUnderOneOnTheLogAxis() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("[Ll]ogarithm")));
+    TRunFigures run;
+    run.Start(1u);
+    run.Record({0, 0}, {}, InitialSettings);
+    run.Record({0, 0}, {}, TTrialSettings{97, 250, 2, 2, 0});
+    run.Record({1, 1}, {}, TTrialSettings{97, 250, 2, 2, 0});
+    TConvergenceChart chart;
+    chart.resize(400, 300);
+    chart.show();
+    chart.Show(run, std::nullopt);
+    QCoreApplication::processEvents();
+    QVERIFY(chart.TrialsAxis()->min() >= 1);
+    for (const QPointF& point : chart.RatioSeries()->points()) {
+        QVERIFY(point.x() >= 1);
+    }
 }
 
 // The ratio axis ticks on multiples of 1, 2 or 5 times a power of ten with

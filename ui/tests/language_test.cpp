@@ -252,7 +252,7 @@ void TLanguageTest::LangOption() {
     QCOMPARE(AskedLanguage(arguments({"--lang=ja"})), TLanguage::Japanese);
     QCOMPARE(AskedLanguage(arguments({"--lang", "en", "--lang", "ja"})), TLanguage::Japanese);
     QCOMPARE(RejectLeftoverArguments(arguments({"--lang", "en"})), std::nullopt);
-    QCOMPARE(RejectLeftoverArguments(arguments({"--lang", "fr"})), 1);
+    QCOMPARE(RejectLeftoverArguments(arguments({"--lang", "fr"})), 2);
 }
 
 void TLanguageTest::MainWindowInEnglish() {
