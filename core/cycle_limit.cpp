@@ -42,8 +42,9 @@ constexpr std::int64_t MaxTableTrials = std::int64_t{1} << 14;
 constexpr unsigned TasksPerThread = 8;
 
 // Stream steps of one sweep call, and draws of one task of blocks, between
-// looks at the stop request: some milliseconds on any path (the one-lane
-// sweep steps about 2^25 streams a second).
+// looks at the stop request: at most some milliseconds on any path (the
+// one-lane sweep makes about 2^29 stream steps a second, the reference loop
+// 2^24 draws in about 30 ms).
 constexpr std::uint64_t SweepPartSteps = std::uint64_t{1} << 20;
 constexpr std::uint64_t MaxBlockTaskDraws = std::uint64_t{1} << 24;
 

@@ -8,6 +8,7 @@
 #include <exception>
 #include <mutex>
 #include <stop_token>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -53,7 +54,14 @@ public:
         }
         requested_ = poolSize;
         if (!worker_.joinable()) {
-            worker_ = std::jthread([this](std::stop_token stop) { Work(stop); });
+            try {
+                worker_ = std::jthread([this](std::stop_token stop) { Work(stop); });
+            } catch (const std::system_error&) {
+                // No thread to be had: the trials go on being simulated, and
+                // a later request tries again.
+                requested_.reset();
+                return;
+            }
         }
         changed_.notify_all();
     }
