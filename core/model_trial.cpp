@@ -370,4 +370,12 @@ std::optional<TCycleLimit> ModelCycleLimit(const TTrialSettings& settings, const
     return CycleLimit(settings, firstState, stop);
 }
 
+std::optional<TCycleLimit> ModelCycleLimitForSeed(const TTrialSettings& settings, const TDrawModel& model,
+                                                  std::uint32_t seed, std::stop_token stop) {
+    if (!HasModelCycleLimit(model)) {
+        return std::nullopt;
+    }
+    return CycleLimitForSeed(settings, seed, stop);
+}
+
 } // namespace corvanel

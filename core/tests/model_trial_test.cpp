@@ -256,6 +256,7 @@ TEST(ModelTrial, CycleLimitOnlyForThePlainPool) {
     EXPECT_FALSE(HasModelCycleLimit(Deck(4, 0, 0)));
     EXPECT_FALSE(HasModelCycleLimit(TDrawModel{TDrawModelKind::Pool, {}, {1, 1, 1}, {100, 0}}));
     EXPECT_FALSE(ModelCycleLimit({60, 7, 1, 0, 0}, Deck(4, 0, 0), 1u).has_value());
+    EXPECT_FALSE(ModelCycleLimitForSeed({0, 7, 1, 0, 0}, Chances(7'500'000, 0, 0), 1u).has_value());
 }
 
 } // namespace
