@@ -113,11 +113,18 @@ TTrialTally ChanceTrialFast(std::uint32_t state, std::uint32_t draws, const TDra
     return FinishChanceTrial(state, draws, rule, counts);
 }
 
+// A group of trials side by side is 64 with AVX-512; fewer than a quarter of
+// that leave the lanes mostly idle.
+constexpr std::size_t MinSideBySideTrials = 16;
+
 // Trials side by side in vector lanes, a group at a time: the lanes count
 // each trial's first window, the rest is read one trial at a time.
 void ChanceTrialsFast(TEnginePath path, std::uint32_t state, const TGeneratorJump& stride, std::uint32_t draws,
                       const TDrawRule& rule, std::span<TTrialTally> tallies) {
-    const lanes::TChanceWindowKernel kernel = lanes::ChanceWindowKernel(path);
+    // Lanes side by side pay only when most are busy: a few long trials
+    // (blocks of them are short) read one value after another instead.
+    const lanes::TChanceWindowKernel kernel =
+        tallies.size() >= MinSideBySideTrials ? lanes::ChanceWindowKernel(path) : nullptr;
     // The lanes read on past the first window by the rejections expected and
     // four standard deviations more, so nearly every trial ends in them.
     const double rejected = 1.0 - rule.Accept / static_cast<double>(rule.TwoValues ? TwoValueRange : OneValueRange);
