@@ -4,6 +4,7 @@
 
 #include "core/draw_generator.h"
 
+#include <array>
 #include <cstring>
 
 namespace corvanel::lanes {
@@ -106,6 +107,122 @@ template <typename TIsa, bool TwoValues>
     }
 }
 
+// Lane j starts at the first value of read j: perRead * j + 1 steps on from
+// the window's state.
+template <typename TIsa, std::uint32_t PerRead>
+struct TLaneStarts {
+    static constexpr std::size_t Streams = TIsa::Lanes * TIsa::Unroll;
+    static constexpr auto Muls = [] {
+        std::array<std::uint32_t, Streams> muls{};
+        for (std::size_t j = 0; j < Streams; ++j)
+            muls[j] = GeneratorJump(PerRead * j + 1).Mul;
+        return muls;
+    }();
+    static constexpr auto Adds = [] {
+        std::array<std::uint32_t, Streams> adds{};
+        for (std::size_t j = 0; j < Streams; ++j)
+            adds[j] = GeneratorJump(PerRead * j + 1).Add * 2u;
+        return adds;
+    }();
+    static constexpr auto Indices = [] {
+        std::array<std::uint32_t, Streams> indices{};
+        for (std::size_t j = 0; j < Streams; ++j)
+            indices[j] = static_cast<std::uint32_t>(j);
+        return indices;
+    }();
+};
+
+// One window of `reads` reads in lanes: lane j takes reads j, j + K, j + 2K,
+// ... of the K streams, stepping with the jump over K reads. Every read
+// counts: the order of a window's reads does not matter to its counts.
+template <typename TIsa, bool TwoValues>
+[[gnu::always_inline]] inline void CountReadsInLanes(std::uint32_t state, std::uint32_t reads, const TDrawRule& rule,
+                                                     TWindowCounts& counts) {
+    using TWord = typename TIsa::TWord;
+    using TSigned = typename TIsa::TSigned;
+    constexpr std::size_t lanes = TIsa::Lanes;
+    constexpr std::size_t unroll = TIsa::Unroll;
+    constexpr std::uint32_t perRead = TwoValues ? 2u : 1u;
+    using TStarts = TLaneStarts<TIsa, perRead>;
+    constexpr std::uint32_t streams = static_cast<std::uint32_t>(TStarts::Streams);
+    constexpr TGeneratorJump blockJump = GeneratorJump(std::uint64_t{streams} * perRead);
+
+    const TWord zero{};
+    const TWord mul = zero + TDrawGenerator::Multiplier;
+    const TWord add = zero + TDrawGenerator::Increment * 2u;
+    const TWord blockMul = zero + blockJump.Mul;
+    const TWord blockAdd = zero + blockJump.Add * 2u;
+    const TWord highMask = zero + 0x3FFF8000u;
+    TSigned limits[4];
+    for (std::size_t k = 0; k < 3; ++k) {
+        limits[k] = (TSigned)(zero + rule.Below[k]);
+    }
+    limits[3] = (TSigned)(zero + rule.Accept);
+
+    TWord doubled[unroll];
+    for (std::size_t u = 0; u < unroll; ++u) {
+        TWord muls;
+        TWord adds;
+        std::memcpy(&muls, &TStarts::Muls[u * lanes], sizeof(muls));
+        std::memcpy(&adds, &TStarts::Adds[u * lanes], sizeof(adds));
+        doubled[u] = muls * (state * 2u) + adds;
+    }
+    const auto read = [&](std::size_t u, TSigned& x) {
+        if constexpr (TwoValues) {
+            const TWord second = doubled[u] * mul + add;
+            x = (TSigned)(((doubled[u] >> 2) & highMask) | (second >> 17));
+        } else {
+            x = (TSigned)(doubled[u] >> 17);
+        }
+        doubled[u] = doubled[u] * blockMul + blockAdd;
+    };
+    TWord below[unroll][4]{};
+    const std::uint32_t blocks = reads / streams;
+    for (std::uint32_t b = 0; b < blocks; ++b) {
+        for (std::size_t u = 0; u < unroll; ++u) {
+            TSigned x;
+            read(u, x);
+            for (std::size_t k = 0; k < 4; ++k) {
+                CountBelow<TIsa>(below[u][k], x, limits[k]);
+            }
+        }
+    }
+    // The last reads: lanes past them read x as 2^31 - 1, above every limit.
+    const TSigned tail = (TSigned)(zero + (reads - blocks * streams));
+    for (std::size_t u = 0; u < unroll; ++u) {
+        TSigned x;
+        read(u, x);
+        TSigned indices;
+        std::memcpy(&indices, &TStarts::Indices[u * lanes], sizeof(indices));
+        const TWord reading = (TWord)(indices < tail);
+        const TSigned counted = (TSigned)((TWord)x | (~reading >> 1));
+        for (std::size_t k = 0; k < 4; ++k) {
+            CountBelow<TIsa>(below[u][k], counted, limits[k]);
+        }
+    }
+    std::uint32_t out[unroll][4][lanes];
+    static_assert(sizeof(out) == sizeof(below));
+    std::memcpy(out, below, sizeof(out));
+    for (std::size_t u = 0; u < unroll; ++u) {
+        for (std::size_t lane = 0; lane < lanes; ++lane) {
+            for (std::size_t k = 0; k < 3; ++k) {
+                counts.Below[k] += out[u][k][lane];
+            }
+            counts.Accepted += out[u][3][lane];
+        }
+    }
+}
+
+template <typename TIsa>
+[[gnu::always_inline]] inline void CountReadsInLanesOf(std::uint32_t state, std::uint32_t reads, const TDrawRule& rule,
+                                                       TWindowCounts& counts) {
+    if (rule.TwoValues) {
+        CountReadsInLanes<TIsa, true>(state, reads, rule, counts);
+    } else {
+        CountReadsInLanes<TIsa, false>(state, reads, rule, counts);
+    }
+}
+
 template <typename TIsa>
 [[gnu::always_inline]] inline void CountWindowsOf(const std::uint32_t* starts, std::size_t count, std::uint32_t reads,
                                                   std::uint32_t extraReads, const TDrawRule& rule,
@@ -125,6 +242,10 @@ struct TVectors16 {
 void CountChanceWindowsBaseline(const std::uint32_t* starts, std::size_t count, std::uint32_t reads,
                                 std::uint32_t extraReads, const TDrawRule& rule, TWindowCounts* counts) {
     CountWindowsOf<TModelIsa<TVectors16, 2, false>>(starts, count, reads, extraReads, rule, counts);
+}
+
+void CountChanceReadsBaseline(std::uint32_t state, std::uint32_t reads, const TDrawRule& rule, TWindowCounts& counts) {
+    CountReadsInLanesOf<TModelIsa<TVectors16, 2, false>>(state, reads, rule, counts);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -151,9 +272,32 @@ struct TVectors64 {
                                                                   const TDrawRule& rule, TWindowCounts* counts) {
     CountWindowsOf<TModelIsa<TVectors64, 4, true>>(starts, count, reads, extraReads, rule, counts);
 }
+[[gnu::target("avx2")]] void CountChanceReadsAvx2(std::uint32_t state, std::uint32_t reads, const TDrawRule& rule,
+                                                  TWindowCounts& counts) {
+    CountReadsInLanesOf<TModelIsa<TVectors32, 2, false>>(state, reads, rule, counts);
+}
+
+[[gnu::target("avx512f,avx512bw")]] void CountChanceReadsAvx512(std::uint32_t state, std::uint32_t reads,
+                                                                const TDrawRule& rule, TWindowCounts& counts) {
+    CountReadsInLanesOf<TModelIsa<TVectors64, 4, true>>(state, reads, rule, counts);
+}
 #endif
 
 } // namespace
+
+TChanceLaneKernel ChanceLaneKernel(TEnginePath path) {
+    if (!CpuHasEnginePath(path)) {
+        return nullptr;
+    }
+    switch (path) {
+#if defined(__x86_64__) || defined(__i386__)
+    case TEnginePath::Avx512: return CountChanceReadsAvx512;
+    case TEnginePath::Avx2: return CountChanceReadsAvx2;
+#endif
+    case TEnginePath::Baseline: return CountChanceReadsBaseline;
+    default: return nullptr;
+    }
+}
 
 TChanceWindowKernel ChanceWindowKernel(TEnginePath path) {
     if (!CpuHasEnginePath(path)) {

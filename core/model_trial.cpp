@@ -96,33 +96,65 @@ void CountWindow(std::uint32_t& state, std::uint32_t reads, const TDrawRule& rul
     }
 }
 
+// From this many reads a window runs in lanes of its own, when the path
+// has them: setting up the lanes costs about as much as a hundred reads.
+constexpr std::uint32_t MinLaneReads = 1024;
+
+void CountWindowWith(lanes::TChanceLaneKernel laneKernel, std::uint32_t& state, std::uint32_t reads,
+                     const TDrawRule& rule, lanes::TWindowCounts& counts) {
+    if (laneKernel == nullptr || reads < MinLaneReads) {
+        CountWindow(state, reads, rule, counts);
+        return;
+    }
+    laneKernel(state, reads, rule, counts);
+    state = GeneratorJump(std::uint64_t{reads} * (rule.TwoValues ? 2u : 1u)).Apply(state);
+}
+
 // The chances trial from the counts of its first window of `draws` reads,
 // `state` at the window's end: the draws the window's rejections left are
 // read after it, a window at a time, until all are made.
 TTrialTally FinishChanceTrial(std::uint32_t state, std::uint32_t draws, const TDrawRule& rule,
-                              lanes::TWindowCounts counts) {
+                              lanes::TWindowCounts counts, lanes::TChanceLaneKernel laneKernel) {
     while (counts.Accepted < draws) {
-        CountWindow(state, draws - counts.Accepted, rule, counts);
+        CountWindowWith(laneKernel, state, draws - counts.Accepted, rule, counts);
     }
     return lanes::TallyFromBelow(counts);
 }
 
-TTrialTally ChanceTrialFast(std::uint32_t state, std::uint32_t draws, const TDrawRule& rule) {
+TTrialTally ChanceTrialFast(std::uint32_t state, std::uint32_t draws, const TDrawRule& rule,
+                            lanes::TChanceLaneKernel laneKernel) {
     lanes::TWindowCounts counts;
-    CountWindow(state, draws, rule, counts);
-    return FinishChanceTrial(state, draws, rule, counts);
+    CountWindowWith(laneKernel, state, draws, rule, counts);
+    return FinishChanceTrial(state, draws, rule, counts, laneKernel);
 }
+
+// A group of trials side by side is 64 with AVX-512; fewer than a quarter of
+// that leave the lanes mostly idle.
+constexpr std::size_t MinSideBySideTrials = 16;
 
 // Trials side by side in vector lanes, a group at a time: the lanes count
 // each trial's first window, the rest is read one trial at a time.
 void ChanceTrialsFast(TEnginePath path, std::uint32_t state, const TGeneratorJump& stride, std::uint32_t draws,
                       const TDrawRule& rule, std::span<TTrialTally> tallies) {
-    const lanes::TChanceWindowKernel kernel = lanes::ChanceWindowKernel(path);
+    const lanes::TChanceLaneKernel laneKernel = lanes::ChanceLaneKernel(path);
+    // Side by side pays only when most lanes are busy; long trials (and
+    // their blocks are short) take lanes of their own instead.
+    const lanes::TChanceWindowKernel kernel =
+        draws <= static_cast<std::uint32_t>(MaxSideBySideDraws) && tallies.size() >= MinSideBySideTrials
+        ? lanes::ChanceWindowKernel(path)
+        : nullptr;
+    if (kernel == nullptr) {
+        for (TTrialTally& tally : tallies) {
+            tally = ChanceTrialFast(state, draws, rule, laneKernel);
+            state = stride.Apply(state);
+        }
+        return;
+    }
     // The lanes read on past the first window by the rejections expected and
     // four standard deviations more, so nearly every trial ends in them.
     const double rejected = 1.0 - rule.Accept / static_cast<double>(rule.TwoValues ? TwoValueRange : OneValueRange);
     const double expected = draws * rejected / (1.0 - rejected);
-    const std::uint32_t extraReads = kernel == nullptr || rejected == 0
+    const std::uint32_t extraReads = rejected == 0
         ? 0u
         : static_cast<std::uint32_t>(std::min<double>(draws, std::ceil(expected + 4.0 * std::sqrt(expected)) + 1.0));
     const TGeneratorJump window = GeneratorJump((std::uint64_t{draws} + extraReads) * (rule.TwoValues ? 2u : 1u));
@@ -135,17 +167,9 @@ void ChanceTrialsFast(TEnginePath path, std::uint32_t state, const TGeneratorJum
             starts[i] = state;
             state = stride.Apply(state);
         }
-        if (kernel != nullptr) {
-            kernel(starts.data(), count, draws, extraReads, rule, counts.data());
-        } else {
-            for (std::size_t i = 0; i < count; ++i) {
-                counts[i] = {};
-                std::uint32_t trialState = starts[i];
-                CountWindow(trialState, draws, rule, counts[i]);
-            }
-        }
+        kernel(starts.data(), count, draws, extraReads, rule, counts.data());
         for (std::size_t i = 0; i < count; ++i) {
-            tallies[first + i] = FinishChanceTrial(window.Apply(starts[i]), draws, rule, counts[i]);
+            tallies[first + i] = FinishChanceTrial(window.Apply(starts[i]), draws, rule, counts[i], laneKernel);
         }
     }
 }
@@ -295,7 +319,8 @@ TTrialTally RunModelTrial(TDrawGenerator& generator, const TTrialSettings& setti
         return {};
     }
     if (model.Kind == TDrawModelKind::Chances) {
-        return ChanceTrialFast(start, static_cast<std::uint32_t>(settings.DrawsPerTrial), ChanceRule(model));
+        return ChanceTrialFast(start, static_cast<std::uint32_t>(settings.DrawsPerTrial), ChanceRule(model),
+                               lanes::ChanceLaneKernel(TrialEnginePath(settings.DrawsPerTrial)));
     }
     return DeckTrialFast(start, settings.PoolSize, settings.DrawsPerTrial, model.Copies,
                          [deck = settings.PoolSize](std::int32_t i) { return DeckStepOf(deck - i); });
@@ -368,6 +393,14 @@ std::optional<TCycleLimit> ModelCycleLimit(const TTrialSettings& settings, const
         return std::nullopt;
     }
     return CycleLimit(settings, firstState, stop);
+}
+
+std::optional<TCycleLimit> ModelCycleLimitForSeed(const TTrialSettings& settings, const TDrawModel& model,
+                                                  std::uint32_t seed, std::stop_token stop) {
+    if (!HasModelCycleLimit(model)) {
+        return std::nullopt;
+    }
+    return CycleLimitForSeed(settings, seed, stop);
 }
 
 } // namespace corvanel

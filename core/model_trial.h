@@ -115,6 +115,10 @@ std::int64_t DistinctModelTrialsAmong(const TTrialSettings& settings, const TDra
 std::optional<TCycleLimit> ModelCycleLimit(const TTrialSettings& settings, const TDrawModel& model,
                                            std::uint32_t firstState, std::stop_token stop = {});
 
+// The same for a run that StartRun seeded with `seed` (CycleLimitForSeed).
+std::optional<TCycleLimit> ModelCycleLimitForSeed(const TTrialSettings& settings, const TDrawModel& model,
+                                                  std::uint32_t seed, std::stop_token stop = {});
+
 // Whether ModelCycleLimit computes the limit for this model.
 bool HasModelCycleLimit(const TDrawModel& model);
 

@@ -56,7 +56,7 @@ public:
           language_(language),
           table_(table),
           lines_(bool(options.WriteLines)) {
-        const TBlockPlan plan = PlanTrialBlocks(settings, options.Trials, options.Threads, lines_);
+        const TBlockPlan plan = PlanTrialBlocks(settings, model, options.Trials, options.Threads, lines_);
         trials_ = std::max(options.Trials, 0);
         blockTrials_ = plan.BlockTrials;
         blockCount_ = plan.BlockCount;
@@ -242,11 +242,20 @@ private:
 } // namespace
 
 TBlockPlan PlanTrialBlocks(const TTrialSettings& settings, std::int32_t trials, unsigned threads, bool lines) {
+    return PlanTrialBlocks(settings, TDrawModel{}, trials, threads, lines);
+}
+
+TBlockPlan PlanTrialBlocks(const TTrialSettings& settings, const TDrawModel& model, std::int32_t trials,
+                           unsigned threads, bool lines) {
     TBlockPlan plan;
     const std::int64_t allTrials = std::max(trials, 0);
     if (settings.DrawsPerTrial > 0) {
         // A trial from a cycle table costs little however many draws it makes.
-        const std::uint64_t perBlock = BlockDraws / static_cast<std::uint64_t>(TrialCostInDraws(settings));
+        // Other models' trials read about their stride of values.
+        const std::uint64_t cost = model.Kind == TDrawModelKind::Pool
+            ? static_cast<std::uint64_t>(TrialCostInDraws(settings))
+            : TrialStride(settings, model);
+        const std::uint64_t perBlock = BlockDraws / cost;
         plan.BlockTrials = std::clamp(static_cast<std::int64_t>(perBlock), std::int64_t{1}, MaxBlockTrials);
     } else {
         plan.BlockTrials = lines ? MaxBlockTrials : MaxEmptyBlockTrials;

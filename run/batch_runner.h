@@ -33,6 +33,9 @@ struct TBlockPlan {
 inline constexpr std::size_t MaxBytesInFlight = std::size_t{8} << 20;
 
 TBlockPlan PlanTrialBlocks(const TTrialSettings& settings, std::int32_t trials, unsigned threads, bool lines);
+// The same for trials of any draw model.
+TBlockPlan PlanTrialBlocks(const TTrialSettings& settings, const TDrawModel& model, std::int32_t trials,
+                           unsigned threads, bool lines);
 
 // The engine of TRunLoop::RunBatch: `options.Trials` trials from a generator
 // in `startState`, split into blocks that worker threads run from the

@@ -47,4 +47,12 @@ using TChanceWindowKernel = void (*)(const std::uint32_t* starts, std::size_t co
 // The kernel of a path this CPU has; null for Reference or a path it lacks.
 TChanceWindowKernel ChanceWindowKernel(TEnginePath path);
 
+// Adds to `counts` those of `reads` (>= 1) consecutive reads by `rule` from
+// `state`, one window of one trial in vector lanes, for long windows.
+using TChanceLaneKernel = void (*)(std::uint32_t state, std::uint32_t reads, const TDrawRule& rule,
+                                   TWindowCounts& counts);
+
+// The kernel of a path this CPU has; null for Reference or a path it lacks.
+TChanceLaneKernel ChanceLaneKernel(TEnginePath path);
+
 } // namespace corvanel::lanes

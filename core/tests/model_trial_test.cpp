@@ -83,6 +83,8 @@ std::vector<TModelCase> ModelCases() {
         {"chances_20000", {0, 10, 1, 1, 1}, Chances(50'000'000, 150'000'000, 350'000'000)},
         {"chances_10e9", {0, 5, 1, 1, 1}, Chances(123'456'789, 400'000'000, 300'000'000)},
         {"chances_40000_long", {0, 5000, 1, 0, 0}, Chances(25'000, 0, 0)},
+        {"chances_20000_long", {0, 5001, 1, 1, 1}, Chances(50'000'000, 150'000'000, 350'000'000)},
+        {"chances_400_side_by_side_longest", {0, 4096, 30, 30, 0}, Chances(7'500'000, 7'500'000, 0)},
         {"chances_one_draw", {0, 1, 1, 0, 0}, Chances(7'500'000, 0, 0)},
         {"deck_60", {60, 7, 1, 1, 1}, Deck(4, 4, 10)},
         {"deck_1", {1, 1, 1, 0, 0}, Deck(1, 0, 0)},
@@ -256,6 +258,7 @@ TEST(ModelTrial, CycleLimitOnlyForThePlainPool) {
     EXPECT_FALSE(HasModelCycleLimit(Deck(4, 0, 0)));
     EXPECT_FALSE(HasModelCycleLimit(TDrawModel{TDrawModelKind::Pool, {}, {1, 1, 1}, {100, 0}}));
     EXPECT_FALSE(ModelCycleLimit({60, 7, 1, 0, 0}, Deck(4, 0, 0), 1u).has_value());
+    EXPECT_FALSE(ModelCycleLimitForSeed({0, 7, 1, 0, 0}, Chances(7'500'000, 0, 0), 1u).has_value());
 }
 
 } // namespace

@@ -105,7 +105,7 @@ TEST(ModelRunBatch, SameAsTicksOnEveryThreadCount) {
     };
     for (const TModelRun& run : runs) {
         // At least three blocks of the largest kind.
-        const TBlockPlan plan = PlanTrialBlocks(run.Settings, MaxTrialCount, 1, true);
+        const TBlockPlan plan = PlanTrialBlocks(run.Settings, run.Model, MaxTrialCount, 1, true);
         const auto trials = static_cast<std::int32_t>(std::min<std::int64_t>(3 * plan.BlockTrials + 5, 40000));
         const TRunText expected = TickedRun(1700000000u, run.Settings, run.Model, trials);
         for (const unsigned threads : {1u, 2u, 3u, 4u}) {
