@@ -393,8 +393,8 @@ TRegionWork RegionWork(const TModelCards& cards, std::int64_t exchanges) {
     return work;
 }
 
-// Each side summed on its own keeps its digits; where the other side is
-// cheaper and at most 1/2, 1 minus it is as good.
+// Each side summed on its own keeps its digits. Where the other side is
+// cheaper and at most 0.9, 1 minus it is good to 9 times its relative error.
 double ModelSide(const TModelCards& cards, std::int32_t draws, bool miss) {
     if (cards.NeedSum() <= Allowance(cards, draws)) {
         return miss ? 0 : 1;
@@ -402,7 +402,7 @@ double ModelSide(const TModelCards& cards, std::int32_t draws, bool miss) {
     const TRegionWork work = RegionWork(cards, Allowance(cards, draws));
     if (miss ? work.Hit < work.Miss : work.Miss < work.Hit) {
         const double other = RegionProbability(cards, draws, !miss);
-        if (other <= 0.5) {
+        if (other <= 0.9) {
             return 1 - other;
         }
     }
