@@ -120,7 +120,8 @@ public:
     // P(X >= need), summed from the side away from the mode so the terms
     // fall and the sum stops once what is left is under 1e-17 of it: Boost's
     // hypergeometric cdf walks every term from one end instead.
-    double AtLeast(std::int64_t need) const {
+    // `startPmf`, when not negative, is Pmf(AtLeastStart(need)), known to the caller.
+    double AtLeast(std::int64_t need, double startPmf = -1) const {
         if (need <= low_) {
             return 1;
         }
@@ -130,9 +131,12 @@ public:
         const bool upper = static_cast<double>(need) > Mode();
         TSum sum;
         double p = 0;
-        for (std::int64_t x = upper ? need : need - 1, steps = 0; x >= low_ && x <= high_;
-             x += upper ? 1 : -1, ++steps) {
-            p = steps % AnchorSteps == 0 || p < Tiny ? Pmf(x) : (upper ? p * Ratio(x - 1) : p / Ratio(x));
+        for (std::int64_t x = AtLeastStart(need), steps = 0; x >= low_ && x <= high_; x += upper ? 1 : -1, ++steps) {
+            if (steps == 0 && startPmf >= 0) {
+                p = startPmf;
+            } else {
+                p = steps % AnchorSteps == 0 || p < Tiny ? Pmf(x) : (upper ? p * Ratio(x - 1) : p / Ratio(x));
+            }
             sum.Add(p);
             const double rest = upper ? AboveBound(x, p) : BelowBound(x, p);
             if (rest <= CutShare * sum.Value() || rest < CutFloor) {
@@ -142,12 +146,40 @@ public:
         return upper ? sum.Value() : 1 - sum.Value();
     }
 
+    // The count AtLeast starts from; -1 when its answer is 0 or 1 outright.
+    std::int64_t AtLeastStart(std::int64_t need) const {
+        if (need <= low_ || need > high_) {
+            return -1;
+        }
+        return static_cast<double>(need) > Mode() ? need : need - 1;
+    }
+
+    // Pmf(x) with one draw fewer, from Pmf(x) now: hypergeometric only.
+    double PmfWithOneDrawFewer(std::int64_t x, double pmf) const {
+        const double drawn = static_cast<double>(draws_), count = static_cast<double>(x);
+        const double others = static_cast<double>(total_ - weight_) - drawn + count + 1;
+        if (others <= 0 || draws_ <= 0) {
+            return -1;
+        }
+        return pmf * (drawn - count) * (static_cast<double>(total_) - drawn + 1) / (others * drawn);
+    }
+
     double Mode() const {
         if (deck_) {
             return std::floor(static_cast<double>(draws_ + 1) * static_cast<double>(weight_ + 1) /
                               static_cast<double>(total_ + 2));
         }
         return std::floor(static_cast<double>(draws_ + 1) * Share());
+    }
+
+    double Mean() const { return static_cast<double>(draws_) * Share(); }
+    double Spread() const {
+        double variance = Mean() * (1 - Share());
+        if (deck_ && total_ > 1) {
+            variance *=
+                static_cast<double>(total_ - static_cast<std::uint64_t>(draws_)) / static_cast<double>(total_ - 1);
+        }
+        return std::sqrt(std::max(variance, 0.0));
     }
 
     // Pmf(x + 1) / Pmf(x), for low <= x < high.
@@ -202,22 +234,28 @@ private:
                                                        static_cast<unsigned>(total_));
     }
     double Share() const { return static_cast<double>(weight_) / static_cast<double>(total_); }
-    double Mean() const { return static_cast<double>(draws_) * Share(); }
-    double Spread() const {
-        double variance = Mean() * (1 - Share());
-        if (deck_ && total_ > 1) {
-            variance *=
-                static_cast<double>(total_ - static_cast<std::uint64_t>(draws_)) / static_cast<double>(total_ - 1);
-        }
-        return std::sqrt(std::max(variance, 0.0));
-    }
-
     bool deck_;
     std::uint64_t total_, weight_;
     bool flipped_ = !deck_ && 2 * weight_ > total_;
     std::int64_t draws_;
     std::int64_t low_ = 0, high_ = 0;
 };
+
+double DeckMissOfAll(std::span<const TModelCard> cards, std::uint64_t total, std::int64_t draws);
+
+// Every need at least 5 standard deviations under its card's mean: the miss
+// is then under 1e-6, and 1 minus it is good to its last digits. Summing the
+// miss walks only the near side of each short count, where the hit's nested
+// sum would walk every count of every card.
+bool LikelyAllMet(std::span<const TModelCard> cards, std::uint64_t total, std::int64_t draws) {
+    for (const TModelCard& card : cards) {
+        const TCountLaw law(true, total, card.Weight, draws);
+        if (static_cast<double>(card.Need) > law.Mean() - 5 * law.Spread()) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // P(every card of `cards` reaches its need) in `draws` draws out of `total`.
 double AllMet(const TModelCards& model, std::span<const TModelCard> cards, std::uint64_t total, std::int64_t draws) {
@@ -243,13 +281,38 @@ double AllMet(const TModelCards& model, std::span<const TModelCard> cards, std::
     if (cards.size() == 1) {
         return law.AtLeast(first.Need);
     }
+    if (LikelyAllMet(cards, total, draws)) {
+        return 1 - DeckMissOfAll(cards, total, draws);
+    }
     TSum sum;
     const std::int64_t top = std::min(law.High(), law.LikelyHigh());
+    // With two cards the second's tail starts each time from a term that
+    // differs from the last one's by one draw: walked, not asked of Boost.
+    const TModelCard& second = cards[1];
+    const std::uint64_t others = total - first.Weight;
+    std::int64_t startAt = -1;
+    double startPmf = -1;
+    int sinceAnchor = 0;
     double p = 0;
     for (std::int64_t x = std::max({first.Need, law.Low(), law.LikelyLow()}), steps = 0; x <= top; ++x, ++steps) {
         p = steps % AnchorSteps == 0 || p < Tiny ? law.Pmf(x) : p * law.Ratio(x - 1);
-        if (p > 0) {
-            sum.Add(p * AllMet(model, cards.subspan(1), total - first.Weight, draws - x));
+        if (p <= 0) {
+        } else if (cards.size() > 2) {
+            sum.Add(p * AllMet(model, cards.subspan(1), others, draws - x));
+        } else {
+            const TCountLaw next(true, others, second.Weight, draws - x);
+            const std::int64_t start = next.AtLeastStart(second.Need);
+            if (start >= 0) {
+                const TCountLaw before(true, others, second.Weight, draws - x + 1);
+                const bool walk = start == startAt && startPmf >= Tiny && ++sinceAnchor < AnchorSteps;
+                startPmf = walk ? before.PmfWithOneDrawFewer(start, startPmf) : -1;
+                if (startPmf < 0) {
+                    startPmf = next.Pmf(start);
+                    sinceAnchor = 0;
+                }
+            }
+            startAt = start;
+            sum.Add(p * next.AtLeast(second.Need, start >= 0 ? startPmf : -1));
         }
         const double rest = law.AboveBound(x, p);
         if (rest <= CutShare * sum.Value() || rest < CutFloor) {
@@ -317,6 +380,19 @@ private:
     std::vector<TModelCard> short_, met_;
     TSum sum_;
 };
+
+// The deck's P(some card of `cards` short of its need), over the short sets.
+double DeckMissOfAll(std::span<const TModelCard> cards, std::uint64_t total, std::int64_t draws) {
+    TModelCards part;
+    part.WithoutReplacement = true;
+    part.Total = total;
+    part.Needed.assign(cards.begin(), cards.end());
+    TRegionSum miss(part, 0, true);
+    for (unsigned mask = 1; mask < (1u << cards.size()); ++mask) {
+        miss.AddShortSet(mask, draws);
+    }
+    return miss.Value();
+}
 
 // The exchanges a trial of `draws` draws brings: 0 without an exchange, so
 // a deficit of 0 is then the only hit.
