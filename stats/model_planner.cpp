@@ -74,6 +74,9 @@ public:
         : settings_(settings), model_(model), cards_(ModelCards(settings, model)), limit_(DrawLimit(settings, model)) {}
 
     const TModelCards& Cards() const { return cards_; }
+    // The pool's equally likely cards, when the pool has them.
+    const std::optional<TModelCards>& IdealCards() const { return idealCards_; }
+    bool IsPool() const { return model_.Kind == TDrawModelKind::Pool; }
     std::int32_t Limit() const { return limit_; }
 
     double At(std::int32_t draws) {
@@ -103,10 +106,12 @@ private:
     }
 
     std::optional<std::int32_t> FewestCertain() const;
+    std::int64_t FirstGuess() const;
 
     TTrialSettings settings_;
     TDrawModel model_;
     TModelCards cards_;
+    std::optional<TModelCards> idealCards_;
     std::int32_t limit_;
     std::map<std::int32_t, double> seen_;
 };
@@ -134,9 +139,6 @@ std::optional<std::int32_t> TModelSearch::FewestFor(double target) {
     if (target >= 1) {
         return FewestCertain();
     }
-    if (At(limit_) < target) {
-        return std::nullopt;
-    }
     // No hit below n + ExchangesAfter(n) < the needs' sum; -1 stands for that.
     std::int64_t low = -1, high = limit_;
     for (const auto& [draws, value] : seen_) {
@@ -156,10 +158,14 @@ std::optional<std::int32_t> TModelSearch::FewestFor(double target) {
     };
     std::vector<TPoint> recent;
     int poorSteps = 0;
+    bool firstGuessed = false;
     while (high - low > 1) {
         std::int64_t next = Split(low, high);
         bool guessed = false;
-        if (recent.size() >= 2 && poorSteps < 2) {
+        if (!firstGuessed) {
+            next = std::clamp(FirstGuess(), low + 1, high - 1);
+            firstGuessed = true;
+        } else if (recent.size() >= 2 && poorSteps < 2) {
             const TPoint& a = recent[recent.size() - 2];
             const TPoint& b = recent.back();
             const double slope = (b.Quantile - a.Quantile) / static_cast<double>(b.Draws - a.Draws);
@@ -183,7 +189,25 @@ std::optional<std::int32_t> TModelSearch::FewestFor(double target) {
             recent.push_back({next, NormalQuantile(value)});
         }
     }
+    // The limit itself is asked only here: far counts cost the most.
+    if (high == limit_ && At(limit_) < target) {
+        return std::nullopt;
+    }
     return static_cast<std::int32_t>(high);
+}
+
+std::int64_t TModelSearch::FirstGuess() const {
+    // The mean wait of the slowest card alone.
+    double guess = 0;
+    for (const TModelCard& card : cards_.Needed) {
+        if (card.Weight > 0) {
+            const double need = static_cast<double>(card.Need), weight = static_cast<double>(card.Weight);
+            const double total = static_cast<double>(cards_.Total);
+            guess =
+                std::max(guess, cards_.WithoutReplacement ? need * (total + 1) / (weight + 1) : need * total / weight);
+        }
+    }
+    return static_cast<std::int64_t>(std::min(guess, static_cast<double>(limit_)));
 }
 
 // The law of the capped counts y_j = min(X_j, t_j), one draw at a time.
@@ -191,23 +215,33 @@ class TCappedLaw {
 public:
     explicit TCappedLaw(const TModelCards& cards) : cards_(cards) {
         std::size_t size = 1;
-        for (const TModelCard& card : cards.Needed) {
-            stride_.push_back(size);
-            size *= static_cast<std::size_t>(card.Need) + 1;
+        std::array<std::size_t, 3> stride{};
+        for (std::size_t j = 0; j < cards.Needed.size(); ++j) {
+            stride[j] = size;
+            size *= static_cast<std::size_t>(cards.Needed[j].Need) + 1;
         }
         mass_.assign(size, 0.0);
         mass_[0] = 1;
-        deficit_.resize(size);
+        states_.resize(size);
         for (std::size_t state = 0; state < size; ++state) {
-            std::int64_t deficit = 0;
+            TState& at = states_[state];
             for (std::size_t j = 0; j < cards.Needed.size(); ++j) {
-                deficit += cards.Needed[j].Need - Count(state, j);
+                const TModelCard& card = cards.Needed[j];
+                const auto y =
+                    static_cast<std::int64_t>((state / stride[j]) % (static_cast<std::size_t>(card.Need) + 1));
+                at.Deficit += card.Need - y;
+                if (y < card.Need) {
+                    // Without replacement the copies still in the deck.
+                    const double weight = static_cast<double>(
+                        cards.WithoutReplacement ? card.Weight - static_cast<std::uint64_t>(y) : card.Weight);
+                    at.Moves[at.MoveCount++] = {state + stride[j], weight};
+                    at.Moving += weight;
+                }
             }
-            deficit_[state] = deficit;
         }
     }
 
-    // The states a law of this many needs would hold.
+    // The states a law of these needs holds.
     static double StateCount(const TModelCards& cards) {
         double size = 1;
         for (const TModelCard& card : cards.Needed) {
@@ -216,58 +250,56 @@ public:
         return size;
     }
 
-    // P(deficit > allowed) now.
-    double MissMass(std::int64_t allowed) const {
+    // P(deficit > allowed) now, and P(deficit <= allowed): each a sum of
+    // its own positive terms.
+    double MissMass(std::int64_t allowed) const { return MassWhere(allowed, true); }
+    double HitMass(std::int64_t allowed) const { return MassWhere(allowed, false); }
+
+    // One more draw after `drawn` draws.
+    void Step(std::int64_t drawn) {
+        const double left = cards_.WithoutReplacement
+            ? static_cast<double>(cards_.Total - static_cast<std::uint64_t>(drawn))
+            : static_cast<double>(cards_.Total);
+        // Falling through the states, a state's mass moves only to states
+        // already done.
+        for (std::size_t state = mass_.size(); state-- > 0;) {
+            const double mass = mass_[state];
+            if (mass == 0) {
+                continue;
+            }
+            const TState& at = states_[state];
+            mass_[state] = mass * ((left - at.Moving) / left);
+            for (std::size_t k = 0; k < at.MoveCount; ++k) {
+                mass_[at.Moves[k].To] += mass * (at.Moves[k].Weight / left);
+            }
+        }
+    }
+
+private:
+    struct TMove {
+        std::size_t To = 0;
+        double Weight = 0;
+    };
+    struct TState {
+        std::int64_t Deficit = 0;
+        double Moving = 0;
+        std::size_t MoveCount = 0;
+        std::array<TMove, 3> Moves{};
+    };
+
+    double MassWhere(std::int64_t allowed, bool miss) const {
         double sum = 0;
         for (std::size_t state = 0; state < mass_.size(); ++state) {
-            if (deficit_[state] > allowed) {
+            if ((states_[state].Deficit > allowed) == miss) {
                 sum += mass_[state];
             }
         }
         return sum;
     }
 
-    // One more draw after `drawn` draws.
-    void Step(std::int64_t drawn) {
-        const std::size_t count = cards_.Needed.size();
-        const double left = cards_.WithoutReplacement
-            ? static_cast<double>(cards_.Total - static_cast<std::uint64_t>(drawn))
-            : static_cast<double>(cards_.Total);
-        for (std::size_t state = mass_.size(); state-- > 0;) {
-            const double mass = mass_[state];
-            if (mass == 0) {
-                continue;
-            }
-            double moving = 0;
-            std::array<double, 3> toward{};
-            for (std::size_t j = 0; j < count; ++j) {
-                const std::int64_t y = Count(state, j);
-                if (y < cards_.Needed[j].Need) {
-                    const double weight = cards_.WithoutReplacement
-                        ? static_cast<double>(cards_.Needed[j].Weight - static_cast<std::uint64_t>(y))
-                        : static_cast<double>(cards_.Needed[j].Weight);
-                    toward[j] = weight;
-                    moving += weight;
-                }
-            }
-            mass_[state] = mass * ((left - moving) / left);
-            for (std::size_t j = 0; j < count; ++j) {
-                if (toward[j] > 0) {
-                    mass_[state + stride_[j]] += mass * (toward[j] / left);
-                }
-            }
-        }
-    }
-
-private:
-    std::int64_t Count(std::size_t state, std::size_t j) const {
-        return static_cast<std::int64_t>((state / stride_[j]) % (static_cast<std::size_t>(cards_.Needed[j].Need) + 1));
-    }
-
     const TModelCards& cards_;
-    std::vector<std::size_t> stride_;
     std::vector<double> mass_;
-    std::vector<std::int64_t> deficit_;
+    std::vector<TState> states_;
 };
 
 // ExchangesAfter for counts past the draw limit.
@@ -333,11 +365,49 @@ std::vector<std::int32_t> ModelCurveDraws(const TModelCards& cards, std::int32_t
     return draws;
 }
 
+// With an exchange or a deck the curve comes from one pass of the capped
+// law, a few hundred times faster than each count on its own; its figures
+// are HitProbability's to about 2n ulp. None where the pass would be long.
+std::optional<std::vector<double>> LawCurve(const TModelCards& cards, const std::vector<std::int32_t>& draws) {
+    constexpr double MostStateSteps = 3e7, MostSteps = 1e6;
+    const double last = draws.empty() ? 0 : static_cast<double>(draws.back());
+    if ((cards.Exchange.Every == 0 && !cards.WithoutReplacement) ||
+        TCappedLaw::StateCount(cards) * last > MostStateSteps || last > MostSteps) {
+        return std::nullopt;
+    }
+    TCappedLaw law(cards);
+    std::vector<double> hits;
+    hits.reserve(draws.size());
+    std::int64_t drawn = 0;
+    for (const std::int32_t n : draws) {
+        for (; drawn < n; ++drawn) {
+            law.Step(drawn);
+        }
+        const std::int64_t allowed = ExchangesAt(cards.Exchange, n);
+        hits.push_back(cards.NeedSum() <= allowed ? 1.0 : std::clamp(law.HitMass(allowed), 0.0, 1.0));
+    }
+    return hits;
+}
+
 std::vector<THitCurvePoint> CurveOver(TModelSearch& search, const std::vector<std::int32_t>& draws) {
     std::vector<THitCurvePoint> curve;
     curve.reserve(draws.size());
-    for (const std::int32_t n : draws) {
-        curve.push_back({n, search.At(n), search.IdealAt(n)});
+    const std::optional<std::vector<double>> exact = LawCurve(search.Cards(), draws);
+    std::optional<std::vector<double>> ideal;
+    if (exact && search.IdealCards()) {
+        ideal = LawCurve(*search.IdealCards(), draws);
+    }
+    for (std::size_t i = 0; i < draws.size(); ++i) {
+        const std::int32_t n = draws[i];
+        const double value = exact ? (*exact)[i] : search.At(n);
+        // Chances and decks have one exact figure; a pool of no cards no ideal one.
+        std::optional<double> idealValue = value;
+        if (search.IdealCards()) {
+            idealValue = ideal ? (*ideal)[i] : search.IdealAt(n);
+        } else if (search.IsPool()) {
+            idealValue.reset();
+        }
+        curve.push_back({n, value, idealValue});
     }
     return curve;
 }

@@ -45,6 +45,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -56,6 +57,11 @@ namespace bm = boost::math;
 
 constexpr double CutShare = 1e-17;
 constexpr double CutFloor = 1e-305;
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+// A term walked by its ratio is taken afresh from Boost this often, and
+// whenever it is under the normal range, so rounding cannot build up.
+constexpr int AnchorSteps = 64;
+constexpr double Tiny = 1e-290;
 
 // A running sum of positive terms, compensated.
 class TSum {
@@ -111,48 +117,108 @@ public:
         return bm::pdf(Binomial(), static_cast<double>(x));
     }
 
-    // P(X <= x).
-    double AtMost(std::int64_t x) const {
-        if (x < low_) {
-            return 0;
-        }
-        if (x >= high_) {
+    // P(X >= need), summed from the side away from the mode so the terms
+    // fall and the sum stops once what is left is under 1e-17 of it: Boost's
+    // hypergeometric cdf walks every term from one end instead.
+    // `startPmf`, when not negative, is Pmf(AtLeastStart(need)), known to the caller.
+    double AtLeast(std::int64_t need, double startPmf = -1) const {
+        if (need <= low_) {
             return 1;
         }
-        if (deck_) {
-            return bm::cdf(Hypergeometric(), static_cast<unsigned>(x));
+        if (need > high_) {
+            return 0;
         }
-        if (flipped_) {
-            return bm::cdf(bm::complement(Binomial(), static_cast<double>(draws_ - x - 1)));
+        const bool upper = static_cast<double>(need) > Mode();
+        TSum sum;
+        double p = 0;
+        for (std::int64_t x = AtLeastStart(need), steps = 0; x >= low_ && x <= high_; x += upper ? 1 : -1, ++steps) {
+            if (steps == 0 && startPmf >= 0) {
+                p = startPmf;
+            } else {
+                p = steps % AnchorSteps == 0 || p < Tiny ? Pmf(x) : (upper ? p * Ratio(x - 1) : p / Ratio(x));
+            }
+            sum.Add(p);
+            const double rest = upper ? AboveBound(x, p) : BelowBound(x, p);
+            if (rest <= CutShare * sum.Value() || rest < CutFloor) {
+                break;
+            }
         }
-        return bm::cdf(Binomial(), static_cast<double>(x));
+        return upper ? sum.Value() : 1 - sum.Value();
     }
 
-    // P(X > x), from its own side.
-    double Above(std::int64_t x) const {
-        if (x < low_) {
-            return 1;
+    // The count AtLeast starts from; -1 when its answer is 0 or 1 outright.
+    std::int64_t AtLeastStart(std::int64_t need) const {
+        if (need <= low_ || need > high_) {
+            return -1;
         }
+        return static_cast<double>(need) > Mode() ? need : need - 1;
+    }
+
+    // Pmf(x) with one draw fewer, from Pmf(x) now: hypergeometric only.
+    double PmfWithOneDrawFewer(std::int64_t x, double pmf) const {
+        const double drawn = static_cast<double>(draws_), count = static_cast<double>(x);
+        const double others = static_cast<double>(total_ - weight_) - drawn + count + 1;
+        if (others <= 0 || draws_ <= 0) {
+            return -1;
+        }
+        return pmf * (drawn - count) * (static_cast<double>(total_) - drawn + 1) / (others * drawn);
+    }
+
+    double Mode() const {
+        if (deck_) {
+            return std::floor(static_cast<double>(draws_ + 1) * static_cast<double>(weight_ + 1) /
+                              static_cast<double>(total_ + 2));
+        }
+        return std::floor(static_cast<double>(draws_ + 1) * Share());
+    }
+
+    double Mean() const { return static_cast<double>(draws_) * Share(); }
+    double Spread() const {
+        double variance = Mean() * (1 - Share());
+        if (deck_ && total_ > 1) {
+            variance *=
+                static_cast<double>(total_ - static_cast<std::uint64_t>(draws_)) / static_cast<double>(total_ - 1);
+        }
+        return std::sqrt(std::max(variance, 0.0));
+    }
+
+    // Pmf(x + 1) / Pmf(x), for low <= x < high.
+    double Ratio(std::int64_t x) const {
+        const double up = static_cast<double>(draws_ - x);
+        if (deck_) {
+            const double others = static_cast<double>(total_ - weight_) - static_cast<double>(draws_ - x - 1);
+            return static_cast<double>(static_cast<std::int64_t>(weight_) - x) * up /
+                (static_cast<double>(x + 1) * others);
+        }
+        return up / static_cast<double>(x + 1) * static_cast<double>(weight_) / static_cast<double>(total_ - weight_);
+    }
+
+    // Both laws are log-concave, so past the mode the terms fall at least
+    // geometrically: P(X > x) <= Pmf(x) r / (1 - r) with r = Ratio(x) < 1,
+    // and P(X < x) likewise below the mode. Infinity where no such bound holds.
+    double AboveBound(std::int64_t x, double pmf) const {
         if (x >= high_) {
             return 0;
         }
-        if (deck_) {
-            return bm::cdf(bm::complement(Hypergeometric(), static_cast<unsigned>(x)));
+        const double r = Ratio(x);
+        return r < 1 ? pmf * r / (1 - r) : Infinity;
+    }
+    double BelowBound(std::int64_t x, double pmf) const {
+        if (x <= low_) {
+            return 0;
         }
-        if (flipped_) {
-            return bm::cdf(Binomial(), static_cast<double>(draws_ - x - 1));
-        }
-        return bm::cdf(bm::complement(Binomial(), static_cast<double>(x)));
+        const double r = 1 / Ratio(x - 1);
+        return r < 1 ? pmf * r / (1 - r) : Infinity;
     }
 
     // Counts within which all but under CutFloor of the law lies.
     std::int64_t LikelyLow() const {
         const std::int64_t edge = static_cast<std::int64_t>(std::floor(Mean() - 40 * Spread() - 40));
-        return edge > low_ && AtMost(edge - 1) < CutFloor ? edge : low_;
+        return edge > low_ && BelowBound(edge, Pmf(edge)) < CutFloor ? edge : low_;
     }
     std::int64_t LikelyHigh() const {
         const std::int64_t edge = static_cast<std::int64_t>(std::ceil(Mean() + 40 * Spread() + 40));
-        return edge < high_ && Above(edge) < CutFloor ? edge : high_;
+        return edge < high_ && AboveBound(edge, Pmf(edge)) < CutFloor ? edge : high_;
     }
 
 private:
@@ -168,22 +234,28 @@ private:
                                                        static_cast<unsigned>(total_));
     }
     double Share() const { return static_cast<double>(weight_) / static_cast<double>(total_); }
-    double Mean() const { return static_cast<double>(draws_) * Share(); }
-    double Spread() const {
-        double variance = Mean() * (1 - Share());
-        if (deck_ && total_ > 1) {
-            variance *=
-                static_cast<double>(total_ - static_cast<std::uint64_t>(draws_)) / static_cast<double>(total_ - 1);
-        }
-        return std::sqrt(std::max(variance, 0.0));
-    }
-
     bool deck_;
     std::uint64_t total_, weight_;
     bool flipped_ = !deck_ && 2 * weight_ > total_;
     std::int64_t draws_;
     std::int64_t low_ = 0, high_ = 0;
 };
+
+double DeckMissOfAll(std::span<const TModelCard> cards, std::uint64_t total, std::int64_t draws);
+
+// Every need at least 5 standard deviations under its card's mean: the miss
+// is then under 1e-6, and 1 minus it is good to its last digits. Summing the
+// miss walks only the near side of each short count, where the hit's nested
+// sum would walk every count of every card.
+bool LikelyAllMet(std::span<const TModelCard> cards, std::uint64_t total, std::int64_t draws) {
+    for (const TModelCard& card : cards) {
+        const TCountLaw law(true, total, card.Weight, draws);
+        if (static_cast<double>(card.Need) > law.Mean() - 5 * law.Spread()) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // P(every card of `cards` reaches its need) in `draws` draws out of `total`.
 double AllMet(const TModelCards& model, std::span<const TModelCard> cards, std::uint64_t total, std::int64_t draws) {
@@ -207,16 +279,42 @@ double AllMet(const TModelCards& model, std::span<const TModelCard> cards, std::
     const TModelCard& first = cards.front();
     const TCountLaw law(true, total, first.Weight, draws);
     if (cards.size() == 1) {
-        return law.Above(first.Need - 1);
+        return law.AtLeast(first.Need);
+    }
+    if (LikelyAllMet(cards, total, draws)) {
+        return 1 - DeckMissOfAll(cards, total, draws);
     }
     TSum sum;
     const std::int64_t top = std::min(law.High(), law.LikelyHigh());
-    for (std::int64_t x = std::max({first.Need, law.Low(), law.LikelyLow()}); x <= top; ++x) {
-        const double p = law.Pmf(x);
-        if (p > 0) {
-            sum.Add(p * AllMet(model, cards.subspan(1), total - first.Weight, draws - x));
+    // With two cards the second's tail starts each time from a term that
+    // differs from the last one's by one draw: walked, not asked of Boost.
+    const TModelCard& second = cards[1];
+    const std::uint64_t others = total - first.Weight;
+    std::int64_t startAt = -1;
+    double startPmf = -1;
+    int sinceAnchor = 0;
+    double p = 0;
+    for (std::int64_t x = std::max({first.Need, law.Low(), law.LikelyLow()}), steps = 0; x <= top; ++x, ++steps) {
+        p = steps % AnchorSteps == 0 || p < Tiny ? law.Pmf(x) : p * law.Ratio(x - 1);
+        if (p <= 0) {
+        } else if (cards.size() > 2) {
+            sum.Add(p * AllMet(model, cards.subspan(1), others, draws - x));
+        } else {
+            const TCountLaw next(true, others, second.Weight, draws - x);
+            const std::int64_t start = next.AtLeastStart(second.Need);
+            if (start >= 0) {
+                const TCountLaw before(true, others, second.Weight, draws - x + 1);
+                const bool walk = start == startAt && startPmf >= Tiny && ++sinceAnchor < AnchorSteps;
+                startPmf = walk ? before.PmfWithOneDrawFewer(start, startPmf) : -1;
+                if (startPmf < 0) {
+                    startPmf = next.Pmf(start);
+                    sinceAnchor = 0;
+                }
+            }
+            startAt = start;
+            sum.Add(p * next.AtLeast(second.Need, start >= 0 ? startPmf : -1));
         }
-        const double rest = law.Above(x);
+        const double rest = law.AboveBound(x, p);
         if (rest <= CutShare * sum.Value() || rest < CutFloor) {
             break;
         }
@@ -263,12 +361,13 @@ private:
         }
         top = std::min(top, law.LikelyHigh());
         bottom = std::max(bottom, law.LikelyLow());
-        for (std::int64_t x = top; x >= bottom; --x) {
-            const double p = law.Pmf(x);
+        double p = 0;
+        for (std::int64_t x = top, steps = 0; x >= bottom; --x, ++steps) {
+            p = steps % AnchorSteps == 0 || p < Tiny ? law.Pmf(x) : p / law.Ratio(x);
             if (p > 0) {
                 Walk(level + 1, total - card.Weight, draws - x, deficit + card.Need - x, weight * p);
             }
-            const double rest = weight * law.AtMost(x - 1);
+            const double rest = weight * law.BelowBound(x, p);
             if (rest <= CutShare * sum_.Value() || rest < CutFloor) {
                 break;
             }
@@ -281,6 +380,19 @@ private:
     std::vector<TModelCard> short_, met_;
     TSum sum_;
 };
+
+// The deck's P(some card of `cards` short of its need), over the short sets.
+double DeckMissOfAll(std::span<const TModelCard> cards, std::uint64_t total, std::int64_t draws) {
+    TModelCards part;
+    part.WithoutReplacement = true;
+    part.Total = total;
+    part.Needed.assign(cards.begin(), cards.end());
+    TRegionSum miss(part, 0, true);
+    for (unsigned mask = 1; mask < (1u << cards.size()); ++mask) {
+        miss.AddShortSet(mask, draws);
+    }
+    return miss.Value();
+}
 
 // The exchanges a trial of `draws` draws brings: 0 without an exchange, so
 // a deficit of 0 is then the only hit.
@@ -302,11 +414,79 @@ double RegionProbability(const TModelCards& cards, std::int32_t draws, bool miss
     return std::clamp(sum.Value(), 0.0, 1.0);
 }
 
-double ModelHit(const TModelCards& cards, std::int32_t draws) {
-    if (cards.NeedSum() <= Allowance(cards, draws)) {
-        return 1;
+// How many deficit vectors of the short cards (1 <= d_j <= t_j) add up to
+// at most `allowed`; -1 past a million steps of counting.
+double HitDeficitCount(std::span<const std::int64_t> needs, std::int64_t allowed) {
+    if (allowed < static_cast<std::int64_t>(needs.size())) {
+        return 0;
     }
-    return RegionProbability(cards, draws, false);
+    if (needs.size() == 1) {
+        return static_cast<double>(std::min(needs[0], allowed));
+    }
+    const std::int64_t top = std::min(needs[0], allowed);
+    if (top > 1000) {
+        return -1;
+    }
+    double count = 0;
+    for (std::int64_t d = 1; d <= top; ++d) {
+        const double rest = HitDeficitCount(needs.subspan(1), allowed - d);
+        if (rest < 0) {
+            return -1;
+        }
+        count += rest;
+    }
+    return count;
+}
+
+// The rough work of each side's sum: its terms, each weighed by the cards
+// left to the multinomial or hypergeometric tail, the dearest factor.
+struct TRegionWork {
+    double Hit = 0, Miss = 0;
+};
+
+TRegionWork RegionWork(const TModelCards& cards, std::int64_t exchanges) {
+    constexpr std::array<double, 4> TailWork{1, 4, 40, 150};
+    const std::size_t count = cards.Needed.size();
+    TRegionWork work;
+    work.Hit = TailWork[count];
+    for (unsigned mask = 1; mask < (1u << count); ++mask) {
+        std::vector<std::int64_t> needs;
+        double all = 1;
+        for (std::size_t j = 0; j < count; ++j) {
+            if ((mask >> j) & 1u) {
+                needs.push_back(cards.Needed[j].Need);
+                all *= static_cast<double>(cards.Needed[j].Need);
+            }
+        }
+        const double hits = HitDeficitCount(needs, exchanges);
+        if (hits < 0) {
+            return {0, Infinity};
+        }
+        const double tail = TailWork[count - needs.size()];
+        work.Hit += hits * tail;
+        work.Miss += (all - hits) * tail;
+    }
+    return work;
+}
+
+// Each side summed on its own keeps its digits. Where the other side is
+// cheaper and at most 0.9, 1 minus it is good to 9 times its relative error.
+double ModelSide(const TModelCards& cards, std::int32_t draws, bool miss) {
+    if (cards.NeedSum() <= Allowance(cards, draws)) {
+        return miss ? 0 : 1;
+    }
+    const TRegionWork work = RegionWork(cards, Allowance(cards, draws));
+    if (miss ? work.Hit < work.Miss : work.Miss < work.Hit) {
+        const double other = RegionProbability(cards, draws, !miss);
+        if (other <= 0.9) {
+            return 1 - other;
+        }
+    }
+    return RegionProbability(cards, draws, miss);
+}
+
+double ModelHit(const TModelCards& cards, std::int32_t draws) {
+    return ModelSide(cards, draws, false);
 }
 
 } // namespace
@@ -341,10 +521,7 @@ double MissProbability(const TTrialSettings& settings, const TDrawModel& model) 
     if (CheckModel(model, settings) != TModelProblem::None) {
         throw std::invalid_argument("the draw model does not fit these settings");
     }
-    if (cards.NeedSum() <= Allowance(cards, settings.DrawsPerTrial)) {
-        return 0;
-    }
-    return RegionProbability(cards, settings.DrawsPerTrial, true);
+    return ModelSide(cards, settings.DrawsPerTrial, true);
 }
 
 bool MissImpossible(const TTrialSettings& settings, const TDrawModel& model) {

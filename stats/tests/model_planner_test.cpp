@@ -104,7 +104,8 @@ TEST(ModelPlanner, ExchangeCurveShowsEveryStep) {
             const auto point =
                 std::find_if(curve.begin(), curve.end(), [&](const THitCurvePoint& p) { return p.Draws == n; });
             ASSERT_NE(point, curve.end()) << n;
-            EXPECT_EQ(point->Exact, HitProbability(WithDraws(settings, n), model));
+            const double exact = HitProbability(WithDraws(settings, n), model);
+            EXPECT_NEAR(point->Exact, exact, 1e-12 * exact);
             EXPECT_EQ(point->Ideal, point->Exact);
         }
     }

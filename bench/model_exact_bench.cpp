@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
+// Time for the exact answers of the chances and deck models and of the
+// exchange: everyday questions (needs up to 5, a 60-card deck, chances of
+// 0.5 % and more, an exchange every 100 draws or more) and the slowest
+// inputs we found.
+
+#include "stats/model_planner.h"
+#include "stats/model_probability.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace corvanel {
+namespace {
+
+TDrawModel Chances(std::uint32_t a, std::uint32_t b, std::uint32_t c, TExchange exchange = {}) {
+    TDrawModel model;
+    model.Kind = TDrawModelKind::Chances;
+    model.Chances = {TChance{a}, TChance{b}, TChance{c}};
+    model.Exchange = exchange;
+    return model;
+}
+
+TDrawModel Deck(std::int32_t a, std::int32_t b, std::int32_t c) {
+    TDrawModel model;
+    model.Kind = TDrawModelKind::Deck;
+    model.Copies = {a, b, c};
+    return model;
+}
+
+enum class TWork { Hit, Miss, Fewest, Expected, Curve, Plan };
+
+struct TInput {
+    const char* Name;
+    TTrialSettings Settings;
+    TDrawModel Model;
+};
+
+const TInput Inputs[] = {
+    {"pickups_075_needs_5_5_exchange_200", {0, 1000, 5, 5, 0}, Chances(7'500'000, 7'500'000, 0, {200, 0})},
+    {"chances_05_needs_5_5_5_exchange_100", {0, 600, 5, 5, 5}, Chances(5'000'000, 5'000'000, 5'000'000, {100, 0})},
+    {"chances_05_needs_5_5_5_exchange_300", {0, 1200, 5, 5, 5}, Chances(5'000'000, 5'000'000, 5'000'000, {300, 0})},
+    {"chances_05_needs_5_5_5", {0, 1400, 5, 5, 5}, Chances(5'000'000, 5'000'000, 5'000'000)},
+    {"pool_200_needs_5_5_5_exchange_100", {200, 700, 5, 5, 5}, TDrawModel{TDrawModelKind::Pool, {}, {1, 1, 1}, {100, 0}}},
+    {"deck60_4_4_10_opening_7", {60, 7, 1, 1, 1}, Deck(4, 4, 10)},
+    {"deck60_4_4_4_needs_4_4_4", {60, 30, 4, 4, 4}, Deck(4, 4, 4)},
+    // Larger than everyday: the slowest we found that still run in a short bench.
+    {"chances_1_needs_50_50_50_exchange_100", {0, 5000, 50, 50, 50}, Chances(10'000'000, 10'000'000, 10'000'000, {100, 0})},
+    {"deck100000_1000x3_needs_10x3", {100000, 2000, 10, 10, 10}, Deck(1000, 1000, 1000)},
+};
+
+void Run(benchmark::State& state, const TInput& input, TWork work) {
+    for (auto _ : state) {
+        switch (work) {
+        case TWork::Hit:
+            benchmark::DoNotOptimize(HitProbability(input.Settings, input.Model));
+            break;
+        case TWork::Miss:
+            benchmark::DoNotOptimize(MissProbability(input.Settings, input.Model));
+            break;
+        case TWork::Fewest:
+            benchmark::DoNotOptimize(FewestDrawsFor(input.Settings, input.Model, 0.9));
+            break;
+        case TWork::Expected:
+            benchmark::DoNotOptimize(ExpectedDraws(input.Settings, input.Model));
+            break;
+        case TWork::Curve:
+            benchmark::DoNotOptimize(HitCurve(input.Settings, input.Model, 1001));
+            break;
+        case TWork::Plan:
+            benchmark::DoNotOptimize(ComputeDrawPlan(input.Settings, input.Model, 1001));
+            break;
+        }
+    }
+}
+
+const int Registered = [] {
+    const std::pair<TWork, const char*> works[] = {{TWork::Hit, "hit"},       {TWork::Miss, "miss"},
+                                                   {TWork::Fewest, "fewest"}, {TWork::Expected, "expected"},
+                                                   {TWork::Curve, "curve"},   {TWork::Plan, "plan"}};
+    for (const TInput& input : Inputs) {
+        for (const auto& [work, name] : works) {
+            benchmark::RegisterBenchmark((std::string(name) + "/" + input.Name).c_str(),
+                                         [&input, work](benchmark::State& state) { Run(state, input, work); })
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    return 0;
+}();
+
+} // namespace
+} // namespace corvanel
+
+BENCHMARK_MAIN();
