@@ -219,17 +219,14 @@ public:
     bool NothingNeeded() const { return needSum_ == 0; }
 
     // HitProbability with DrawsPerTrial = draws: the same call it makes.
-    double At(std::int64_t draws) {
-        if (const auto known = seen_.find(draws); known != seen_.end()) {
-            return known->second;
-        }
-        const double value =
-            MultinomialTail(draws, cards_, std::uint64_t{GeneratorValueCount});
-        seen_.emplace(draws, value);
-        return value;
-    }
+    double At(std::int64_t draws) { return Known(draws).Hit; }
 
     std::optional<std::int32_t> FewestFor(double target);
+
+    // The fewest draws from which a miss cannot happen: when nothing is
+    // needed, or one card is needed and every generator value gives it.
+    // None otherwise: some draw sequence always misses.
+    std::optional<std::int64_t> SureFrom() const;
 
 private:
     struct TModelPoint {
@@ -237,11 +234,42 @@ private:
         double Time;
     };
 
-    std::optional<double> TimeOf(double probability) const {
-        if (!(probability > 0 && probability < 1)) {
+    using TKnown = THitAndMiss;
+
+    TKnown& Known(std::int64_t draws) {
+        auto known = seen_.find(draws);
+        if (known == seen_.end()) {
+            known = seen_.emplace(draws, MultinomialHitAndMiss(draws, cards_, GeneratorValueCount)).first;
+        }
+        return known->second;
+    }
+
+    double Miss(std::int64_t draws) { return Known(draws).Miss; }
+
+    // Above 1/2 the target's complement is exact in a double, and the miss
+    // has the digits to be held against it.
+    bool Reaches(std::int64_t draws, double target) {
+        return target > 0.5 ? Miss(draws) <= 1 - target : At(draws) >= target;
+    }
+
+    // The model time of a known value: log of the hit from the miss where
+    // that keeps more digits.
+    std::optional<double> TimeAt(std::int64_t draws) const {
+        const auto known = seen_.find(draws);
+        if (known == seen_.end()) {
             return std::nullopt;
         }
-        return ModelTime(model_, std::log(probability));
+        const TKnown& value = known->second;
+        if (value.Miss < 0.5) {
+            if (!(value.Miss > 0)) {
+                return std::nullopt;
+            }
+            return ModelTime(model_, std::log1p(-value.Miss));
+        }
+        if (!(value.Hit > 0 && value.Hit < 1)) {
+            return std::nullopt;
+        }
+        return ModelTime(model_, std::log(value.Hit));
     }
 
     TCardValueCounts counts_;
@@ -249,7 +277,7 @@ private:
     std::vector<TGammaCard> model_;
     std::vector<TCard> neverDrawn_;
     std::int64_t needSum_ = 0;
-    std::map<std::int64_t, double> seen_;
+    std::map<std::int64_t, TKnown> seen_;
 };
 
 // A count strictly inside (low, high): halfway, or halfway in log while the
@@ -263,6 +291,20 @@ std::int64_t Split(std::int64_t low, std::int64_t high) {
     return std::clamp(middle, low + 1, high - 1);
 }
 
+std::optional<std::int64_t> THitSearch::SureFrom() const {
+    if (NothingNeeded()) {
+        return 0;
+    }
+    const auto needed =
+        std::count_if(cards_.begin(), cards_.end(), [](const TCardNeed& card) { return card.Need > 0; });
+    for (const TCardNeed& card : cards_) {
+        if (needed == 1 && card.Need > 0 && card.Weight == GeneratorValueCount) {
+            return card.Need;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::int32_t> THitSearch::FewestFor(double target) {
     if (NothingNeeded()) {
         return 0;
@@ -270,29 +312,33 @@ std::optional<std::int32_t> THitSearch::FewestFor(double target) {
     if (!neverDrawn_.empty() || needSum_ > DrawLimit) {
         return std::nullopt;
     }
+    if (target >= 1) {
+        // Only a miss that cannot happen reaches 1: a computed miss of 0 may
+        // be one under the double range.
+        const std::optional<std::int64_t> sure = SureFrom();
+        if (!sure || *sure > DrawLimit) {
+            return std::nullopt;
+        }
+        return static_cast<std::int32_t>(*sure);
+    }
     // HitProbability is 0 below the needs' sum; DrawLimit + 1 stands for
     // "past the limit" and is never evaluated.
     std::int64_t low = needSum_ - 1, high = DrawLimit + 1;
     for (const auto& [draws, value] : seen_) {
-        if (value >= target) {
-            high = std::min(high, draws);
+        if (draws < high && Reaches(draws, target)) {
+            high = draws;
         }
     }
     for (const auto& [draws, value] : seen_) {
-        if (value < target && draws < high) {
+        if (draws < high) {
             low = std::max(low, draws);
         }
     }
-    // A target of 1 is reached where HitProbability rounds to 1: aim the
-    // model just below, at 1 - 2^-54.
-    const std::optional<double> goal =
-        ModelTime(model_, target < 1 ? std::log(target) : std::log1p(-0x1p-54));
+    const std::optional<double> goal = ModelTime(model_, target > 0.5 ? std::log1p(-(1 - target)) : std::log(target));
     std::vector<TModelPoint> recent;
     for (const std::int64_t end : {low, high}) {
-        if (const auto value = seen_.find(end); value != seen_.end()) {
-            if (const auto time = TimeOf(value->second)) {
-                recent.push_back({end, *time});
-            }
+        if (const auto time = TimeAt(end)) {
+            recent.push_back({end, *time});
         }
     }
     int poorSteps = 0;
@@ -323,13 +369,12 @@ std::optional<std::int32_t> THitSearch::FewestFor(double target) {
             estimate.reset();
         }
         const std::int64_t widthBefore = high - low;
-        const double value = At(next);
-        (value >= target ? high : low) = next;
+        (Reaches(next, target) ? high : low) = next;
         if (estimate) {
             poorSteps = 2 * (high - low) > widthBefore ? poorSteps + 1 : 0;
         }
         if (goal) {
-            if (const auto time = TimeOf(value)) {
+            if (const auto time = TimeAt(next)) {
                 recent.push_back({next, *time});
             }
         }
