@@ -55,6 +55,8 @@
 
 #include "stats/multinomial_tail.h"
 
+#include "core/card_needs.h"
+
 #include <boost/math/distributions/binomial.hpp>
 
 #include <algorithm>
@@ -701,17 +703,14 @@ std::vector<TCardNeed> NeededCards(std::span<const TCardNeed> cards, std::uint64
     return needed;
 }
 
-// Whether a needed card never comes up, or the needs outgrow the draws: the
-// needs are then never met.
-bool NeverMet(std::int64_t draws, const std::vector<TCardNeed>& needed) {
-    std::int64_t needSum = 0;
-    for (const TCardNeed& card : needed) {
-        if (card.Weight == 0) {
-            return true;
-        }
-        needSum += card.Need;
+TCardQuestion QuestionOf(std::span<const TCardNeed> cards, std::uint64_t totalWeight) {
+    TCardQuestion question;
+    question.TotalWeight = totalWeight;
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        question.Needs[i] = cards[i].Need;
+        question.Weights[i] = cards[i].Weight;
     }
-    return draws <= 0 || needSum > draws;
+    return question;
 }
 
 // Under this the double sums above lose their terms to underflow (their cuts
@@ -825,11 +824,10 @@ std::optional<double> MissFromShortfalls(std::int64_t draws, const std::vector<T
 
 THitAndMiss MultinomialHitAndMiss(std::int64_t draws, std::span<const TCardNeed> cards, std::uint64_t totalWeight) {
     const std::vector<TCardNeed> needed = NeededCards(cards, totalWeight);
-    if (needed.empty()) {
-        return {1, 0};
-    }
-    if (NeverMet(draws, needed)) {
-        return {0, 1};
+    switch (HitSureness(draws, QuestionOf(cards, totalWeight))) {
+    case TSureness::Sure: return {1, 0};
+    case TSureness::Impossible: return {0, 1};
+    case TSureness::Neither: break;
     }
     // Near 1 the hit is taken from the miss, which keeps its digits there;
     // where the miss is over 1/6 the hit's own sum is as good for both.

@@ -36,6 +36,7 @@
 
 #include "stats/planner.h"
 
+#include "core/card_needs.h"
 #include "stats/exact_probability.h"
 #include "stats/multinomial_tail.h"
 
@@ -196,17 +197,16 @@ std::optional<double> ModelTime(std::span<const TGammaCard> cards, double logLev
 // any draw count, cached: a plan asks for the same counts more than once.
 class THitSearch {
 public:
-    explicit THitSearch(const TTrialSettings& settings)
-        : counts_(CardValueCounts(settings.PoolSize)),
-          cards_{TCardNeed{counts_.A, settings.NeedA}, TCardNeed{counts_.B, settings.NeedB},
-                 TCardNeed{counts_.C, settings.NeedC}} {
+    explicit THitSearch(const TTrialSettings& settings) : question_(CardQuestion(settings)) {
         const std::array<TCard, 3> names{TCard::A, TCard::B, TCard::C};
+        const std::array<bool, 3> never = NeverDrawnCards(question_);
         for (std::size_t i = 0; i < cards_.size(); ++i) {
+            cards_[i] = {question_.Weights[i], question_.Needs[i]};
             if (cards_[i].Need <= 0) {
                 continue;
             }
             needSum_ += cards_[i].Need;
-            if (cards_[i].Weight == 0) {
+            if (never[i]) {
                 neverDrawn_.push_back(names[i]);
             } else {
                 model_.push_back({static_cast<double>(cards_[i].Need),
@@ -223,10 +223,7 @@ public:
 
     std::optional<std::int32_t> FewestFor(double target);
 
-    // The fewest draws from which a miss cannot happen: when nothing is
-    // needed, or one card is needed and every generator value gives it.
-    // None otherwise: some draw sequence always misses.
-    std::optional<std::int64_t> SureFrom() const;
+    std::optional<std::int64_t> SureFrom() const { return SureFromDraws(question_); }
 
 private:
     struct TModelPoint {
@@ -272,8 +269,8 @@ private:
         return ModelTime(model_, std::log(value.Hit));
     }
 
-    TCardValueCounts counts_;
-    std::array<TCardNeed, 3> cards_;
+    TCardQuestion question_;
+    std::array<TCardNeed, 3> cards_{};
     std::vector<TGammaCard> model_;
     std::vector<TCard> neverDrawn_;
     std::int64_t needSum_ = 0;
@@ -291,20 +288,6 @@ std::int64_t Split(std::int64_t low, std::int64_t high) {
     return std::clamp(middle, low + 1, high - 1);
 }
 
-std::optional<std::int64_t> THitSearch::SureFrom() const {
-    if (NothingNeeded()) {
-        return 0;
-    }
-    const auto needed =
-        std::count_if(cards_.begin(), cards_.end(), [](const TCardNeed& card) { return card.Need > 0; });
-    for (const TCardNeed& card : cards_) {
-        if (needed == 1 && card.Need > 0 && card.Weight == GeneratorValueCount) {
-            return card.Need;
-        }
-    }
-    return std::nullopt;
-}
-
 std::optional<std::int32_t> THitSearch::FewestFor(double target) {
     if (NothingNeeded()) {
         return 0;
@@ -315,7 +298,7 @@ std::optional<std::int32_t> THitSearch::FewestFor(double target) {
     if (target >= 1) {
         // Only a miss that cannot happen reaches 1: a computed miss of 0 may
         // be one under the double range.
-        const std::optional<std::int64_t> sure = SureFrom();
+        const std::optional<std::int64_t> sure = SureFromDraws(question_);
         if (!sure || *sure > DrawLimit) {
             return std::nullopt;
         }
@@ -503,6 +486,12 @@ void CheckCurvePoints(std::size_t maxPoints) {
 
 constexpr double CurveTop = 0.999;
 
+// Where a curve ends: at least 1, so that it has two ends to draw between
+// even when nothing is needed.
+std::int32_t CurveEnd(THitSearch& search) {
+    return std::max(search.FewestFor(CurveTop).value_or(DrawLimit), 1);
+}
+
 } // namespace
 
 std::optional<std::int32_t> FewestDrawsFor(const TTrialSettings& settings, double target) {
@@ -510,19 +499,30 @@ std::optional<std::int32_t> FewestDrawsFor(const TTrialSettings& settings, doubl
     return THitSearch(settings).FewestFor(target);
 }
 
+TPlanShortfall WhyNoDraws(const TTrialSettings& settings, double target) {
+    CheckTarget(target);
+    THitSearch search(settings);
+    if (search.FewestFor(target)) {
+        return TPlanShortfall::None;
+    }
+    if (!search.NeverDrawn().empty()) {
+        return TPlanShortfall::CardNeverDrawn;
+    }
+    return target >= 1 && !search.SureFrom() ? TPlanShortfall::NeverCertain : TPlanShortfall::PastDrawLimit;
+}
+
 std::optional<double> ExpectedDraws(const TTrialSettings& settings) {
-    const TCardValueCounts counts = CardValueCounts(settings.PoolSize);
-    const std::array<std::pair<std::int32_t, std::uint32_t>, 3> needs{
-        {{settings.NeedA, counts.A}, {settings.NeedB, counts.B}, {settings.NeedC, counts.C}}};
+    const TCardQuestion question = CardQuestion(settings);
+    const std::array<bool, 3> never = NeverDrawnCards(question);
+    if (std::find(never.begin(), never.end(), true) != never.end()) {
+        return std::nullopt;
+    }
     std::vector<TGammaCard> cards;
-    for (const auto& [need, weight] : needs) {
-        if (need <= 0) {
-            continue;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (question.Needs[i] > 0) {
+            cards.push_back(
+                {static_cast<double>(question.Needs[i]), static_cast<double>(question.Weights[i]) / GeneratorValues});
         }
-        if (weight == 0) {
-            return std::nullopt;
-        }
-        cards.push_back({static_cast<double>(need), static_cast<double>(weight) / GeneratorValues});
     }
     if (cards.empty()) {
         return 0.0;
@@ -538,7 +538,7 @@ std::vector<THitCurvePoint> HitCurve(const TTrialSettings& settings, std::size_t
                                      TCurveSpacing spacing) {
     CheckCurvePoints(maxPoints);
     THitSearch search(settings);
-    const std::int32_t last = search.FewestFor(CurveTop).value_or(DrawLimit);
+    const std::int32_t last = CurveEnd(search);
     return CurveOver(search, settings, CurveDraws(last, maxPoints, spacing));
 }
 
@@ -556,7 +556,7 @@ TDrawPlan ComputeDrawPlan(const TTrialSettings& settings, std::size_t curvePoint
     } else if (!plan.Draws50 || !plan.Draws90 || !plan.Draws99) {
         plan.Shortfall = TPlanShortfall::PastDrawLimit;
     }
-    const std::int32_t last = search.FewestFor(CurveTop).value_or(DrawLimit);
+    const std::int32_t last = CurveEnd(search);
     plan.Curve = CurveOver(search, settings, CurveDraws(last, curvePoints, TCurveSpacing::Linear));
     const auto rise = std::find_if(plan.Curve.begin(), plan.Curve.end(),
                                    [](const THitCurvePoint& point) { return point.Exact >= 0.01; });

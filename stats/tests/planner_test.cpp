@@ -110,6 +110,11 @@ TEST(FewestDrawsFor, TargetOneOnlyWhereAMissCannotHappen) {
     EXPECT_EQ(FewestDrawsFor(Needs(0, 0, 0, 0), 1), 0);
     EXPECT_EQ(FewestDrawsFor(Needs(0, 5, 1, 0), 1), std::nullopt); // B never comes up
     EXPECT_EQ(FewestDrawsFor(Needs(0, Max, 0, 0), 1), Max);
+
+    EXPECT_EQ(WhyNoDraws(Needs(99, 2, 2, 0), 1), TPlanShortfall::NeverCertain);
+    EXPECT_EQ(WhyNoDraws(Needs(99, 2, 2, 0), 0.999), TPlanShortfall::None);
+    EXPECT_EQ(WhyNoDraws(Needs(0, 5, 1, 0), 1), TPlanShortfall::CardNeverDrawn);
+    EXPECT_EQ(WhyNoDraws(Needs(32768, 0, 0, 65000), 0.99), TPlanShortfall::PastDrawLimit);
 }
 
 // Targets 1 - 10^-k against a reference that sums, in 60 digits, every way
@@ -354,7 +359,8 @@ TEST(HitCurve, RunsFromNoDrawsToTheNearlyCertainCount) {
 
         EXPECT_EQ(HitCurve(Needs(0, 5, 0, 0), 2, spacing).size(), 2u);
         ExpectCurveShape(HitCurve(Needs(0, 5, 0, 0), 1001, spacing), 5, 1001, Needs(0, 5, 0, 0));
-        ExpectCurveShape(HitCurve(Needs(-7, 0, 0, 0), 1001, spacing), 0, 1001, Needs(-7, 0, 0, 0));
+        // Nothing needed: still two ends to draw a line between.
+        ExpectCurveShape(HitCurve(Needs(-7, 0, 0, 0), 1001, spacing), 1, 1001, Needs(-7, 0, 0, 0));
     }
     EXPECT_THROW(HitCurve(Needs(99, 2, 2, 0), 1), std::invalid_argument);
 }
@@ -385,6 +391,15 @@ TEST(DrawPlan, FiguresForTheWindow) {
     EXPECT_EQ(once.Spacing, TCurveSpacing::Logarithmic);
     EXPECT_EQ(once.Curve.size(), 1001u);
     EXPECT_EQ(once.Curve.back().Draws, FewestDrawsFor(Needs(32768, 1, 0, 0), 0.999));
+
+    // Nothing needed: a hit at every count, drawn as a line at 1.
+    const TDrawPlan none = ComputeDrawPlan(Needs(99, 0, 0, 0));
+    EXPECT_EQ(none.Shortfall, TPlanShortfall::None);
+    EXPECT_EQ(none.Draws99, 0);
+    ASSERT_GE(none.Curve.size(), 2u);
+    for (const THitCurvePoint& point : none.Curve) {
+        EXPECT_EQ(point.Exact, 1.0) << point.Draws;
+    }
 }
 
 } // namespace
