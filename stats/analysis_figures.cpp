@@ -328,7 +328,7 @@ std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures
     row("run", "trials", std::to_string(run.Trials()));
     row("run", "hits", std::to_string(run.Hits()));
     row("run", "trials_seen", std::to_string(run.TrialsSeen()));
-    const TInterval interval = run.Interval();
+    const TInterval interval = run.Interval(more.Limit);
     row("run", "ratio", run.Empty() ? std::string() : Number(run.Ratio()), Number(interval.Low),
         Number(interval.High));
     const std::optional<TTrialSettings> runSettings = run.LastSettings();

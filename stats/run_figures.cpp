@@ -99,10 +99,15 @@ std::int64_t TRunFigures::CountedTrials() const {
     return DistinctTrialsAmong(lastSettings_->DrawsPerTrial, trials_);
 }
 
-TInterval TRunFigures::Interval() const {
+TInterval TRunFigures::Interval(const std::optional<TCycleLimit>& limit) const {
     const std::int64_t counted = CountedTrials();
-    return DistinctTrialInterval(trials_, hits_, counted,
-                                 distinctTrials_ == counted ? std::optional(distinctHits_) : std::nullopt);
+    std::optional<std::int64_t> distinctHits;
+    if (distinctTrials_ == counted) {
+        distinctHits = distinctHits_;
+    } else if (limit && limit->Trials == counted) {
+        distinctHits = limit->Hits;
+    }
+    return DistinctTrialInterval(trials_, hits_, counted, distinctHits);
 }
 
 TConvergencePoint TRunFigures::PointNow() const {

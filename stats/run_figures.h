@@ -9,6 +9,7 @@
 // Fed once per tick, so Record stays cheap; the window draws from it at its
 // own, slower pace.
 
+#include "core/cycle_limit.h"
 #include "core/trial_engine.h"
 #include "stats/interval.h"
 
@@ -78,8 +79,9 @@ public:
     std::int64_t CountedTrials() const;
     // The 95 % Wilson interval over CountedTrials (DistinctTrialInterval),
     // with the hits of the distinct trials as counted when the run passed
-    // them, where it was seen from its start.
-    TInterval Interval() const;
+    // them where it was seen from its start, else the run's cycle limit's
+    // hits where it is given (they are the distinct trials' own).
+    TInterval Interval(const std::optional<TCycleLimit>& limit = std::nullopt) const;
 
     // The thinned series, oldest first; the latest trial is always its last point.
     std::vector<TConvergencePoint> Points() const;

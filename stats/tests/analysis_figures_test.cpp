@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -181,6 +183,36 @@ TEST(CountDistribution, BinomialAroundTheMeanSampledToFit) {
         mass += wide.Probabilities[i] * wide.Step;
     }
     EXPECT_NEAR(mass, 1, 1e-3);
+}
+
+// The CSV's run and exact rows, for a run seen from its start past its
+// repeat point: the interval is over the distinct trials' own hits.
+TEST(FiguresCsv, RunAndExactRows) {
+    const TTrialSettings longTrials{99, 1 << 20, 10600, 0, 0};
+    TRunFigures run;
+    run.Start(7);
+    std::int32_t hits = 0;
+    for (std::int32_t trial = 1; trial <= 3000; ++trial) {
+        hits += (trial - 1) % 2048 < 973 ? 1 : 0;
+        run.Record({trial, hits}, {}, longTrials);
+    }
+    TMoreFigures more;
+    more.Limit = TCycleLimit{973, 2048};
+    const std::string csv = FiguresCsv(run, ComputeExactFigures(longTrials), more);
+    EXPECT_EQ(csv.substr(0, csv.find('\n')), "section,name,value,low,high");
+    const TInterval interval = WilsonInterval(973, 2048, WilsonConfidence);
+    auto number = [](double value) {
+        char text[32];
+        return std::string(text, std::to_chars(std::begin(text), std::end(text), value).ptr);
+    };
+    EXPECT_NE(csv.find("\nrun,ratio," + number(static_cast<double>(hits) / 3000) + "," + number(interval.Low) + "," +
+                       number(interval.High) + "\n"),
+              std::string::npos)
+        << csv;
+    for (const char* line : {"\nrun,seed,7,,\n", "\nrun,trials,3000,,\n", "\nrun,distinct_trials,2048,,\n",
+                             "\nrun,limit_hits,973,,\n", "\nexact,need_a,10600,,\n", "\nexact,values_a,331,,\n"}) {
+        EXPECT_NE(csv.find(line), std::string::npos) << line << csv;
+    }
 }
 
 TEST(TrialsForHalfWidth, TheFewestTrialsThatReachTheWidth) {

@@ -66,10 +66,16 @@ TEST(RunFigures, IntervalPastTheRepeatPointCountsTheDistinctTrials) {
     const TInterval expected = WilsonInterval(952, 2048, WilsonConfidence);
     EXPECT_EQ(figures.Interval().Low, expected.Low);
     EXPECT_EQ(figures.Interval().High, expected.High);
-    // The command line's figure, from the limit's hits, is the same one.
-    const TInterval fromLimit = DistinctTrialInterval(3000, hits, 2048, 952);
-    EXPECT_EQ(fromLimit.Low, expected.Low);
-    EXPECT_EQ(fromLimit.High, expected.High);
+    // Seen only from its 2999th trial, the run takes the distinct trials'
+    // hits from its cycle limit, as the command line does.
+    TRunFigures late;
+    late.Record({2999, hits - 1}, {}, longTrials);
+    late.Record({3000, hits}, {}, longTrials);
+    EXPECT_EQ(late.Interval(TCycleLimit{952, 2048}).Low, expected.Low);
+    EXPECT_EQ(late.Interval(TCycleLimit{952, 2048}).High, expected.High);
+    const TInterval fromCli = DistinctTrialInterval(3000, hits, 2048, 952);
+    EXPECT_EQ(fromCli.Low, expected.Low);
+    EXPECT_EQ(fromCli.High, expected.High);
 }
 
 } // namespace
