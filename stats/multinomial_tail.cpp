@@ -50,8 +50,8 @@
 // ulp. All told below 1e-11 relative in the figures we could check and well
 // inside 1e-9. Near the bottom of the double range add the cuts under the
 // floor (a few 1e-305) and the terms under the normal range, each below
-// 2.3e-308: well under 1e-300 absolute. An answer whose cards' own chances
-// multiply to under 1e-305 is 0.
+// 2.3e-308: well under 1e-300 absolute. An answer under 1e-290 is summed
+// again in long double where its direct sum is short enough (TinyTail).
 
 #include "stats/multinomial_tail.h"
 
