@@ -3,10 +3,12 @@
 #include "cli/cli_plan.h"
 
 #include "cli/cli_texts.h"
+#include "core/card_needs.h"
 #include "stats/exact_probability.h"
 #include "stats/planner.h"
 #include "text/number_text.h"
 
+#include <array>
 #include <charconv>
 #include <iterator>
 #include <limits>
@@ -121,11 +123,9 @@ TTargetFigures ComputeTargetFigures(const TTrialSettings& settings, double targe
         }
     }
     figures.Expected = ExpectedDraws(settings);
-    const TCardValueCounts counts = CardValueCounts(settings.PoolSize);
-    const std::pair<std::int32_t, std::uint32_t> cards[] = {
-        {settings.NeedA, counts.A}, {settings.NeedB, counts.B}, {settings.NeedC, counts.C}};
-    for (std::size_t i = 0; i < std::size(cards); ++i) {
-        if (cards[i].first > 0 && cards[i].second == 0) {
+    const std::array<bool, 3> never = NeverDrawnCards(CardQuestion(settings));
+    for (std::size_t i = 0; i < never.size(); ++i) {
+        if (never[i]) {
             figures.NeverDrawn += static_cast<char>('A' + i);
         }
     }
