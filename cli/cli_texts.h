@@ -2,16 +2,79 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #pragma once
 
-// The words of the lines corvanel-cli writes for --target and of the lines
-// --exact adds, and its messages, kept together in each language. --target's
-// lines follow the trial lines' language (Japanese unless --lang en); the
-// others follow the messages' (English unless --lang ja).
+// The words corvanel-cli writes, one table per language and purpose: its
+// usage errors, --target's lines and --exact's, and a run's messages.
+// --target's lines follow the trial lines' language (Japanese unless --lang
+// en); the others follow the messages' (English unless --lang ja). --help
+// stays English: it is derived from the option table.
 
 #include "text/language.h"
 
 #include <string_view>
 
 namespace corvanel {
+
+// The program's own words about its command line; {option}, {other},
+// {text}, {low} and {high} stand for what they name. A space stands between
+// Japanese and digits or Latin letters, not between Japanese words: the
+// problems bring their own.
+struct TUsageTexts {
+    std::string_view Line;     // {text}: the problem
+    std::string_view BadValue; // {option}, {text} and then the problem
+    std::string_view NotAnInteger;
+    std::string_view OutOfRange; // {low}, {high}
+    std::string_view NotASeed;
+    std::string_view NotALanguage;
+    std::string_view NotADecimal;
+    std::string_view TargetOutOfRange;
+    std::string_view UnknownOption;      // {text}
+    std::string_view UnexpectedArgument; // {text}
+    std::string_view NotTogether;        // {option}, {other}
+    std::string_view CurveWithJson;
+    std::string_view NeedsOption;  // {option}, {other}
+    std::string_view NeedsAValue;  // {option}
+    std::string_view TakesNoValue; // {option}, {text}
+};
+
+inline constexpr TUsageTexts EnglishUsageTexts{
+    .Line = "corvanel-cli: {text}; see --help\n",
+    .BadValue = "{option}: '{text}' ",
+    .NotAnInteger = "is not a 32-bit integer",
+    .OutOfRange = "is out of range {low} to {high}",
+    .NotASeed = "is not a seed from 0 to 4294967295",
+    .NotALanguage = "is not en or ja",
+    .NotADecimal = "is not a decimal such as 0.9",
+    .TargetOutOfRange = "is out of range: a target is over 0 and at most 1",
+    .UnknownOption = "unknown option '{text}'",
+    .UnexpectedArgument = "unexpected argument '{text}'",
+    .NotTogether = "{option} and {other} do not go together",
+    .CurveWithJson = "--curve writes CSV: not with --json",
+    .NeedsOption = "{option} needs {other}",
+    .NeedsAValue = "{option}: needs a value",
+    .TakesNoValue = "{option}: takes no value, got '{text}'",
+};
+
+inline constexpr TUsageTexts JapaneseUsageTexts{
+    .Line = "corvanel-cli: {text} (--help を参照)\n",
+    .BadValue = "{option}: '{text}' は",
+    .NotAnInteger = " 32 ビットの整数ではありません",
+    .OutOfRange = " {low} から {high} の範囲にありません",
+    .NotASeed = " 0 から 4294967295 の乱数の種ではありません",
+    .NotALanguage = " en か ja ではありません",
+    .NotADecimal = " 0.9 のような小数ではありません",
+    .TargetOutOfRange = "範囲外です: 目標は 0 より大きく 1 以下です",
+    .UnknownOption = "不明なオプション '{text}'",
+    .UnexpectedArgument = "余分な引数 '{text}'",
+    .NotTogether = "{option} と {other} は一緒に使えません",
+    .CurveWithJson = "--curve は CSV を書きます: --json とは使えません",
+    .NeedsOption = "{option} は {other} と一緒に使います",
+    .NeedsAValue = "{option}: 値がありません",
+    .TakesNoValue = "{option}: 値をとりませんが '{text}' が付いています",
+};
+
+inline const TUsageTexts& UsageTextsIn(TLanguage language) {
+    return language == TLanguage::English ? EnglishUsageTexts : JapaneseUsageTexts;
+}
 
 struct TPlanTexts {
     // --target, one "label: value" line each; {n} is a draw count.
