@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "cli/cli_run.h"
 
+#include "cli/cli_json.h"
 #include "cli/cli_plan.h"
 #include "cli/cli_texts.h"
 #include "core/cycle_limit.h"
@@ -173,54 +174,34 @@ std::string ExactLines(const TExactRunFigures& figures, TLanguage language) {
     return lines;
 }
 
-void AppendNumber(std::string& out, std::string_view name, auto value) {
-    char digits[32];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-    out += ",\"";
-    out += name;
-    out += "\":";
-    out.append(digits, end);
-}
-
 std::string JsonObject(const TCliOptions& options, std::uint32_t seed, const TRunTotals& totals,
                        const std::optional<TExactRunFigures>& exact) {
-    std::string json;
-    AppendNumber(json, "seed", seed);
-    AppendNumber(json, "total", options.Settings.PoolSize);
-    AppendNumber(json, "nums", options.Settings.DrawsPerTrial);
-    AppendNumber(json, "count_a", options.Settings.NeedA);
-    AppendNumber(json, "count_b", options.Settings.NeedB);
-    AppendNumber(json, "count_c", options.Settings.NeedC);
-    AppendNumber(json, "trials", totals.TrialCount);
-    AppendNumber(json, "hits", totals.HitCount);
-    // The shortest text that reads back as the same double; a run stopped
-    // before its first trial has no ratio.
-    if (totals.TrialCount > 0) {
-        AppendNumber(json, "ratio", static_cast<double>(totals.HitCount) / static_cast<double>(totals.TrialCount));
-    } else {
-        json += ",\"ratio\":null";
-    }
+    TJsonObject json;
+    json.Add("seed", seed)
+        .Add("total", options.Settings.PoolSize)
+        .Add("nums", options.Settings.DrawsPerTrial)
+        .Add("count_a", options.Settings.NeedA)
+        .Add("count_b", options.Settings.NeedB)
+        .Add("count_c", options.Settings.NeedC)
+        .Add("trials", totals.TrialCount)
+        .Add("hits", totals.HitCount);
+    // A run stopped before its first trial has no ratio.
+    json.Add("ratio",
+             totals.TrialCount > 0
+                 ? std::optional<double>(static_cast<double>(totals.HitCount) / static_cast<double>(totals.TrialCount))
+                 : std::nullopt);
     if (exact) {
-        AppendNumber(json, "exact", exact->Exact.Probability);
-        if (exact->Exact.Ideal) {
-            AppendNumber(json, "ideal", *exact->Exact.Ideal);
-        } else {
-            json += ",\"ideal\":null";
-        }
-        AppendNumber(json, "interval_low", exact->Interval.Low);
-        AppendNumber(json, "interval_high", exact->Interval.High);
-        AppendNumber(json, "distinct_trials", exact->DistinctTrials);
-        if (exact->Limit) {
-            AppendNumber(json, "cycle_limit", exact->Limit->Ratio());
-            AppendNumber(json, "cycle_limit_hits", exact->Limit->Hits);
-            AppendNumber(json, "cycle_limit_trials", exact->Limit->Trials);
-        } else {
-            json += ",\"cycle_limit\":null,\"cycle_limit_hits\":null,\"cycle_limit_trials\":null";
-        }
+        json.Add("exact", exact->Exact.Probability)
+            .Add("ideal", exact->Exact.Ideal)
+            .Add("interval_low", exact->Interval.Low)
+            .Add("interval_high", exact->Interval.High)
+            .Add("distinct_trials", exact->DistinctTrials);
+        const std::optional<TCycleLimit>& limit = exact->Limit;
+        json.Add("cycle_limit", limit ? std::optional<double>(limit->Ratio()) : std::nullopt)
+            .Add("cycle_limit_hits", limit ? std::optional<std::int64_t>(limit->Hits) : std::nullopt)
+            .Add("cycle_limit_trials", limit ? std::optional<std::int64_t>(limit->Trials) : std::nullopt);
     }
-    json[0] = '{';
-    json += "}\n";
-    return json;
+    return json.Line();
 }
 
 } // namespace

@@ -155,27 +155,27 @@ struct TRunTexts {
 };
 
 inline constexpr TRunTexts EnglishRunTexts{
-    "corvanel-cli: seed %u\n",
-    "\r\033[K%lld of %lld trials, %.3g trials/s, %.0f s left",
-    "corvanel-cli: could not write the output: %s\n",
-    "stopped before the first trial\n",
-    "exact: ",
-    "ideal: ",
-    "none",
-    "95% interval: ",
-    " to ",
+    .SeedNote = "corvanel-cli: seed %u\n",
+    .Progress = "\r\033[K%lld of %lld trials, %.3g trials/s, %.0f s left",
+    .WriteFailed = "corvanel-cli: could not write the output: %s\n",
+    .NoTrials = "stopped before the first trial\n",
+    .Exact = "exact: ",
+    .Ideal = "ideal: ",
+    .NoIdeal = "none",
+    .Interval = "95% interval: ",
+    .IntervalTo = " to ",
 };
 
 inline constexpr TRunTexts JapaneseRunTexts{
-    "corvanel-cli: 乱数の種 %u\n",
-    "\r\033[K試行 %lld / %lld 回、毎秒 %.3g 回、残り %.0f 秒",
-    "corvanel-cli: 出力を書き込めませんでした: %s\n",
-    "最初の試行の前に止まりました\n",
-    "厳密な確率: ",
-    "理想の確率 (1/N): ",
-    "なし",
-    "95%信頼区間: ",
-    " 〜 ",
+    .SeedNote = "corvanel-cli: 乱数の種 %u\n",
+    .Progress = "\r\033[K試行 %lld / %lld 回、毎秒 %.3g 回、残り %.0f 秒",
+    .WriteFailed = "corvanel-cli: 出力を書き込めませんでした: %s\n",
+    .NoTrials = "最初の試行の前に止まりました\n",
+    .Exact = "厳密な確率: ",
+    .Ideal = "理想の確率 (1/N): ",
+    .NoIdeal = "なし",
+    .Interval = "95%信頼区間: ",
+    .IntervalTo = " 〜 ",
 };
 
 inline const TRunTexts& RunTextsIn(TLanguage language) {

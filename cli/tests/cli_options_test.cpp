@@ -2,9 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "cli/cli_options.h"
 
+#include "text/reproducing_command.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <regex>
@@ -391,6 +394,24 @@ TEST(CliOptions, TheTableIsTheHelpAndTheManPage) {
         }
     }
     EXPECT_EQ(man, table);
+}
+
+// The window's CSV names the command that makes its run again: read back,
+// it asks for the same seed, fields, trials and lines' language.
+TEST(CliOptions, TheReproducingCommandReadsBackAsTheRun) {
+    for (const TLanguage language : {TLanguage::Japanese, TLanguage::English}) {
+        const TTrialSettings settings{-2147483648, 2147483647, 5, 0, -1};
+        std::istringstream words(ReproducingCommand(4294967295u, settings, 123, language));
+        std::vector<std::string> args{std::istream_iterator<std::string>(words), {}};
+        ASSERT_EQ(args.front(), "corvanel-cli");
+        args.erase(args.begin());
+        const TCliOptions options = Accepted(args);
+        EXPECT_EQ(options.Settings, settings);
+        EXPECT_EQ(options.Seed, 4294967295u);
+        EXPECT_EQ(options.Trials, 123);
+        EXPECT_EQ(LinesLanguage(options), language);
+        EXPECT_EQ(options.Language.has_value(), language == TLanguage::English);
+    }
 }
 
 } // namespace

@@ -369,6 +369,31 @@ class WriteErrors(unittest.TestCase):
                 self.assertIn(os.strerror(error), message)
 
 
+class EveryJsonOutput(unittest.TestCase):
+    # Each kind of object the program writes, with its nulls.
+    CASES = [
+        ["--seed", 1, "--trials", 5],
+        ["--seed", 1, "--trials", 5, "--exact"],
+        ["--seed", 1, "--trials", 5, "--exact", "--total", 0],
+        ["--target", 0.9],
+        ["--target", 0.9, "--total", 1, "--count-b", 1],
+        ["--target", 1, "--count-a", 0, "--count-b", 0],
+    ]
+
+    def test_every_output_is_one_line_of_strict_json(self):
+        def refuse(constant):
+            raise ValueError(constant)
+
+        for args in self.CASES:
+            with self.subTest(args=args):
+                result = run(*args, "--json")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertTrue(result.stdout.endswith("}\n"), result.stdout)
+                self.assertEqual(result.stdout.count("\n"), 1, result.stdout)
+                # NaN and Infinity are not JSON, though Python would read them.
+                self.assertIsInstance(json.loads(result.stdout, parse_constant=refuse), dict)
+
+
 class HelpAndManPage(unittest.TestCase):
     @staticmethod
     def man_section(name):
