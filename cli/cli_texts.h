@@ -10,6 +10,7 @@
 
 #include "text/language.h"
 
+#include <cerrno>
 #include <string_view>
 
 namespace corvanel {
@@ -145,7 +146,9 @@ inline const TPlanTexts& PlanTextsIn(TLanguage language) {
 struct TRunTexts {
     const char* SeedNote;    // printf: the seed
     const char* Progress;    // printf: done, of all, trials a second, seconds left
-    const char* WriteFailed; // printf: the C library's reason
+    const char* WriteFailed; // printf: the reason
+    const char* RunFailed;   // printf: the reason no trial could be made
+    const char* LimitFailed; // printf: the reason the run's limit is missing
     std::string_view NoTrials;
     std::string_view Exact;
     std::string_view Ideal;
@@ -158,6 +161,8 @@ inline constexpr TRunTexts EnglishRunTexts{
     .SeedNote = "corvanel-cli: seed %u\n",
     .Progress = "\r\033[K%lld of %lld trials, %.3g trials/s, %.0f s left",
     .WriteFailed = "corvanel-cli: could not write the output: %s\n",
+    .RunFailed = "corvanel-cli: could not run the trials: %s\n",
+    .LimitFailed = "corvanel-cli: could not count the cycle limit: %s\n",
     .NoTrials = "stopped before the first trial\n",
     .Exact = "exact: ",
     .Ideal = "ideal: ",
@@ -170,6 +175,8 @@ inline constexpr TRunTexts JapaneseRunTexts{
     .SeedNote = "corvanel-cli: 乱数の種 %u\n",
     .Progress = "\r\033[K試行 %lld / %lld 回、毎秒 %.3g 回、残り %.0f 秒",
     .WriteFailed = "corvanel-cli: 出力を書き込めませんでした: %s\n",
+    .RunFailed = "corvanel-cli: 試行を実行できませんでした: %s\n",
+    .LimitFailed = "corvanel-cli: 周期での収束先を数えられませんでした: %s\n",
     .NoTrials = "最初の試行の前に止まりました\n",
     .Exact = "厳密な確率: ",
     .Ideal = "理想の確率 (1/N): ",
@@ -181,5 +188,24 @@ inline constexpr TRunTexts JapaneseRunTexts{
 inline const TRunTexts& RunTextsIn(TLanguage language) {
     return language == TLanguage::English ? EnglishRunTexts : JapaneseRunTexts;
 }
+
+// The reasons a run or its output most often fails for, in Japanese; the C
+// library's own words (English) for the others and in English.
+struct TJapaneseReason {
+    int Code; // errno
+    std::string_view Text;
+};
+
+inline constexpr TJapaneseReason JapaneseReasons[] = {
+    {ENOSPC, "デバイスに空きがありません"},
+    {EPIPE, "パイプが閉じられています"},
+    {EBADF, "ファイル記述子が不正です (出力が閉じられています)"},
+    {EIO, "入出力エラー"},
+    {EAGAIN, "資源が一時的に足りません (スレッドを作れません)"},
+    {ENOMEM, "メモリが足りません"},
+    {EACCES, "許可がありません"},
+    {EFBIG, "ファイルが大きすぎます"},
+    {EDQUOT, "ディスクの割り当て量を超えました"},
+};
 
 } // namespace corvanel
