@@ -2,10 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #pragma once
 
+#include "core/draw_model.h"
 #include "core/trial_engine.h"
 #include "text/escaped_text.h"
 #include "text/language.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -33,6 +35,13 @@ struct TCliOptions {
     // stay Japanese and the messages English, so a script's output does not
     // change with its environment.
     std::optional<TLanguage> Language;
+    // How a draw is made: the pool unless --rate-a/b/c, --deck or --exchange
+    // say otherwise; RateGiven says which chances were typed.
+    TDrawModel Model;
+    std::array<bool, 3> RateGiven{};
+    // --cost and --budget, with --target: one draw's cost and the currency at hand.
+    std::optional<double> Cost;
+    std::optional<double> Budget;
 };
 
 // The language of the trial lines and the summary.
