@@ -221,7 +221,14 @@ std::optional<double> ParseAmount(std::string_view text) {
         !std::isfinite(value)) {
         return std::nullopt;
     }
-    return error == std::errc::result_out_of_range && value > 1 ? std::nullopt : std::optional<double>(value);
+    if (error == std::errc::result_out_of_range) {
+        // Past the largest double, or a fraction under the smallest: from_chars leaves the value unset.
+        if (whole.find_first_not_of('0') != std::string_view::npos) {
+            return std::nullopt;
+        }
+        value = 0;
+    }
+    return value;
 }
 
 template <std::optional<double> TCliOptions::*Amount>

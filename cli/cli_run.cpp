@@ -306,6 +306,8 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSt
             } else {
                 loop.RunBatch(options.Settings, options.Model, batch);
             }
+        } catch (const TOutputError&) {
+            throw;
         } catch (const std::exception& error) {
             // Not one worker could start, or memory ran out: nothing to write.
             progress.Clear();
