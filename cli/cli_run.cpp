@@ -6,6 +6,7 @@
 #include "cli/cli_plan.h"
 #include "cli/cli_texts.h"
 #include "core/cycle_limit.h"
+#include "core/engine_paths.h"
 #include "core/model_trial.h"
 #include "core/seconds_clock.h"
 #include "run/run_loop.h"
@@ -22,6 +23,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -344,6 +346,29 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSt
         return 1;
     }
     return stop.Asked.load() ? 128 + stop.Signal.load() : 0;
+}
+
+void ReportForcedEngine(std::FILE* err, TLanguage language) {
+    const char* forced = std::getenv("CORVANEL_ENGINE");
+    if (forced == nullptr || *forced == '\0') {
+        return;
+    }
+    const TRunTexts& texts = RunTextsIn(language);
+    const std::string shown = EscapedText(forced);
+    const std::optional<TEnginePath> path = EnginePathByName(forced);
+    if (!path) {
+        std::string known;
+        for (const TEnginePath compiled : CompiledEnginePaths()) {
+            known += known.empty() ? "" : ", ";
+            known += EnginePathName(compiled);
+        }
+        std::fprintf(err, texts.EngineUnknown, shown.c_str(), known.c_str());
+    } else if (!CpuHasEnginePath(*path)) {
+        std::fprintf(err, texts.EngineLacking, shown.c_str());
+    } else {
+        return;
+    }
+    unsetenv("CORVANEL_ENGINE");
 }
 
 bool WriteAllOut(std::FILE* out, std::string_view text, std::FILE* err, TLanguage language) {

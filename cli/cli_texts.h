@@ -207,6 +207,8 @@ struct TRunTexts {
     const char* WriteFailed; // printf: the reason
     const char* RunFailed;   // printf: the reason no trial could be made
     const char* LimitFailed; // printf: the reason the run's limit is missing
+    const char* EngineUnknown; // printf: CORVANEL_ENGINE's text, the known paths
+    const char* EngineLacking; // printf: CORVANEL_ENGINE's text
     std::string_view NoTrials;
     std::string_view Exact;
     std::string_view Ideal;
@@ -222,6 +224,8 @@ inline constexpr TRunTexts EnglishRunTexts{
     .WriteFailed = "corvanel-cli: could not write the output: %s\n",
     .RunFailed = "corvanel-cli: could not run the trials: %s\n",
     .LimitFailed = "corvanel-cli: could not count the cycle limit: %s\n",
+    .EngineUnknown = "corvanel-cli: CORVANEL_ENGINE='%s' is not an engine path (known: %s); ignored\n",
+    .EngineLacking = "corvanel-cli: CORVANEL_ENGINE='%s': this CPU lacks that path; ignored\n",
     .NoTrials = "stopped before the first trial\n",
     .Exact = "exact: ",
     .Ideal = "ideal: ",
@@ -237,6 +241,8 @@ inline constexpr TRunTexts JapaneseRunTexts{
     .WriteFailed = "corvanel-cli: 出力を書き込めませんでした: %s\n",
     .RunFailed = "corvanel-cli: 試行を実行できませんでした: %s\n",
     .LimitFailed = "corvanel-cli: 周期での収束先を数えられませんでした: %s\n",
+    .EngineUnknown = "corvanel-cli: CORVANEL_ENGINE='%s' はエンジンの経路ではありません (使える名前: %s)。無視します\n",
+    .EngineLacking = "corvanel-cli: CORVANEL_ENGINE='%s': この CPU にはその経路がありません。無視します\n",
     .NoTrials = "最初の試行の前に止まりました\n",
     .Exact = "厳密な確率: ",
     .Ideal = "理想の確率 (1/N): ",

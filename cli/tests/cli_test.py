@@ -534,7 +534,8 @@ class HelpAndManPage(unittest.TestCase):
         cases = [
             ("", None),  # empty counts as unset
             ("bogus", "'bogus'"),
-            ("\x1b[2Jbogus\n", "'\\x1b[2Jbogus\\x0a'"),
+            # One escaping for the environment and the arguments: a newline by name.
+            ("\x1b[2Jbogus\n", "'\\x1b[2Jbogus\\n'"),
         ]
         for value, shown in cases:
             with self.subTest(value=value):
@@ -546,6 +547,9 @@ class HelpAndManPage(unittest.TestCase):
                     self.assertTrue(result.stderr.startswith("corvanel-cli: CORVANEL_ENGINE=" + shown), result.stderr)
                     self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
                     self.assertNotIn("\x1b", result.stderr)
+        japanese = run("--seed", 1, "--trials", 3, "--lang", "ja", env=dict(os.environ, CORVANEL_ENGINE="bogus"))
+        self.assertEqual(japanese.stderr, "corvanel-cli: CORVANEL_ENGINE='bogus' はエンジンの経路ではありません "
+                                          "(使える名前: avx512, avx2, baseline, reference)。無視します\n")
 
 
 class Signals(unittest.TestCase):
