@@ -4,6 +4,7 @@
 
 #include "cli/cli_json.h"
 #include "cli/cli_texts.h"
+#include "core/card_needs.h"
 #include "stats/exact_probability.h"
 #include "stats/model_cards.h"
 #include "stats/model_probability.h"
@@ -11,6 +12,7 @@
 #include "text/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -141,13 +143,12 @@ TTargetFigures ComputeTargetFigures(const TTrialSettings& settings, double targe
     }
     figures.Expected = plain ? ExpectedDraws(settings) : ExpectedDraws(settings, model);
     // The needed cards that never come often enough; an exchange may still bring them.
-    const TCardValueCounts counts = CardValueCounts(settings.PoolSize);
+    const std::array<bool, 3> neverInPool = NeverDrawnCards(CardQuestion(settings));
     const std::int32_t needs[] = {settings.NeedA, settings.NeedB, settings.NeedC};
-    const std::uint32_t values[] = {counts.A, counts.B, counts.C};
     for (std::size_t i = 0; i < std::size(needs) && model.Exchange.Every == 0; ++i) {
         bool never = false;
         switch (model.Kind) {
-        case TDrawModelKind::Pool: never = needs[i] > 0 && values[i] == 0; break;
+        case TDrawModelKind::Pool: never = neverInPool[i]; break;
         case TDrawModelKind::Chances: never = needs[i] > 0 && model.Chances[i].Billionths == 0; break;
         case TDrawModelKind::Deck: never = needs[i] > model.Copies[i]; break;
         }

@@ -169,16 +169,8 @@ struct TExactRunFigures {
 // exactly theirs; a run short of it has only distinct trials.
 TInterval RunInterval(const TCliOptions& options, const TRunTotals& totals, const std::optional<TCycleLimit>& limit) {
     const std::int64_t distinct = DistinctModelTrialsAmong(options.Settings, options.Model, totals.TrialCount);
-    if (distinct == totals.TrialCount) {
-        return WilsonInterval(totals.HitCount, totals.TrialCount, WilsonConfidence);
-    }
-    if (limit) {
-        return WilsonInterval(limit->Hits, limit->Trials, WilsonConfidence);
-    }
-    // Without the limit, the run's ratio over that many trials.
-    const double hits = static_cast<double>(totals.HitCount) * static_cast<double>(distinct) /
-                        static_cast<double>(totals.TrialCount);
-    return WilsonInterval(std::llround(hits), distinct, WilsonConfidence);
+    return DistinctTrialInterval(totals.TrialCount, totals.HitCount, distinct,
+                                 limit ? std::optional(limit->Hits) : std::nullopt);
 }
 
 TExactRunFigures ExactRunFigures(const TCliOptions& options, const TRunTotals& totals,

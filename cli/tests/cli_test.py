@@ -132,7 +132,7 @@ class Exact(unittest.TestCase):
     def test_a_probability_under_1_never_reads_as_1(self):
         cases = [
             (["--nums", 2147483647], "exact: 1 - under 5E-324"),  # a miss rarer than any double
-            (["--nums", 6000], "exact: 0.999999999999999"),
+            (["--nums", 6000], "exact: 1 - 4.36E-25"),  # 1 - P(fewer than 2 A or 2 B), below
             (["--nums", 0, "--count-a", 0, "--count-b", 0], "exact: 1"),  # certain
         ]
         for args, line in cases:
@@ -140,6 +140,13 @@ class Exact(unittest.TestCase):
                 result = run("--seed", 1, "--trials", 3, "--exact", "--lang", "en", *args)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stdout.split("\n")[1], line)
+        # Pool 99: A and B each come with 331 of the 32768 generator values, the rest with the others.
+        p = 331 / 32768
+        n = 6000
+        one_short = (1 - p) ** n + n * p * (1 - p) ** (n - 1)  # fewer than 2 of one card
+        both_short = sum(math.comb(n, a) * math.comb(n - a, b) * p ** (a + b) * (1 - 2 * p) ** (n - a - b)
+                         for a in range(2) for b in range(2))
+        self.assertEqual(f"{2 * one_short - both_short:.2E}", "4.36E-25")
 
     def test_distinct_trials_and_the_runs_limit(self):
         # 4096 = 2^12 draws a trial: 2^31 / 2^12 = 524288 distinct trials, after which the run repeats them.
@@ -233,7 +240,8 @@ class Plan(unittest.TestCase):
                 draws = [int(row[0]) for row in rows]
                 last = json.loads(run(*args, "--target", "0.999", "--json").stdout)["draws"]
                 self.assertEqual(draws[0], 0)
-                self.assertEqual(draws[-1], 2147483647 if last is None else last)
+                # A curve with nothing needed still has a line: it runs to 1 draw.
+                self.assertEqual(draws[-1], 2147483647 if last is None else max(last, 1))
                 self.assertEqual(draws, sorted(set(draws)))
                 for row in rows:
                     self.assertTrue(0 <= float(row[1]) <= 1)
