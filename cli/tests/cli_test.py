@@ -129,6 +129,12 @@ class Exact(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout.split("\n")[0], "target: 0.9999999999999999")
 
+    def test_a_large_expected_draw_count_keeps_its_whole_part(self):
+        args = ["--total", 2, "--count-a", 1, "--count-b", 1, "--count-c", 20000001, "--target", 0.5]
+        expected = json.loads(run(*args, "--json").stdout)["expected_draws"]
+        self.assertGreater(expected, 1e11)
+        self.assertEqual(run(*args, "--lang", "en").stdout.split("\n")[-2], f"expected draws: {expected:.0f}")
+
     def test_a_probability_under_1_never_reads_as_1(self):
         cases = [
             (["--nums", 2147483647], "exact: 1 - under 5E-324"),  # a miss rarer than any double
