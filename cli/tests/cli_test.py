@@ -311,7 +311,10 @@ class Languages(unittest.TestCase):
 class SameOnEveryPath(unittest.TestCase):
     def test_every_thread_count_and_engine_path(self):
         # Several blocks of side-by-side trials, and trials that run one at a time.
-        for args in (["--trials", 100003], ["--trials", 301, "--nums", 5003, "--total", 3, "--count-a", 1600]):
+        models = (["--trials", 20011, "--nums", 600, "--rate-a", "0.75%", "--rate-b", "0.000001", "--exchange", 200],
+                  ["--trials", 20011, "--nums", 40, "--deck", "--total", 40000, "--copies-a", 3000])
+        for args in (["--trials", 100003], ["--trials", 301, "--nums", 5003, "--total", 3, "--count-a", 1600],
+                     *models):
             outputs = {}
             for engine in ("avx512", "avx2", "baseline", "reference"):
                 for threads in (1, 2, 3, 8):
