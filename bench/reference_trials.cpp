@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "bench/reference_trials.h"
 
+#include "core/model_trial.h"
+
 namespace corvanel {
 
 std::int64_t ReferenceHits(std::uint32_t seed, const TTrialSettings& settings, std::int64_t trials) {
@@ -22,6 +24,45 @@ std::int64_t ReferenceHits(std::uint32_t seed, const TTrialSettings& settings, s
             }
         }
         hits += IsHit(settings, tally) ? 1 : 0;
+    }
+    return hits;
+}
+
+std::int64_t ReferenceModelHits(std::uint32_t seed, const TTrialSettings& settings, const TDrawModel& model,
+                                std::int64_t trials) {
+    const TGeneratorJump stride = GeneratorJump(TrialStride(settings, model));
+    const TDrawRule chanceRule = ChanceRule(model);
+    std::uint32_t start = TDrawGenerator::Step(seed);
+    std::int64_t hits = 0;
+    for (std::int64_t trial = 0; trial < trials; ++trial) {
+        std::uint32_t state = start;
+        std::array<std::int32_t, 3> copies = model.Copies;
+        TTrialTally tally;
+        for (std::int32_t i = 0; settings.DrawsPerTrial > i; ++i) {
+            const TDrawRule rule =
+                model.Kind == TDrawModelKind::Deck ? DeckRule(settings.PoolSize - i, copies) : chanceRule;
+            std::uint32_t x = 0;
+            do {
+                state = TDrawGenerator::Step(state);
+                x = static_cast<std::uint32_t>(TDrawGenerator::Output(state));
+                if (rule.TwoValues) {
+                    state = TDrawGenerator::Step(state);
+                    x = x * GeneratorValueCount + static_cast<std::uint32_t>(TDrawGenerator::Output(state));
+                }
+            } while (x >= rule.Accept);
+            if (x < rule.Below[0]) {
+                ++tally.A;
+                --copies[0];
+            } else if (x < rule.Below[1]) {
+                ++tally.B;
+                --copies[1];
+            } else if (x < rule.Below[2]) {
+                ++tally.C;
+                --copies[2];
+            }
+        }
+        hits += IsHitWithExchange(settings, tally, model.Exchange) ? 1 : 0;
+        start = stride.Apply(start);
     }
     return hits;
 }

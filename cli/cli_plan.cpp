@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "cli/cli_plan.h"
 
+#include "cli/cli_json.h"
 #include "cli/cli_texts.h"
 #include "stats/exact_probability.h"
 #include "stats/planner.h"
@@ -74,27 +75,6 @@ std::string Reason(const TTrialSettings& settings, const TTargetFigures& figures
     return Replaced(Replaced(texts.PastDrawLimit, "{limit}", limit), "{target}", RatioText(figures.Target));
 }
 
-void AppendJsonValue(std::string& out, const auto& value) {
-    if constexpr (requires { value.has_value(); }) {
-        if (value) {
-            AppendJsonValue(out, *value);
-        } else {
-            out += "null";
-        }
-    } else {
-        char digits[32];
-        const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-        out.append(digits, end);
-    }
-}
-
-void AppendJson(std::string& out, std::string_view name, const auto& value) {
-    out += out.empty() ? "{\"" : ",\"";
-    out += name;
-    out += "\":";
-    AppendJsonValue(out, value);
-}
-
 } // namespace
 
 std::string ExactText(double value, int digits) {
@@ -158,18 +138,17 @@ std::string TargetText(const TTrialSettings& settings, const TTargetFigures& fig
 }
 
 std::string TargetJson(const TTrialSettings& settings, const TTargetFigures& figures) {
-    std::string json;
-    AppendJson(json, "total", settings.PoolSize);
-    AppendJson(json, "count_a", settings.NeedA);
-    AppendJson(json, "count_b", settings.NeedB);
-    AppendJson(json, "count_c", settings.NeedC);
-    AppendJson(json, "target", figures.Target);
-    AppendJson(json, "draws", figures.Draws);
-    AppendJson(json, "probability", figures.Probability);
-    AppendJson(json, "probability_before", figures.ProbabilityBefore);
-    AppendJson(json, "expected_draws", figures.Expected);
-    json += "}\n";
-    return json;
+    TJsonObject json;
+    json.Add("total", settings.PoolSize)
+        .Add("count_a", settings.NeedA)
+        .Add("count_b", settings.NeedB)
+        .Add("count_c", settings.NeedC)
+        .Add("target", figures.Target)
+        .Add("draws", figures.Draws)
+        .Add("probability", figures.Probability)
+        .Add("probability_before", figures.ProbabilityBefore)
+        .Add("expected_draws", figures.Expected);
+    return json.Line();
 }
 
 std::string CurveCsv(const TTrialSettings& settings) {

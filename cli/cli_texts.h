@@ -2,16 +2,80 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #pragma once
 
-// The words of the lines corvanel-cli writes for --target and of the lines
-// --exact adds, and its messages, kept together in each language. --target's
-// lines follow the trial lines' language (Japanese unless --lang en); the
-// others follow the messages' (English unless --lang ja).
+// The words corvanel-cli writes, one table per language and purpose: its
+// usage errors, --target's lines and --exact's, and a run's messages.
+// --target's lines follow the trial lines' language (Japanese unless --lang
+// en); the others follow the messages' (English unless --lang ja). --help
+// stays English: it is derived from the option table.
 
 #include "text/language.h"
 
+#include <cerrno>
 #include <string_view>
 
 namespace corvanel {
+
+// The program's own words about its command line; {option}, {other},
+// {text}, {low} and {high} stand for what they name. A space stands between
+// Japanese and digits or Latin letters, not between Japanese words: the
+// problems bring their own.
+struct TUsageTexts {
+    std::string_view Line;     // {text}: the problem
+    std::string_view BadValue; // {option}, {text} and then the problem
+    std::string_view NotAnInteger;
+    std::string_view OutOfRange; // {low}, {high}
+    std::string_view NotASeed;
+    std::string_view NotALanguage;
+    std::string_view NotADecimal;
+    std::string_view TargetOutOfRange;
+    std::string_view UnknownOption;      // {text}
+    std::string_view UnexpectedArgument; // {text}
+    std::string_view NotTogether;        // {option}, {other}
+    std::string_view CurveWithJson;
+    std::string_view NeedsOption;  // {option}, {other}
+    std::string_view NeedsAValue;  // {option}
+    std::string_view TakesNoValue; // {option}, {text}
+};
+
+inline constexpr TUsageTexts EnglishUsageTexts{
+    .Line = "corvanel-cli: {text}; see --help\n",
+    .BadValue = "{option}: '{text}' ",
+    .NotAnInteger = "is not a 32-bit integer",
+    .OutOfRange = "is out of range {low} to {high}",
+    .NotASeed = "is not a seed from 0 to 4294967295",
+    .NotALanguage = "is not en or ja",
+    .NotADecimal = "is not a decimal such as 0.9",
+    .TargetOutOfRange = "is out of range: a target is over 0 and at most 1",
+    .UnknownOption = "unknown option '{text}'",
+    .UnexpectedArgument = "unexpected argument '{text}'",
+    .NotTogether = "{option} and {other} do not go together",
+    .CurveWithJson = "--curve writes CSV: not with --json",
+    .NeedsOption = "{option} needs {other}",
+    .NeedsAValue = "{option}: needs a value",
+    .TakesNoValue = "{option}: takes no value, got '{text}'",
+};
+
+inline constexpr TUsageTexts JapaneseUsageTexts{
+    .Line = "corvanel-cli: {text} (--help を参照)\n",
+    .BadValue = "{option}: '{text}' は",
+    .NotAnInteger = " 32 ビットの整数ではありません",
+    .OutOfRange = " {low} から {high} の範囲にありません",
+    .NotASeed = " 0 から 4294967295 の乱数の種ではありません",
+    .NotALanguage = " en か ja ではありません",
+    .NotADecimal = " 0.9 のような小数ではありません",
+    .TargetOutOfRange = "範囲外です: 目標は 0 より大きく 1 以下です",
+    .UnknownOption = "不明なオプション '{text}'",
+    .UnexpectedArgument = "余分な引数 '{text}'",
+    .NotTogether = "{option} と {other} は一緒に使えません",
+    .CurveWithJson = "--curve は CSV を書きます: --json とは使えません",
+    .NeedsOption = "{option} は {other} と一緒に使います",
+    .NeedsAValue = "{option}: 値がありません",
+    .TakesNoValue = "{option}: 値をとりませんが '{text}' が付いています",
+};
+
+inline const TUsageTexts& UsageTextsIn(TLanguage language) {
+    return language == TLanguage::English ? EnglishUsageTexts : JapaneseUsageTexts;
+}
 
 struct TPlanTexts {
     // --target, one "label: value" line each; {n} is a draw count.
@@ -82,7 +146,9 @@ inline const TPlanTexts& PlanTextsIn(TLanguage language) {
 struct TRunTexts {
     const char* SeedNote;    // printf: the seed
     const char* Progress;    // printf: done, of all, trials a second, seconds left
-    const char* WriteFailed; // printf: the C library's reason
+    const char* WriteFailed; // printf: the reason
+    const char* RunFailed;   // printf: the reason no trial could be made
+    const char* LimitFailed; // printf: the reason the run's limit is missing
     std::string_view NoTrials;
     std::string_view Exact;
     std::string_view Ideal;
@@ -92,31 +158,54 @@ struct TRunTexts {
 };
 
 inline constexpr TRunTexts EnglishRunTexts{
-    "corvanel-cli: seed %u\n",
-    "\r\033[K%lld of %lld trials, %.3g trials/s, %.0f s left",
-    "corvanel-cli: could not write the output: %s\n",
-    "stopped before the first trial\n",
-    "exact: ",
-    "ideal: ",
-    "none",
-    "95% interval: ",
-    " to ",
+    .SeedNote = "corvanel-cli: seed %u\n",
+    .Progress = "\r\033[K%lld of %lld trials, %.3g trials/s, %.0f s left",
+    .WriteFailed = "corvanel-cli: could not write the output: %s\n",
+    .RunFailed = "corvanel-cli: could not run the trials: %s\n",
+    .LimitFailed = "corvanel-cli: could not count the cycle limit: %s\n",
+    .NoTrials = "stopped before the first trial\n",
+    .Exact = "exact: ",
+    .Ideal = "ideal: ",
+    .NoIdeal = "none",
+    .Interval = "95% interval: ",
+    .IntervalTo = " to ",
 };
 
 inline constexpr TRunTexts JapaneseRunTexts{
-    "corvanel-cli: 乱数の種 %u\n",
-    "\r\033[K試行 %lld / %lld 回、毎秒 %.3g 回、残り %.0f 秒",
-    "corvanel-cli: 出力を書き込めませんでした: %s\n",
-    "最初の試行の前に止まりました\n",
-    "厳密な確率: ",
-    "理想の確率 (1/N): ",
-    "なし",
-    "95%信頼区間: ",
-    " 〜 ",
+    .SeedNote = "corvanel-cli: 乱数の種 %u\n",
+    .Progress = "\r\033[K試行 %lld / %lld 回、毎秒 %.3g 回、残り %.0f 秒",
+    .WriteFailed = "corvanel-cli: 出力を書き込めませんでした: %s\n",
+    .RunFailed = "corvanel-cli: 試行を実行できませんでした: %s\n",
+    .LimitFailed = "corvanel-cli: 周期での収束先を数えられませんでした: %s\n",
+    .NoTrials = "最初の試行の前に止まりました\n",
+    .Exact = "厳密な確率: ",
+    .Ideal = "理想の確率 (1/N): ",
+    .NoIdeal = "なし",
+    .Interval = "95%信頼区間: ",
+    .IntervalTo = " 〜 ",
 };
 
 inline const TRunTexts& RunTextsIn(TLanguage language) {
     return language == TLanguage::English ? EnglishRunTexts : JapaneseRunTexts;
 }
+
+// The reasons a run or its output most often fails for, in Japanese; the C
+// library's own words (English) for the others and in English.
+struct TJapaneseReason {
+    int Code; // errno
+    std::string_view Text;
+};
+
+inline constexpr TJapaneseReason JapaneseReasons[] = {
+    {ENOSPC, "デバイスに空きがありません"},
+    {EPIPE, "パイプが閉じられています"},
+    {EBADF, "ファイル記述子が不正です (出力が閉じられています)"},
+    {EIO, "入出力エラー"},
+    {EAGAIN, "資源が一時的に足りません (スレッドを作れません)"},
+    {ENOMEM, "メモリが足りません"},
+    {EACCES, "許可がありません"},
+    {EFBIG, "ファイルが大きすぎます"},
+    {EDQUOT, "ディスクの割り当て量を超えました"},
+};
 
 } // namespace corvanel

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "run/batch_runner.h"
 
+#include "core/model_trial.h"
 #include "core/trial_batch.h"
 #include "run/cycle_table_policy.h"
 #include "text/result_lines.h"
@@ -11,7 +12,9 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -45,10 +48,11 @@ struct TBlock {
 
 class TBlockRunner {
 public:
-    TBlockRunner(std::uint32_t startState, const TTrialSettings& settings, const TBatchOptions& options,
-                 TLanguage language)
+    TBlockRunner(std::uint32_t startState, const TTrialSettings& settings, const TDrawModel& model,
+                 const TBatchOptions& options, TLanguage language)
         : startState_(startState),
           settings_(settings),
+          model_(model),
           options_(options),
           language_(language),
           lines_(bool(options.WriteLines)) {
@@ -64,7 +68,15 @@ public:
         std::vector<std::thread> threads;
         try {
             for (std::size_t i = 0; i < workers_; ++i) {
-                threads.emplace_back([this] { Work(); });
+                try {
+                    threads.emplace_back([this] { Work(); });
+                } catch (const std::system_error&) {
+                    // A limit on threads or memory: the blocks go to the workers that started.
+                    if (threads.empty()) {
+                        throw;
+                    }
+                    break;
+                }
             }
             Collect();
         } catch (...) {
@@ -174,7 +186,7 @@ private:
         }
         char* line = block.Lines.data();
         if (settings_.DrawsPerTrial <= 0) {
-            const bool hit = IsHit(settings_, TTrialTally{});
+            const bool hit = IsModelHit(settings_, model_, TTrialTally{});
             block.Hits = hit ? trials : 0;
             if (lines_) {
                 char* const firstLine = line;
@@ -188,14 +200,15 @@ private:
             }
             return;
         }
+        // Trial k of any model starts k strides on; for the pool a stride is its draws.
         TDrawGenerator generator;
         generator.SetState(
-            GeneratorJump(DrawsOfTrials(settings_, static_cast<std::uint64_t>(first))).Apply(startState_));
+            GeneratorJump(TrialStride(settings_, model_) * static_cast<std::uint64_t>(first)).Apply(startState_));
         block.Tallies.resize(trialCount);
-        RunTrials(generator, settings_, block.Tallies);
+        RunModelTrials(generator, settings_, model_, block.Tallies);
         std::int32_t hits = 0;
         for (const TTrialTally& tally : block.Tallies) {
-            const bool hit = IsHit(settings_, tally);
+            const bool hit = IsModelHit(settings_, model_, tally);
             hits += hit ? 1 : 0;
             if (lines_) {
                 line = WriteTrialLine(line, hit, tally, language_);
@@ -212,6 +225,7 @@ private:
 
     const std::uint32_t startState_;
     const TTrialSettings settings_;
+    const TDrawModel model_;
     const TBatchOptions& options_;
     const TLanguage language_;
     const bool lines_;
@@ -262,7 +276,15 @@ TBlockPlan PlanTrialBlocks(const TTrialSettings& settings, std::int32_t trials, 
 
 TBatchResult RunTrialBlocks(std::uint32_t startState, const TTrialSettings& settings, const TBatchOptions& options,
                             TLanguage language) {
-    TBlockRunner runner(startState, settings, options, language);
+    return RunTrialBlocks(startState, settings, TDrawModel{}, options, language);
+}
+
+TBatchResult RunTrialBlocks(std::uint32_t startState, const TTrialSettings& settings, const TDrawModel& model,
+                            const TBatchOptions& options, TLanguage language) {
+    if (CheckModel(model, settings) != TModelProblem::None) {
+        throw std::invalid_argument("the draw model does not fit the trial settings");
+    }
+    TBlockRunner runner(startState, settings, model, options, language);
     return runner.Run();
 }
 

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #pragma once
 
+#include "core/draw_model.h"
 #include "core/trial_engine.h"
 #include "run/run_loop.h"
 #include "text/language.h"
@@ -38,5 +39,11 @@ TBlockPlan PlanTrialBlocks(const TTrialSettings& settings, std::int32_t trials, 
 // Lines are written in `language`.
 TBatchResult RunTrialBlocks(std::uint32_t startState, const TTrialSettings& settings, const TBatchOptions& options,
                             TLanguage language = TLanguage::Japanese);
+
+// The same for trials of any draw model (core/model_trial.h): trial k starts
+// TrialStride * k steps after startState. The plain pool is the call above.
+// Throws std::invalid_argument when CheckModel finds a problem.
+TBatchResult RunTrialBlocks(std::uint32_t startState, const TTrialSettings& settings, const TDrawModel& model,
+                            const TBatchOptions& options, TLanguage language = TLanguage::Japanese);
 
 } // namespace corvanel

@@ -3,12 +3,14 @@
 #include "run/run_loop.h"
 
 #include "core/cycle_table_cache.h"
+#include "core/model_trial.h"
 #include "core/trial_batch.h"
 #include "run/batch_runner.h"
 #include "run/cycle_table_policy.h"
 #include "text/result_lines.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace corvanel {
 
@@ -32,6 +34,32 @@ std::optional<TTickResult> Tick(TRunTotals& totals, TDrawGenerator& generator,
     result.Hit = IsHit(settings, result.Tally);
     // HitCount <= TrialCount holds for totals made by Tick; the guard keeps a
     // hand-set pair from overflowing too.
+    if (result.Hit && totals.HitCount < MaxTrialCount) {
+        ++totals.HitCount;
+    }
+    return result;
+}
+
+namespace {
+
+void RequireFittingModel(const TDrawModel& model, const TTrialSettings& settings) {
+    if (CheckModel(model, settings) != TModelProblem::None) {
+        throw std::invalid_argument("the draw model does not fit the trial settings");
+    }
+}
+
+} // namespace
+
+std::optional<TTickResult> Tick(TRunTotals& totals, TDrawGenerator& generator, const TTrialSettings& settings,
+                                const TDrawModel& model) {
+    RequireFittingModel(model, settings);
+    if (RunIsFull(totals)) {
+        return std::nullopt;
+    }
+    TTickResult result;
+    result.Tally = RunModelTrial(generator, settings, model);
+    ++totals.TrialCount;
+    result.Hit = IsModelHit(settings, model, result.Tally);
     if (result.Hit && totals.HitCount < MaxTrialCount) {
         ++totals.HitCount;
     }
@@ -75,6 +103,45 @@ std::int32_t TRunLoop::RunBatch(const TTrialSettings& settings, const TBatchOpti
     // Tick stops counting hits at the largest count; so does a batch.
     totals_.HitCount = static_cast<std::int32_t>(
         std::min<std::int64_t>(std::int64_t{totals_.HitCount} + result.Hits, MaxTrialCount));
+    return result.Trials;
+}
+
+std::optional<TTickOutput> TRunLoop::Tick(const TTrialSettings& settings, const TDrawModel& model) {
+    if (IsPlainPool(model)) {
+        return Tick(settings);
+    }
+    if (model.Kind == TDrawModelKind::Pool) {
+        RequestCycleTableForLongTrial(settings);
+    }
+    const std::optional<TTickResult> result = corvanel::Tick(totals_, generator_, settings, model);
+    if (!result) {
+        return std::nullopt;
+    }
+    TTickOutput output;
+    output.Hit = result->Hit;
+    output.Tally = result->Tally;
+    output.Line = TrialLine(result->Hit, result->Tally, language_);
+    output.Summary = Summary();
+    output.Totals = totals_;
+    return output;
+}
+
+std::int32_t TRunLoop::RunBatch(const TTrialSettings& settings, const TDrawModel& model, const TBatchOptions& options) {
+    if (IsPlainPool(model)) {
+        return RunBatch(settings, options);
+    }
+    RequireFittingModel(model, settings);
+    const std::int64_t room = std::int64_t{MaxTrialCount} - totals_.TrialCount;
+    TBatchOptions capped = options;
+    capped.Trials = static_cast<std::int32_t>(std::clamp<std::int64_t>(options.Trials, 0, room));
+    if (model.Kind == TDrawModelKind::Pool && WantsCycleTableForRun(settings, capped.Trials)) {
+        EnsureCycleTable(settings.PoolSize);
+    }
+    const TBatchResult result = RunTrialBlocks(generator_.State(), settings, model, capped, language_);
+    generator_.Advance(TrialStride(settings, model) * static_cast<std::uint64_t>(result.Trials));
+    totals_.TrialCount += result.Trials;
+    totals_.HitCount =
+        static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{totals_.HitCount} + result.Hits, MaxTrialCount));
     return result.Trials;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/draw_generator.h"
+#include "core/draw_model.h"
 #include "core/trial_engine.h"
 #include "text/language.h"
 
@@ -30,6 +31,12 @@ struct TTickResult {
 // nothing, draws nothing) once the run is full, so the counts never wrap.
 std::optional<TTickResult> Tick(TRunTotals& totals, TDrawGenerator& generator,
                                 const TTrialSettings& settings);
+
+// The same for a trial of any draw model (core/model_trial.h); the generator
+// is left at the next trial's start. Throws std::invalid_argument when
+// CheckModel finds a problem.
+std::optional<TTickResult> Tick(TRunTotals& totals, TDrawGenerator& generator, const TTrialSettings& settings,
+                                const TDrawModel& model);
 
 // What one tick of a run shows: the trial, its log line and the summary after it.
 struct TTickOutput {
@@ -76,6 +83,13 @@ public:
     // calls of Tick, made side by side on the given threads. Every callback
     // runs on the calling thread. Returns the trials made.
     std::int32_t RunBatch(const TTrialSettings& settings, const TBatchOptions& options);
+
+    // The same two for trials of any draw model: the same lines and summary,
+    // the hit test of the model's exchange. A batch gives the lines of as many
+    // ticks, on any thread count. The plain pool is the calls above. Both
+    // throw std::invalid_argument when CheckModel finds a problem.
+    std::optional<TTickOutput> Tick(const TTrialSettings& settings, const TDrawModel& model);
+    std::int32_t RunBatch(const TTrialSettings& settings, const TDrawModel& model, const TBatchOptions& options);
 
     // The summary for the totals as they stand (a run shows it after a tick).
     std::string Summary() const;

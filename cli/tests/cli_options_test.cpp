@@ -2,9 +2,16 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "cli/cli_options.h"
 
+#include "text/reproducing_command.h"
+
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,6 +79,12 @@ TEST(CliOptions, SeedsFromZeroToTheUnsignedLimit) {
         EXPECT_EQ(ParseSeed(c.Text), c.Expected) << '"' << c.Text << '"';
     }
 }
+
+// A refused command line and its message, after "corvanel-cli: " and before "; see --help\n".
+struct TRefusal {
+    std::vector<std::string> Args;
+    std::string_view Message;
+};
 
 const TCliExit* Rejected(const std::variant<TCliOptions, TCliExit>& parsed) {
     const TCliExit* exit = std::get_if<TCliExit>(&parsed);
@@ -293,6 +306,111 @@ TEST(CliOptions, HelpAndVersionGoToStandardOutput) {
         EXPECT_EQ(exit->Status, 0);
         EXPECT_EQ(exit->Stderr, "");
         EXPECT_FALSE(exit->Stdout.empty());
+    }
+}
+
+// "--" ends the options, and the program takes no operands: whatever
+// follows it is an error, at the start as at the end; a bare "--" is none.
+// A flag takes no value, short or long, and short options do not cluster.
+TEST(CliOptions, EndOfOptionsAndFlagValuesHaveOneRule) {
+    const TRefusal cases[] = {
+        {{"--seed", "5", "--trials", "2", "--", "--log"}, "unexpected argument '--log'"},
+        {{"--", "--log"}, "unexpected argument '--log'"},
+        {{"--", "--"}, "unexpected argument '--'"},
+        {{"--", "--help"}, "unexpected argument '--help'"},
+        {{"--total", "--", "5"}, "unexpected argument '5'"},
+        {{"-h=1"}, "-h: takes no value, got '1'"},
+        {{"--help=1"}, "--help: takes no value, got '1'"},
+        {{"--version="}, "--version: takes no value, got ''"},
+        {{"-hh"}, "unknown option '-hh'"},
+        {{"-ht"}, "unknown option '-ht'"},
+        // An error in the command line is one, with --help or without.
+        {{"--help", "--bogus"}, "unknown option '--bogus'"},
+    };
+    for (const TRefusal& c : cases) {
+        const auto parsed = Parse(c.Args);
+        const TCliExit* exit = Rejected(parsed);
+        ASSERT_NE(exit, nullptr) << c.Message;
+        EXPECT_EQ(exit->Stderr, "corvanel-cli: " + std::string(c.Message) + "; see --help\n");
+    }
+    EXPECT_EQ(Accepted({"--"}).Trials, 1000);
+    EXPECT_EQ(Accepted({"--trials", "7", "--"}).Trials, 7);
+    for (const std::vector<std::string>& help : {std::vector<std::string>{"-h"}, {"--trials", "0", "--help"}}) {
+        const auto parsed = Parse(help);
+        const TCliExit* exit = std::get_if<TCliExit>(&parsed);
+        ASSERT_NE(exit, nullptr);
+        EXPECT_EQ(exit->Status, 0);
+        EXPECT_EQ(exit->Stdout, CliHelp());
+    }
+}
+
+// Every row of the table once in --help and once in the man page's OPTIONS,
+// with its value's name, and nothing else there.
+TEST(CliOptions, TheTableIsTheHelpAndTheManPage) {
+    std::map<std::string, std::string> table;
+    for (const TCliOptionRow& row : CliOptionTable()) {
+        EXPECT_TRUE(table.emplace(row.Name, row.ValueName).second) << row.Name;
+        if (!row.Short.empty()) {
+            table.emplace(row.Short, row.ValueName);
+        }
+        EXPECT_NE(CliHelp().find(std::string(row.Name) +
+                                 (row.ValueName.empty() ? "" : " " + std::string(row.ValueName)) + " "),
+                  std::string::npos)
+            << row.Name;
+        EXPECT_EQ(row.Apply == nullptr, row.Name == "--help" || row.Name == "--version") << row.Name;
+        // A combination names options of the table.
+        for (std::string_view list : {row.Excludes, row.Needs}) {
+            std::istringstream names{std::string(list)};
+            for (std::string name; names >> name;) {
+                EXPECT_NE(std::find_if(CliOptionTable().begin(), CliOptionTable().end(),
+                                       [&name](const TCliOptionRow& other) { return other.Name == name; }),
+                          CliOptionTable().end())
+                    << row.Name << " names " << name;
+            }
+        }
+    }
+
+    std::ifstream page(CORVANEL_CLI_MAN_PAGE);
+    ASSERT_TRUE(page) << CORVANEL_CLI_MAN_PAGE;
+    std::map<std::string, std::string> man;
+    bool inOptions = false;
+    bool tagLine = false;
+    for (std::string line; std::getline(page, line);) {
+        if (line.rfind(".SH ", 0) == 0) {
+            inOptions = line == ".SH OPTIONS";
+            continue;
+        }
+        if (!inOptions || !tagLine) {
+            tagLine = line == ".TP";
+            continue;
+        }
+        tagLine = false;
+        // "\fB\-\-count\-a\fR \fIA\fR, \fB\-\-count\-b\fR ..." as "--count-a A, --count-b ..."
+        line = std::regex_replace(std::regex_replace(line, std::regex(R"(\\f[BIR])"), ""), std::regex(R"(\\-)"), "-");
+        const std::regex entry(R"((--?[a-z][a-z-]*)(?: ([^ ,]+))?)");
+        for (auto match = std::sregex_iterator(line.begin(), line.end(), entry); match != std::sregex_iterator();
+             ++match) {
+            EXPECT_TRUE(man.emplace((*match)[1], (*match)[2]).second) << (*match)[1];
+        }
+    }
+    EXPECT_EQ(man, table);
+}
+
+// The window's CSV names the command that makes its run again: read back,
+// it asks for the same seed, fields, trials and lines' language.
+TEST(CliOptions, TheReproducingCommandReadsBackAsTheRun) {
+    for (const TLanguage language : {TLanguage::Japanese, TLanguage::English}) {
+        const TTrialSettings settings{-2147483648, 2147483647, 5, 0, -1};
+        std::istringstream words(ReproducingCommand(4294967295u, settings, 123, language));
+        std::vector<std::string> args{std::istream_iterator<std::string>(words), {}};
+        ASSERT_EQ(args.front(), "corvanel-cli");
+        args.erase(args.begin());
+        const TCliOptions options = Accepted(args);
+        EXPECT_EQ(options.Settings, settings);
+        EXPECT_EQ(options.Seed, 4294967295u);
+        EXPECT_EQ(options.Trials, 123);
+        EXPECT_EQ(LinesLanguage(options), language);
+        EXPECT_EQ(options.Language.has_value(), language == TLanguage::English);
     }
 }
 

@@ -7,6 +7,7 @@ import json
 import os
 import pty
 import re
+import resource
 import signal
 import subprocess
 import sys
@@ -367,6 +368,69 @@ class WriteErrors(unittest.TestCase):
                 self.assertEqual(message.count("\n"), 1, message)
                 self.assertTrue(message.startswith("corvanel-cli: "), message)
                 self.assertIn(os.strerror(error), message)
+
+
+class EveryJsonOutput(unittest.TestCase):
+    # Each kind of object the program writes, with its nulls.
+    CASES = [
+        ["--seed", 1, "--trials", 5],
+        ["--seed", 1, "--trials", 5, "--exact"],
+        ["--seed", 1, "--trials", 5, "--exact", "--total", 0],
+        ["--target", 0.9],
+        ["--target", 0.9, "--total", 1, "--count-b", 1],
+        ["--target", 1, "--count-a", 0, "--count-b", 0],
+    ]
+
+    def test_every_output_is_one_line_of_strict_json(self):
+        def refuse(constant):
+            raise ValueError(constant)
+
+        for args in self.CASES:
+            with self.subTest(args=args):
+                result = run(*args, "--json")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertTrue(result.stdout.endswith("}\n"), result.stdout)
+                self.assertEqual(result.stdout.count("\n"), 1, result.stdout)
+                # NaN and Infinity are not JSON, though Python would read them.
+                self.assertIsInstance(json.loads(result.stdout, parse_constant=refuse), dict)
+
+
+class ResourceLimits(unittest.TestCase):
+    """Threads that cannot start (a small address space) end no run with a crash."""
+
+    @staticmethod
+    def limited(megabytes, *args):
+        def limit():
+            size = megabytes << 20
+            resource.setrlimit(resource.RLIMIT_AS, (size, size))
+
+        return subprocess.run([PROGRAM, *map(str, args)], capture_output=True, text=True, timeout=120,
+                              preexec_fn=limit)
+
+    def test_a_run_goes_on_with_the_threads_that_started(self):
+        args = ["--seed", 1, "--trials", 200000, "--quiet", "--json"]
+        whole = json.loads(run(*args).stdout)
+        result = self.limited(256, *args, "--threads", 256)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(json.loads(result.stdout), whole)
+
+    def test_an_exact_run_ends_with_its_output_or_one_line(self):
+        for megabytes in (64, 256):
+            with self.subTest(megabytes=megabytes):
+                result = self.limited(megabytes, "--seed", 1, "--trials", 200000, "--exact", "--threads", 256,
+                                      "--json")
+                # Memory may run out before the first block: one line, status 1, no output.
+                if result.returncode == 1 and result.stdout == "":
+                    self.assertRegex(result.stderr, r"^corvanel-cli: could not run the trials: .+\n$")
+                    continue
+                self.assertIn(result.returncode, (0, 1), result.stderr)
+                values = json.loads(result.stdout)
+                self.assertEqual(values["trials"], 200000)
+                if result.returncode == 1:
+                    self.assertIsNone(values["cycle_limit"])
+                    self.assertRegex(result.stderr, r"^corvanel-cli: could not count the cycle limit: .+\n$")
+                else:
+                    self.assertEqual(result.stderr, "")
 
 
 class HelpAndManPage(unittest.TestCase):
