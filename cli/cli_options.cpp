@@ -4,6 +4,7 @@
 
 #include "cli/cli_texts.h"
 #include "core/version.h"
+#include "text/chance_text.h"
 #include "text/number_text.h"
 
 #include <algorithm>
@@ -169,6 +170,61 @@ std::optional<std::string> IntoLanguage(TCliOptions& options, std::string_view t
     return std::nullopt;
 }
 
+// A person's own draws. The hits are checked against the draws, which the
+// table's order applies first.
+std::optional<std::string> IntoObservedDraws(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    options.Observed = options.Observed.value_or(TObservedDraws{});
+    return IntoInt(options.Observed->Draws, text, 1, INT32_MAX, texts);
+}
+
+std::optional<std::string> IntoObservedHits(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    options.Observed = options.Observed.value_or(TObservedDraws{});
+    std::int32_t hits = 0;
+    if (std::optional<std::string> problem = IntoInt(hits, text, 0, INT32_MAX, texts)) {
+        return problem;
+    }
+    if (hits > options.Observed->Draws) {
+        return Filled(texts.HitsOverDraws, {{"draws", std::to_string(options.Observed->Draws)}});
+    }
+    options.Observed->Hits = hits;
+    return std::nullopt;
+}
+
+// A plain decimal as for --target, short of 1: a level of 1 has no interval.
+std::optional<std::string> IntoLevel(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    double level = 0;
+    if (const std::optional<std::string> problem = TargetProblem(text, level, texts)) {
+        return *problem == texts.NotADecimal ? problem : std::string(texts.LevelOutOfRange);
+    }
+    if (level >= 1) {
+        return std::string(texts.LevelOutOfRange);
+    }
+    options.Observed = options.Observed.value_or(TObservedDraws{});
+    options.Observed->Level = level;
+    return std::nullopt;
+}
+
+// Why a text is no chance, in the messages' words; nothing when it is one.
+std::optional<std::string> ChanceProblem(std::string_view text, const TUsageTexts& texts) {
+    switch (ChanceTextProblem(text)) {
+    case TChanceTextProblem::None: return std::nullopt;
+    case TChanceTextProblem::Negative: return std::string(texts.ChanceNegative);
+    case TChanceTextProblem::TooManyPlaces: return std::string(texts.ChanceTooManyPlaces);
+    case TChanceTextProblem::OverOne: return std::string(texts.ChanceOverOne);
+    case TChanceTextProblem::Empty:
+    case TChanceTextProblem::Malformed: break;
+    }
+    return std::string(texts.NotAChance);
+}
+
+std::optional<std::string> IntoAdvertised(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    std::optional<std::string> problem = ChanceProblem(text, texts);
+    if (!problem) {
+        options.Advertised = ParseChance(text);
+    }
+    return problem;
+}
+
 // The rows in --help's order. Combinations are checked in this order too,
 // each from the row that names them.
 constexpr TCliOptionRow OptionTable[] = {
@@ -200,6 +256,19 @@ constexpr TCliOptionRow OptionTable[] = {
      "no trials: the exact hit probability from 0 draws to those that reach 0.999, as CSV (draws,exact,ideal), "
      "at most 1001 rows",
      SetFlag<&TCliOptions::Curve>, "--target --trials --seed --log --threads --exact --json"},
+    // A person's own draws make no trials either, and have nothing to do with the fields.
+    {"--observed-draws", "", "D",
+     "no trials: intervals for the chance behind D draws of your own (1 to 2147483647), with --observed-hits",
+     IntoObservedDraws,
+     "--total --nums --count-a --count-b --count-c --seed --trials --threads --log --quiet --exact "
+     "--target --curve",
+     "--observed-hits"},
+    {"--observed-hits", "", "H", "the hits among those draws, 0 to D", IntoObservedHits, "", "--observed-draws"},
+    {"--advertised", "", "R",
+     "a published chance to set against your draws: a percentage with % such as 0.75% or a fraction such as 0.0075",
+     IntoAdvertised, "", "--observed-draws"},
+    {"--level", "", "L", "level of the intervals for your draws, over 0 and under 1 (default 0.95)", IntoLevel, "",
+     "--observed-draws"},
     {"--lang", "", "en|ja", "language of the lines and messages (default: Japanese lines, English messages)",
      IntoLanguage},
 };
@@ -210,6 +279,9 @@ constexpr std::string_view HelpHead = "Runs the card-draw trials of the Corvanel
 constexpr std::string_view HelpFoot =
     "--target and --curve make no trials: not with --trials, --seed, --log, --threads or --exact. Example: "
     "corvanel-cli --count-a 2 --count-b 2 --target 0.9 (465 draws; 272.2 on average).\n"
+    "--observed-draws and --observed-hits make no trials either and take none of the fields or the run's options. "
+    "Example: corvanel-cli --observed-draws 300 --observed-hits 2 --advertised 3% (the chance lies between "
+    "0.0008084 and 0.02387, Clopper-Pearson at 0.95; a true 3% gives 2 hits or fewer in 0.57% of cases).\n"
     "Numbers take the window's field grammar: decimal with an optional sign, or hexadecimal after $, x or 0x. "
     "Ctrl+C, SIGTERM or SIGHUP stops the run and writes the summary of the trials made so far (status 128 plus "
     "the signal's number: 130, 143, 129). After --, every argument is an error: the program takes no operands.\n";

@@ -2,7 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #pragma once
 
+#include "core/draw_model.h"
 #include "core/trial_engine.h"
+#include "stats/observed_rate.h"
 #include "text/escaped_text.h"
 #include "text/language.h"
 
@@ -33,6 +35,11 @@ struct TCliOptions {
     // stay Japanese and the messages English, so a script's output does not
     // change with its environment.
     std::optional<TLanguage> Language;
+    // --observed-draws and --observed-hits (with --level): intervals for the
+    // chance behind a person's own draws, no trials; --advertised: a
+    // published chance set against them.
+    std::optional<TObservedDraws> Observed;
+    std::optional<TChance> Advertised;
 };
 
 // The language of the trial lines and the summary.

@@ -35,6 +35,13 @@ struct TUsageTexts {
     std::string_view NeedsOption;  // {option}, {other}
     std::string_view NeedsAValue;  // {option}
     std::string_view TakesNoValue; // {option}, {text}
+    // A person's own draws and the chances set against them.
+    std::string_view HitsOverDraws; // {draws}
+    std::string_view LevelOutOfRange;
+    std::string_view NotAChance;
+    std::string_view ChanceNegative;
+    std::string_view ChanceTooManyPlaces;
+    std::string_view ChanceOverOne;
 };
 
 inline constexpr TUsageTexts EnglishUsageTexts{
@@ -53,6 +60,12 @@ inline constexpr TUsageTexts EnglishUsageTexts{
     .NeedsOption = "{option} needs {other}",
     .NeedsAValue = "{option}: needs a value",
     .TakesNoValue = "{option}: takes no value, got '{text}'",
+    .HitsOverDraws = "is more than the draws ({draws})",
+    .LevelOutOfRange = "is out of range: a level is over 0 and under 1, such as 0.95",
+    .NotAChance = "is not a chance such as 0.75% or 0.0075",
+    .ChanceNegative = "is negative: a chance is 0 to 1",
+    .ChanceTooManyPlaces = "has more places than a chance takes: 7 after the point with %, 9 without",
+    .ChanceOverOne = "is over 100% (1 as a fraction)",
 };
 
 inline constexpr TUsageTexts JapaneseUsageTexts{
@@ -71,6 +84,12 @@ inline constexpr TUsageTexts JapaneseUsageTexts{
     .NeedsOption = "{option} は {other} と一緒に使います",
     .NeedsAValue = "{option}: 値がありません",
     .TakesNoValue = "{option}: 値をとりませんが '{text}' が付いています",
+    .HitsOverDraws = "引いた回数 ({draws}) より多い値です",
+    .LevelOutOfRange = "範囲外です: 信頼水準は 0.95 のように 0 より大きく 1 より小さい値です",
+    .NotAChance = " 0.75% や 0.0075 のような確率ではありません",
+    .ChanceNegative = "負の値です: 確率は 0 から 1 です",
+    .ChanceTooManyPlaces = "桁が多すぎます: 確率の小数点以下は % 付きで 7 桁、なしで 9 桁までです",
+    .ChanceOverOne = " 100% (小数で 1) を超えています",
 };
 
 inline const TUsageTexts& UsageTextsIn(TLanguage language) {
