@@ -64,4 +64,26 @@ TJsonObject& TJsonObject::Add(std::string_view key, double value) {
     return *this;
 }
 
+void AddModelKeys(TJsonObject& json, const TDrawModel& model) {
+    if (IsPlainPool(model)) {
+        return;
+    }
+    switch (model.Kind) {
+    case TDrawModelKind::Pool: json.Add("model", "pool"); break;
+    case TDrawModelKind::Chances:
+        json.Add("model", "chances")
+            .Add("rate_a", model.Chances[0].Value())
+            .Add("rate_b", model.Chances[1].Value())
+            .Add("rate_c", model.Chances[2].Value());
+        break;
+    case TDrawModelKind::Deck:
+        json.Add("model", "deck")
+            .Add("copies_a", model.Copies[0])
+            .Add("copies_b", model.Copies[1])
+            .Add("copies_c", model.Copies[2]);
+        return; // a deck has no exchange
+    }
+    json.Add("exchange", model.Exchange.Every).Add("exchange_progress", model.Exchange.Progress);
+}
+
 } // namespace corvanel

@@ -5,6 +5,8 @@
 // The one JSON writer of corvanel-cli: every object it writes (a run,
 // --target) is built here, so that every output is JSON of the same form.
 
+#include "core/draw_model.h"
+
 #include <concepts>
 #include <optional>
 #include <string>
@@ -39,5 +41,10 @@ private:
 
     std::string text_;
 };
+
+// The draw model's keys: none for the plain pool, so that its objects stay
+// as they always were; else "model" and that model's values, the chances as
+// fractions and the exchange as 0 and 0 when there is none.
+void AddModelKeys(TJsonObject& json, const TDrawModel& model);
 
 } // namespace corvanel

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -170,6 +171,80 @@ std::optional<std::string> IntoLanguage(TCliOptions& options, std::string_view t
     return std::nullopt;
 }
 
+// Why a text is no chance, in the messages' words; nothing when it is one.
+std::optional<std::string> ChanceProblem(std::string_view text, const TUsageTexts& texts) {
+    switch (ChanceTextProblem(text)) {
+    case TChanceTextProblem::None: return std::nullopt;
+    case TChanceTextProblem::Negative:
+    case TChanceTextProblem::OverOne: return std::string(texts.ChanceOutOfRange);
+    case TChanceTextProblem::TooManyPlaces: return std::string(texts.ChanceTooManyPlaces);
+    case TChanceTextProblem::Empty:
+    case TChanceTextProblem::Malformed: break;
+    }
+    return std::string(texts.NotAChance);
+}
+
+template <std::size_t Card>
+std::optional<std::string> IntoRate(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    if (std::optional<std::string> problem = ChanceProblem(text, texts)) {
+        return problem;
+    }
+    options.Model.Kind = TDrawModelKind::Chances;
+    options.Model.Chances[Card] = *ParseChance(text);
+    options.RateGiven[Card] = true;
+    return std::nullopt;
+}
+
+std::optional<std::string> SetDeck(TCliOptions& options, std::string_view, const TUsageTexts&) {
+    options.Model.Kind = TDrawModelKind::Deck;
+    return std::nullopt;
+}
+
+template <std::size_t Card>
+std::optional<std::string> IntoCopies(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    return IntoInt(options.Model.Copies[Card], text, 0, MaxDeckSize, texts);
+}
+
+std::optional<std::string> IntoExchange(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    return IntoInt(options.Model.Exchange.Every, text, 1, INT32_MAX, texts);
+}
+
+std::optional<std::string> IntoProgress(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    return IntoInt(options.Model.Exchange.Progress, text, 0, INT32_MAX, texts);
+}
+
+// An amount of currency: a plain decimal of at least 0 (digits with at most
+// one point), finite as a double.
+std::optional<double> ParseAmount(std::string_view text) {
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+    if (whole.size() + fraction.size() == 0 || whole.find_first_not_of("0123456789") != std::string_view::npos ||
+        fraction.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (end != text.data() + text.size() || (error != std::errc{} && error != std::errc::result_out_of_range) ||
+        !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    if (error == std::errc::result_out_of_range) {
+        // Past the largest double, or a fraction under the smallest: from_chars leaves the value unset.
+        if (whole.find_first_not_of('0') != std::string_view::npos) {
+            return std::nullopt;
+        }
+        value = 0;
+    }
+    return value;
+}
+
+template <std::optional<double> TCliOptions::*Amount>
+std::optional<std::string> IntoAmount(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    options.*Amount = ParseAmount(text);
+    return options.*Amount ? std::nullopt : std::optional<std::string>(texts.NotAnAmount);
+}
+
 // A person's own draws. The hits are checked against the draws, which the
 // table's order applies first.
 std::optional<std::string> IntoObservedDraws(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
@@ -202,19 +277,6 @@ std::optional<std::string> IntoLevel(TCliOptions& options, std::string_view text
     options.Observed = options.Observed.value_or(TObservedDraws{});
     options.Observed->Level = level;
     return std::nullopt;
-}
-
-// Why a text is no chance, in the messages' words; nothing when it is one.
-std::optional<std::string> ChanceProblem(std::string_view text, const TUsageTexts& texts) {
-    switch (ChanceTextProblem(text)) {
-    case TChanceTextProblem::None: return std::nullopt;
-    case TChanceTextProblem::Negative: return std::string(texts.ChanceNegative);
-    case TChanceTextProblem::TooManyPlaces: return std::string(texts.ChanceTooManyPlaces);
-    case TChanceTextProblem::OverOne: return std::string(texts.ChanceOverOne);
-    case TChanceTextProblem::Empty:
-    case TChanceTextProblem::Malformed: break;
-    }
-    return std::string(texts.NotAChance);
 }
 
 std::optional<std::string> IntoAdvertised(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
@@ -256,12 +318,33 @@ constexpr TCliOptionRow OptionTable[] = {
      "no trials: the exact hit probability from 0 draws to those that reach 0.999, as CSV (draws,exact,ideal), "
      "at most 1001 rows",
      SetFlag<&TCliOptions::Curve>, "--target --trials --seed --log --threads --exact --json"},
-    // A person's own draws make no trials either, and have nothing to do with the fields.
+    {"--lang", "", "en|ja", "language of the lines and messages (default: Japanese lines, English messages)",
+     IntoLanguage},
+    // The draw models. Chances and the exchange go with every question; the deck has no exchange.
+    {"--rate-a", "", "R", "the chances model: A's chance per draw, a percentage (0.75%) or a fraction (0.0075)",
+     IntoRate<0>},
+    {"--rate-b", "", "R", "B's chance per draw (the chances model)", IntoRate<1>},
+    {"--rate-c", "", "R", "C's chance per draw (the chances model)", IntoRate<2>},
+    {"--deck", "", "", "the deck model: --total cards drawn without replacement, --copies-a/b/c of A, B and C in it",
+     SetDeck, "--rate-a --rate-b --rate-c --exchange --exchange-progress"},
+    {"--copies-a", "", "K", "copies of A in the deck (default 1)", IntoCopies<0>, "", "--deck"},
+    {"--copies-b", "", "K", "copies of B in the deck (default 1)", IntoCopies<1>, "", "--deck"},
+    {"--copies-c", "", "K", "copies of C in the deck (default 1)", IntoCopies<2>, "", "--deck"},
+    {"--exchange", "", "K", "one card of your choice after every K draws (the pool or the chances)", IntoExchange},
+    {"--exchange-progress", "", "D", "draws already counted toward the next exchange, 0 to K - 1 (default 0)",
+     IntoProgress, "", "--exchange"},
+    {"--cost", "", "C", "with --target and --budget: the currency one draw costs, a decimal of at least 0",
+     IntoAmount<&TCliOptions::Cost>, "", "--target --budget"},
+    {"--budget", "", "B",
+     "with --target and --cost: the currency at hand; adds the draws it buys, the probability within it, the "
+     "target's cost and the expected cost",
+     IntoAmount<&TCliOptions::Budget>, "", "--target --cost"},
+    // A person's own draws make no trials either, and have nothing to do with the fields or the models.
     {"--observed-draws", "", "D",
      "no trials: intervals for the chance behind D draws of your own (1 to 2147483647), with --observed-hits",
      IntoObservedDraws,
-     "--total --nums --count-a --count-b --count-c --seed --trials --threads --log --quiet --exact "
-     "--target --curve",
+     "--total --nums --count-a --count-b --count-c --seed --trials --threads --log --quiet --exact --target "
+     "--curve --rate-a --rate-b --rate-c --deck --exchange",
      "--observed-hits"},
     {"--observed-hits", "", "H", "the hits among those draws, 0 to D", IntoObservedHits, "", "--observed-draws"},
     {"--advertised", "", "R",
@@ -269,8 +352,6 @@ constexpr TCliOptionRow OptionTable[] = {
      IntoAdvertised, "", "--observed-draws"},
     {"--level", "", "L", "level of the intervals for your draws, over 0 and under 1 (default 0.95)", IntoLevel, "",
      "--observed-draws"},
-    {"--lang", "", "en|ja", "language of the lines and messages (default: Japanese lines, English messages)",
-     IntoLanguage},
 };
 
 constexpr std::string_view HelpHead = "Runs the card-draw trials of the Corvanel window headless: the same trials, "
@@ -279,9 +360,9 @@ constexpr std::string_view HelpHead = "Runs the card-draw trials of the Corvanel
 constexpr std::string_view HelpFoot =
     "--target and --curve make no trials: not with --trials, --seed, --log, --threads or --exact. Example: "
     "corvanel-cli --count-a 2 --count-b 2 --target 0.9 (465 draws; 272.2 on average).\n"
-    "--observed-draws and --observed-hits make no trials either and take none of the fields or the run's options. "
-    "Example: corvanel-cli --observed-draws 300 --observed-hits 2 --advertised 3% (the chance lies between "
-    "0.0008084 and 0.02387, Clopper-Pearson at 0.95; a true 3% gives 2 hits or fewer in 0.57% of cases).\n"
+    "--observed-draws and --observed-hits make no trials either and take none of the fields, models or run's "
+    "options. Example: corvanel-cli --observed-draws 300 --observed-hits 2 --advertised 3% (the chance lies "
+    "between 0.0008084 and 0.02387, Clopper-Pearson at 0.95; a true 3% gives 2 hits or fewer in 0.57% of cases).\n"
     "Numbers take the window's field grammar: decimal with an optional sign, or hexadecimal after $, x or 0x. "
     "Ctrl+C, SIGTERM or SIGHUP stops the run and writes the summary of the trials made so far (status 128 plus "
     "the signal's number: 130, 143, 129). After --, every argument is an error: the program takes no operands.\n";
@@ -385,6 +466,50 @@ std::string NotTogether(std::string_view row, std::string_view other, const TUsa
     return Filled(texts.NotTogether, {{"option", row}, {"other", other}});
 }
 
+// Why the draw model does not go with the other values, in one line naming
+// the options; nothing when it does.
+std::optional<std::string> ModelProblem(const TCliOptions& options, const TUsageTexts& texts) {
+    const TTrialSettings& settings = options.Settings;
+    const auto badValue = [&texts](std::string_view option, std::int64_t value, std::string_view problem) {
+        return Filled(texts.BadValue, {{"option", option}, {"text", std::to_string(value)}}) + std::string(problem);
+    };
+    if (options.Model.Kind == TDrawModelKind::Chances) {
+        const std::int32_t needs[] = {settings.NeedA, settings.NeedB, settings.NeedC};
+        constexpr std::string_view Counts[] = {"--count-a", "--count-b", "--count-c"};
+        constexpr std::string_view Rates[] = {"--rate-a", "--rate-b", "--rate-c"};
+        for (std::size_t card = 0; card < 3; ++card) {
+            if (needs[card] > 0 && !options.RateGiven[card]) {
+                return Filled(texts.NeedWithoutChance, {{"option", Counts[card]}, {"other", Rates[card]}});
+            }
+        }
+    }
+    // --target and --curve ignore --nums.
+    TTrialSettings checked = settings;
+    if (options.Target || options.Curve) {
+        checked.DrawsPerTrial = 0;
+    }
+    const TExchange& exchange = options.Model.Exchange;
+    switch (CheckModel(options.Model, checked)) {
+    case TModelProblem::None: return std::nullopt;
+    case TModelProblem::ChanceSumOverOne: return std::string(texts.ChancesOverOne);
+    case TModelProblem::ProgressOutOfRange:
+        return badValue("--exchange-progress", exchange.Progress,
+                        Filled(texts.OutOfRange, {{"low", "0"}, {"high", std::to_string(exchange.Every - 1)}}));
+    case TModelProblem::DeckSizeOutOfRange:
+        return badValue("--total", settings.PoolSize,
+                        Filled(texts.OutOfRange, {{"low", "1"}, {"high", std::to_string(MaxDeckSize)}}));
+    case TModelProblem::CopiesOverDeck: return std::string(texts.CopiesOverDeck);
+    case TModelProblem::DrawsOverDeck:
+        return badValue("--nums", settings.DrawsPerTrial,
+                        Filled(texts.DrawsOverDeck, {{"high", std::to_string(settings.PoolSize)}}));
+    case TModelProblem::ChanceOutOfRange:
+    case TModelProblem::ExchangeWithDeck:
+    case TModelProblem::ExchangeOutOfRange:
+    case TModelProblem::CopiesOutOfRange: break; // the options' own ranges and combinations refuse these first
+    }
+    return Filled(texts.NotTogether, {{"option", "--deck"}, {"other", "--exchange"}});
+}
+
 } // namespace
 
 std::span<const TCliOptionRow> CliOptionTable() {
@@ -465,6 +590,9 @@ std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const*
             return usageError(Filled(texts.BadValue, {{"option", row.Name}, {"text", EscapedText(last->Text)}}) +
                               *problem);
         }
+    }
+    if (const std::optional<std::string> problem = ModelProblem(options, texts)) {
+        return usageError(*problem);
     }
     return options;
 }

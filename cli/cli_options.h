@@ -8,6 +8,7 @@
 #include "text/escaped_text.h"
 #include "text/language.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -35,6 +36,13 @@ struct TCliOptions {
     // stay Japanese and the messages English, so a script's output does not
     // change with its environment.
     std::optional<TLanguage> Language;
+    // How a draw is made: the pool unless --rate-a/b/c, --deck or --exchange
+    // say otherwise; RateGiven says which chances were typed.
+    TDrawModel Model;
+    std::array<bool, 3> RateGiven{};
+    // --cost and --budget, with --target: one draw's cost and the currency at hand.
+    std::optional<double> Cost;
+    std::optional<double> Budget;
     // --observed-draws and --observed-hits (with --level): intervals for the
     // chance behind a person's own draws, no trials; --advertised: a
     // published chance set against them.

@@ -6,10 +6,13 @@
 #include "cli/cli_plan.h"
 #include "cli/cli_texts.h"
 #include "core/cycle_limit.h"
+#include "core/engine_paths.h"
+#include "core/model_trial.h"
 #include "core/seconds_clock.h"
 #include "run/run_loop.h"
 #include "stats/analysis_figures.h"
 #include "stats/interval.h"
+#include "stats/model_probability.h"
 #include "text/number_text.h"
 
 #include <sys/stat.h>
@@ -20,6 +23,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -150,8 +154,9 @@ bool SameTerminal(std::FILE* one, std::FILE* other) {
 struct TExactRunFigures {
     TExactFigures Exact;
     std::int64_t DistinctTrials = 0;
-    std::optional<TCycleLimit> Limit; // none only when its count was stopped
+    std::optional<TCycleLimit> Limit; // none when its count was stopped, failed or is not made
     TInterval Interval;
+    bool LimitComputed = true; // false: not computed for this model
 };
 
 // Only the distinct trials count: past its repeat point a run only repeats
@@ -159,7 +164,7 @@ struct TExactRunFigures {
 // that far has made every distinct trial once, and the limit's hits are
 // exactly theirs; a run short of it has only distinct trials.
 TInterval RunInterval(const TCliOptions& options, const TRunTotals& totals, const std::optional<TCycleLimit>& limit) {
-    const std::int64_t distinct = DistinctTrialsAmong(options.Settings.DrawsPerTrial, totals.TrialCount);
+    const std::int64_t distinct = DistinctModelTrialsAmong(options.Settings, options.Model, totals.TrialCount);
     if (distinct == totals.TrialCount) {
         return WilsonInterval(totals.HitCount, totals.TrialCount, WilsonConfidence);
     }
@@ -175,7 +180,14 @@ TInterval RunInterval(const TCliOptions& options, const TRunTotals& totals, cons
 TExactRunFigures ExactRunFigures(const TCliOptions& options, const TRunTotals& totals,
                                  std::optional<TCycleLimit> limit) {
     TExactRunFigures figures{ComputeExactFigures(options.Settings),
-                             DistinctTrialsAmong(options.Settings.DrawsPerTrial, totals.TrialCount), limit, {}};
+                             DistinctModelTrialsAmong(options.Settings, options.Model, totals.TrialCount),
+                             limit,
+                             {}};
+    if (!IsPlainPool(options.Model)) {
+        figures.Exact.Probability = HitProbability(options.Settings, options.Model);
+        figures.Exact.Ideal = IdealHitProbability(options.Settings, options.Model);
+        figures.LimitComputed = HasModelCycleLimit(options.Model);
+    }
     figures.Interval = RunInterval(options, totals, limit);
     return figures;
 }
@@ -195,7 +207,7 @@ std::string ExactLines(const TExactRunFigures& figures, TLanguage language) {
         lines += std::to_string(figures.Limit->Hits) + "/" + std::to_string(figures.Limit->Trials) + " = " +
                  RatioText(figures.Limit->Ratio()) + "\n";
     } else {
-        lines += std::string(run.NoIdeal) + "\n";
+        lines += std::string(figures.LimitComputed ? run.NoIdeal : run.NotComputed) + "\n";
     }
     return lines;
 }
@@ -208,9 +220,9 @@ std::string JsonObject(const TCliOptions& options, std::uint32_t seed, const TRu
         .Add("nums", options.Settings.DrawsPerTrial)
         .Add("count_a", options.Settings.NeedA)
         .Add("count_b", options.Settings.NeedB)
-        .Add("count_c", options.Settings.NeedC)
-        .Add("trials", totals.TrialCount)
-        .Add("hits", totals.HitCount);
+        .Add("count_c", options.Settings.NeedC);
+    AddModelKeys(json, options.Model);
+    json.Add("trials", totals.TrialCount).Add("hits", totals.HitCount);
     // A run stopped before its first trial has no ratio.
     json.Add("ratio",
              totals.TrialCount > 0
@@ -274,7 +286,11 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSt
                 TCycleLimitOptions limitOptions;
                 // --threads is the most it may take; more than the cores would not help it.
                 limitOptions.Threads = std::min(options.Threads, std::max(1u, std::thread::hardware_concurrency()));
-                limit = CycleLimit(options.Settings, seeded.State(), limitOptions, std::move(stopCount));
+                if (IsPlainPool(options.Model)) {
+                    limit = CycleLimit(options.Settings, seeded.State(), limitOptions, std::move(stopCount));
+                } else {
+                    limit = ModelCycleLimit(options.Settings, options.Model, seeded.State(), std::move(stopCount));
+                }
             } catch (const std::exception& error) {
                 limitFailure = ReasonText(error, language);
             }
@@ -287,7 +303,13 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSt
     }
     try {
         try {
-            loop.RunBatch(options.Settings, batch);
+            if (IsPlainPool(options.Model)) {
+                loop.RunBatch(options.Settings, batch);
+            } else {
+                loop.RunBatch(options.Settings, options.Model, batch);
+            }
+        } catch (const TOutputError&) {
+            throw;
         } catch (const std::exception& error) {
             // Not one worker could start, or memory ran out: nothing to write.
             progress.Clear();
@@ -324,6 +346,29 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSt
         return 1;
     }
     return stop.Asked.load() ? 128 + stop.Signal.load() : 0;
+}
+
+void ReportForcedEngine(std::FILE* err, TLanguage language) {
+    const char* forced = std::getenv("CORVANEL_ENGINE");
+    if (forced == nullptr || *forced == '\0') {
+        return;
+    }
+    const TRunTexts& texts = RunTextsIn(language);
+    const std::string shown = EscapedText(forced);
+    const std::optional<TEnginePath> path = EnginePathByName(forced);
+    if (!path) {
+        std::string known;
+        for (const TEnginePath compiled : CompiledEnginePaths()) {
+            known += known.empty() ? "" : ", ";
+            known += EnginePathName(compiled);
+        }
+        std::fprintf(err, texts.EngineUnknown, shown.c_str(), known.c_str());
+    } else if (!CpuHasEnginePath(*path)) {
+        std::fprintf(err, texts.EngineLacking, shown.c_str());
+    } else {
+        return;
+    }
+    unsetenv("CORVANEL_ENGINE");
 }
 
 bool WriteAllOut(std::FILE* out, std::string_view text, std::FILE* err, TLanguage language) {

@@ -26,6 +26,11 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_alw
 // A write error ends the run at once with status 1 and its reason on `err`.
 int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TStopRequest& stop);
 
+// A CORVANEL_ENGINE the run cannot take is said once on `err` in `language`,
+// its text escaped as every message's, and then taken out of the
+// environment, as it is ignored.
+void ReportForcedEngine(std::FILE* err, TLanguage language);
+
 // Writes and flushes `text`; false, with the reason on `err` in `language`,
 // when it could not be written.
 bool WriteAllOut(std::FILE* out, std::string_view text, std::FILE* err, TLanguage language = TLanguage::English);

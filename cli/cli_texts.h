@@ -35,13 +35,18 @@ struct TUsageTexts {
     std::string_view NeedsOption;  // {option}, {other}
     std::string_view NeedsAValue;  // {option}
     std::string_view TakesNoValue; // {option}, {text}
-    // A person's own draws and the chances set against them.
+    // The draw models' values.
+    std::string_view NotAChance;
+    std::string_view ChanceOutOfRange;
+    std::string_view ChanceTooManyPlaces;
+    std::string_view NotAnAmount;
+    std::string_view NeedWithoutChance; // {option}, {other}
+    std::string_view ChancesOverOne;
+    std::string_view CopiesOverDeck;
+    std::string_view DrawsOverDeck; // {high}
+    // A person's own draws.
     std::string_view HitsOverDraws; // {draws}
     std::string_view LevelOutOfRange;
-    std::string_view NotAChance;
-    std::string_view ChanceNegative;
-    std::string_view ChanceTooManyPlaces;
-    std::string_view ChanceOverOne;
 };
 
 inline constexpr TUsageTexts EnglishUsageTexts{
@@ -60,12 +65,16 @@ inline constexpr TUsageTexts EnglishUsageTexts{
     .NeedsOption = "{option} needs {other}",
     .NeedsAValue = "{option}: needs a value",
     .TakesNoValue = "{option}: takes no value, got '{text}'",
+    .NotAChance = "is not a chance such as 0.75% or 0.0075",
+    .ChanceOutOfRange = "is out of range 0 to 1 (0% to 100%)",
+    .ChanceTooManyPlaces = "has more decimal places than a chance keeps (9, or 7 before %)",
+    .NotAnAmount = "is not a decimal of at least 0 such as 150 or 2.5",
+    .NeedWithoutChance = "{option} above 0 needs {other}: once a chance is given, every needed card needs one",
+    .ChancesOverOne = "--rate-a, --rate-b and --rate-c add up to more than 1",
+    .CopiesOverDeck = "--copies-a, --copies-b and --copies-c add up to more than the deck's --total",
+    .DrawsOverDeck = "is more than the deck's {high} cards (--total)",
     .HitsOverDraws = "is more than the draws ({draws})",
     .LevelOutOfRange = "is out of range: a level is over 0 and under 1, such as 0.95",
-    .NotAChance = "is not a chance such as 0.75% or 0.0075",
-    .ChanceNegative = "is negative: a chance is 0 to 1",
-    .ChanceTooManyPlaces = "has more places than a chance takes: 7 after the point with %, 9 without",
-    .ChanceOverOne = "is over 100% (1 as a fraction)",
 };
 
 inline constexpr TUsageTexts JapaneseUsageTexts{
@@ -84,12 +93,17 @@ inline constexpr TUsageTexts JapaneseUsageTexts{
     .NeedsOption = "{option} は {other} と一緒に使います",
     .NeedsAValue = "{option}: 値がありません",
     .TakesNoValue = "{option}: 値をとりませんが '{text}' が付いています",
+    .NotAChance = " 0.75% や 0.0075 のような確率ではありません",
+    .ChanceOutOfRange = " 0 から 1 (0% から 100%) の範囲にありません",
+    .ChanceTooManyPlaces = "小数の桁が多すぎます (9 桁まで、% では 7 桁まで)",
+    .NotAnAmount = " 150 や 2.5 のような 0 以上の小数ではありません",
+    .NeedWithoutChance =
+        "{option} が 0 より大きいときは {other} が必要です: 確率を指定したら、必要なカードすべてに指定します",
+    .ChancesOverOne = "--rate-a、--rate-b、--rate-c の合計が 1 を超えています",
+    .CopiesOverDeck = "--copies-a、--copies-b、--copies-c の合計が山札の --total を超えています",
+    .DrawsOverDeck = "山札の {high} 枚 (--total) より多い値です",
     .HitsOverDraws = "引いた回数 ({draws}) より多い値です",
     .LevelOutOfRange = "範囲外です: 信頼水準は 0.95 のように 0 より大きく 1 より小さい値です",
-    .NotAChance = " 0.75% や 0.0075 のような確率ではありません",
-    .ChanceNegative = "負の値です: 確率は 0 から 1 です",
-    .ChanceTooManyPlaces = "桁が多すぎます: 確率の小数点以下は % 付きで 7 桁、なしで 9 桁までです",
-    .ChanceOverOne = " 100% (小数で 1) を超えています",
 };
 
 inline const TUsageTexts& UsageTextsIn(TLanguage language) {
@@ -107,7 +121,17 @@ struct TPlanTexts {
     // Why no draw count reaches the target; {card} is a card's letter, {pool}
     // the pool, {target} the target, {limit} the largest draw count.
     std::string_view CardNeverDrawn;
+    std::string_view CardsNeverDrawn; // the same for several cards
+    std::string_view CardNoChance;    // the chances model: {card} has a chance of 0
+    std::string_view CardsNoChance;
+    std::string_view CardOverCopies;   // the deck: fewer {card} than needed
     std::string_view CardJoin;         // between the letters of several cards
+    std::string_view NeverCertain;     // a target of 1 that a miss never leaves; {limit}
+    // With --cost and --budget.
+    std::string_view BudgetDraws;
+    std::string_view InBudget;
+    std::string_view TargetCost;
+    std::string_view ExpectedCost;
     std::string_view PastDrawLimit;
     std::string_view NeverExactlyOne;  // a target of 1 that no count reaches
     std::string_view ExpectedNever;    // the expected draws of needs never met
@@ -125,7 +149,17 @@ inline constexpr TPlanTexts JapanesePlanTexts{
     .None = "なし",
     .CardNeverDrawn = "山札 {pool} 枚では乱数のどの値もカード{card}にならず、{card}は一度も出ないため、"
                       "何回引いても条件を満たせません",
+    .CardsNeverDrawn = "山札 {pool} 枚では乱数のどの値もカード{card}にならず、{card}は一度も出ないため、"
+                       "何回引いても条件を満たせません",
+    .CardNoChance = "カード{card}の確率が 0 で、{card}は一度も出ないため、何回引いても条件を満たせません",
+    .CardsNoChance = "カード{card}の確率が 0 で、{card}は一度も出ないため、何回引いても条件を満たせません",
+    .CardOverCopies = "山札のカード{card}が必要な枚数より少ないため、何回引いても条件を満たせません",
     .CardJoin = "と",
+    .NeverCertain = "{limit} 回までのどの回数でも外れる可能性が残るため (確率は 1 に近づくだけで 1 になりません)",
+    .BudgetDraws = "予算で引ける回数: ",
+    .InBudget = "予算内での確率: ",
+    .TargetCost = "必要な引く回数の費用: ",
+    .ExpectedCost = "費用の期待値: ",
     .PastDrawLimit = "扱える上限の {limit} 回引いても確率 {target} に届かないため",
     .NeverExactlyOne = "確率がちょうど 1 になる回数は {limit} 回までに見つかりません。確率は 1 に近づくだけで、"
                        "1 と計算されるのは 1 との差が丸めで消えたときだけです。1 との差が約 1e-14 より小さいところでは"
@@ -145,7 +179,19 @@ inline constexpr TPlanTexts EnglishPlanTexts{
     .None = "none",
     .CardNeverDrawn = "with a pool of {pool}, no value of the generator gives card {card}, so {card} never "
                       "comes up and no number of draws meets the needs",
+    .CardsNeverDrawn = "with a pool of {pool}, no value of the generator gives cards {card}, so {card} never "
+                       "come up and no number of draws meets the needs",
+    .CardNoChance = "card {card} has a chance of 0, so {card} never comes up and no number of draws meets the needs",
+    .CardsNoChance = "cards {card} have a chance of 0, so {card} never come up and no number of draws meets the "
+                     "needs",
+    .CardOverCopies = "the deck holds fewer of card {card} than needed, so no number of draws meets the needs",
     .CardJoin = " and ",
+    .NeverCertain = "a miss stays possible at every draw count up to {limit}: the probability comes closer to 1 "
+                    "but never reaches it",
+    .BudgetDraws = "draws the budget buys: ",
+    .InBudget = "probability within the budget: ",
+    .TargetCost = "cost of the draws needed: ",
+    .ExpectedCost = "expected cost: ",
     .PastDrawLimit = "even {limit} draws, the most there can be, do not reach the probability {target}",
     .NeverExactlyOne = "no count up to {limit} draws gives a probability of exactly 1. The probability only comes "
                        "closer to 1, and is computed as 1 only where its distance from 1 is lost to rounding. "
@@ -168,10 +214,13 @@ struct TRunTexts {
     const char* WriteFailed; // printf: the reason
     const char* RunFailed;   // printf: the reason no trial could be made
     const char* LimitFailed; // printf: the reason the run's limit is missing
+    const char* EngineUnknown; // printf: CORVANEL_ENGINE's text, the known paths
+    const char* EngineLacking; // printf: CORVANEL_ENGINE's text
     std::string_view NoTrials;
     std::string_view Exact;
     std::string_view Ideal;
     std::string_view NoIdeal;
+    std::string_view NotComputed; // the cycle limit of a model it is not counted for
     std::string_view Interval;   // before the low end
     std::string_view IntervalTo; // between the ends
 };
@@ -182,10 +231,13 @@ inline constexpr TRunTexts EnglishRunTexts{
     .WriteFailed = "corvanel-cli: could not write the output: %s\n",
     .RunFailed = "corvanel-cli: could not run the trials: %s\n",
     .LimitFailed = "corvanel-cli: could not count the cycle limit: %s\n",
+    .EngineUnknown = "corvanel-cli: CORVANEL_ENGINE='%s' is not an engine path (known: %s); ignored\n",
+    .EngineLacking = "corvanel-cli: CORVANEL_ENGINE='%s': this CPU lacks that path; ignored\n",
     .NoTrials = "stopped before the first trial\n",
     .Exact = "exact: ",
     .Ideal = "ideal: ",
     .NoIdeal = "none",
+    .NotComputed = "not computed for this draw model",
     .Interval = "95% interval: ",
     .IntervalTo = " to ",
 };
@@ -196,10 +248,13 @@ inline constexpr TRunTexts JapaneseRunTexts{
     .WriteFailed = "corvanel-cli: 出力を書き込めませんでした: %s\n",
     .RunFailed = "corvanel-cli: 試行を実行できませんでした: %s\n",
     .LimitFailed = "corvanel-cli: 周期での収束先を数えられませんでした: %s\n",
+    .EngineUnknown = "corvanel-cli: CORVANEL_ENGINE='%s' はエンジンの経路ではありません (使える名前: %s)。無視します\n",
+    .EngineLacking = "corvanel-cli: CORVANEL_ENGINE='%s': この CPU にはその経路がありません。無視します\n",
     .NoTrials = "最初の試行の前に止まりました\n",
     .Exact = "厳密な確率: ",
     .Ideal = "理想の確率 (1/N): ",
     .NoIdeal = "なし",
+    .NotComputed = "この引き方では計算しません",
     .Interval = "95%信頼区間: ",
     .IntervalTo = " 〜 ",
 };

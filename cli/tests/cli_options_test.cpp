@@ -83,7 +83,7 @@ TEST(CliOptions, SeedsFromZeroToTheUnsignedLimit) {
 // A refused command line and its message, after "corvanel-cli: " and before "; see --help\n".
 struct TRefusal {
     std::vector<std::string> Args;
-    std::string_view Message;
+    std::string Message;
 };
 
 const TCliExit* Rejected(const std::variant<TCliOptions, TCliExit>& parsed) {
@@ -270,11 +270,11 @@ TEST(CliOptions, ObservedDrawsCheckTheirValuesAndTakeNoRunOptions) {
         {{"--observed-draws", "9", "--observed-hits", "1", "--level", "95%"},
          "--level: '95%' is not a decimal such as 0.9"},
         {{"--observed-draws", "9", "--observed-hits", "1", "--advertised", "-3%"},
-         "--advertised: '-3%' is negative: a chance is 0 to 1"},
+         "--advertised: '-3%' is out of range 0 to 1 (0% to 100%)"},
         {{"--observed-draws", "9", "--observed-hits", "1", "--advertised", "0.00000001%"},
-         "--advertised: '0.00000001%' has more places than a chance takes: 7 after the point with %, 9 without"},
+         "--advertised: '0.00000001%' has more decimal places than a chance keeps (9, or 7 before %)"},
         {{"--observed-draws", "9", "--observed-hits", "1", "--advertised", "1.5"},
-         "--advertised: '1.5' is over 100% (1 as a fraction)"},
+         "--advertised: '1.5' is out of range 0 to 1 (0% to 100%)"},
         {{"--observed-draws", "9", "--observed-hits", "1", "--advertised", "3 %"},
          "--advertised: '3 %' is not a chance such as 0.75% or 0.0075"},
         {{"--observed-draws", "9", "--observed-hits", "1", "--trials", "5"},
@@ -287,6 +287,9 @@ TEST(CliOptions, ObservedDrawsCheckTheirValuesAndTakeNoRunOptions) {
          "--observed-draws and --target do not go together"},
         {{"--curve", "--observed-draws", "9", "--observed-hits", "1"},
          "--observed-draws and --curve do not go together"},
+        {{"--observed-draws", "9", "--observed-hits", "1", "--rate-a", "1%"},
+         "--observed-draws and --rate-a do not go together"},
+        {{"--deck", "--observed-draws", "9", "--observed-hits", "1"}, "--observed-draws and --deck do not go together"},
     };
     for (const TRefusal& c : cases) {
         const auto parsed = Parse(c.Args);
@@ -466,6 +469,66 @@ TEST(CliOptions, TheReproducingCommandReadsBackAsTheRun) {
         EXPECT_EQ(options.Trials, 123);
         EXPECT_EQ(LinesLanguage(options), language);
         EXPECT_EQ(options.Language.has_value(), language == TLanguage::English);
+    }
+}
+
+TEST(CliOptions, DrawModelsFromTheirOptions) {
+    const TCliOptions chances = Accepted({"--rate-a", "0.75%", "--rate-b", "0.0075", "--count-c", "0", "--exchange",
+                                          "200", "--exchange-progress", "199"});
+    EXPECT_EQ(chances.Model.Kind, TDrawModelKind::Chances);
+    EXPECT_EQ(chances.Model.Chances[0].Billionths, 7'500'000u);
+    EXPECT_EQ(chances.Model.Chances[1].Billionths, 7'500'000u);
+    EXPECT_EQ(chances.Model.Chances[2].Billionths, 0u);
+    EXPECT_EQ(chances.Model.Exchange, (TExchange{200, 199}));
+    const TCliOptions deck = Accepted({"--deck", "--total", "60", "--nums", "7", "--copies-a", "4", "--copies-c", "0"});
+    EXPECT_EQ(deck.Model.Kind, TDrawModelKind::Deck);
+    EXPECT_EQ(deck.Model.Copies, (std::array<std::int32_t, 3>{4, 1, 0}));
+    // --target and --curve ignore --nums, so the default 250 is no problem for a deck of 60.
+    EXPECT_EQ(Accepted({"--deck", "--total", "60", "--curve"}).Model.Kind, TDrawModelKind::Deck);
+    const TCliOptions budget = Accepted({"--target", "0.9", "--cost", "150", "--budget", "0.5"});
+    EXPECT_EQ(budget.Cost, 150.0);
+    EXPECT_EQ(budget.Budget, 0.5);
+    EXPECT_TRUE(IsPlainPool(Accepted({}).Model));
+    EXPECT_EQ(Accepted({"--exchange", "1"}).Model.Kind, TDrawModelKind::Pool);
+}
+
+TEST(CliOptions, DrawModelRefusalsNameTheirOptions) {
+    const TRefusal cases[] = {
+        {{"--rate-a", "101%"}, "--rate-a: '101%' is out of range 0 to 1 (0% to 100%)"},
+        {{"--rate-a", "-0"}, "--rate-a: '-0' is out of range 0 to 1 (0% to 100%)"},
+        {{"--rate-b", "nan"}, "--rate-b: 'nan' is not a chance such as 0.75% or 0.0075"},
+        {{"--rate-b", "inf"}, "--rate-b: 'inf' is not a chance such as 0.75% or 0.0075"},
+        {{"--rate-c", ""}, "--rate-c: needs a value"},
+        {{"--rate-a", "0.12345678%"},
+         "--rate-a: '0.12345678%' has more decimal places than a chance keeps (9, or 7 before %)"},
+        {{"--rate-a", "0.6", "--rate-b", "0.5"}, "--rate-a, --rate-b and --rate-c add up to more than 1"},
+        {{"--rate-a", "1%"}, "--count-b above 0 needs --rate-b: once a chance is given, every needed card needs one"},
+        {{"--deck", "--rate-a", "1%"}, "--deck and --rate-a do not go together"},
+        {{"--deck", "--exchange", "5"}, "--deck and --exchange do not go together"},
+        {{"--copies-a", "3"}, "--copies-a needs --deck"},
+        {{"--deck", "--copies-a", "-1"}, "--copies-a: '-1' is out of range 0 to 1073741824"},
+        {{"--deck", "--total", "10", "--nums", "5", "--copies-a", "9", "--copies-b", "2"},
+         "--copies-a, --copies-b and --copies-c add up to more than the deck's --total"},
+        {{"--deck", "--total", "60"}, "--nums: '250' is more than the deck's 60 cards (--total)"},
+        {{"--deck", "--total", "0", "--nums", "0"}, "--total: '0' is out of range 1 to 1073741824"},
+        {{"--exchange-progress", "3"}, "--exchange-progress needs --exchange"},
+        {{"--exchange", "200", "--exchange-progress", "200"}, "--exchange-progress: '200' is out of range 0 to 199"},
+        {{"--exchange", "0"}, "--exchange: '0' is out of range 1 to 2147483647"},
+        {{"--cost", "5"}, "--cost needs --target"},
+        {{"--target", "0.9", "--cost", "5"}, "--cost needs --budget"},
+        {{"--target", "0.9", "--budget", "5"}, "--budget needs --cost"},
+        {{"--target", "0.9", "--cost", "-1", "--budget", "5"},
+         "--cost: '-1' is not a decimal of at least 0 such as 150 or 2.5"},
+        {{"--target", "0.9", "--cost", "1", "--budget", "1e3"},
+         "--budget: '1e3' is not a decimal of at least 0 such as 150 or 2.5"},
+        {{"--target", "0.9", "--cost", "1", "--budget", "1" + std::string(400, '0')},
+         "--budget: '1" + std::string(400, '0') + "' is not a decimal of at least 0 such as 150 or 2.5"},
+    };
+    for (const TRefusal& c : cases) {
+        const auto parsed = Parse(c.Args);
+        const TCliExit* exit = Rejected(parsed);
+        ASSERT_NE(exit, nullptr) << c.Message;
+        EXPECT_EQ(exit->Stderr, "corvanel-cli: " + std::string(c.Message) + "; see --help\n");
     }
 }
 
