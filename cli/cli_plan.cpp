@@ -58,6 +58,13 @@ std::string Replaced(std::string_view pattern, std::string_view name, std::strin
     return text;
 }
 
+// The target as asked: the shortest text that reads back as it, so that
+// 0.9999999999999999 does not read as 1.
+std::string ShortestText(double value) {
+    char text[32];
+    return std::string(text, std::to_chars(std::begin(text), std::end(text), value).ptr);
+}
+
 // Why a figure is missing, in a plain phrase.
 std::string Reason(const TTrialSettings& settings, const TTargetFigures& figures, const TPlanTexts& texts) {
     const bool plain = IsPlainPool(figures.Model);
@@ -88,7 +95,7 @@ std::string Reason(const TTrialSettings& settings, const TTargetFigures& figures
     if (figures.Target >= 1 && !plain && FewestDrawsFor(settings, figures.Model, 0.999999)) {
         return Replaced(texts.NeverCertain, "{limit}", limit);
     }
-    return Replaced(Replaced(texts.PastDrawLimit, "{limit}", limit), "{target}", RatioText(figures.Target));
+    return Replaced(Replaced(texts.PastDrawLimit, "{limit}", limit), "{target}", ShortestText(figures.Target));
 }
 
 // A figure of many digits, such as an expected draw count: at least its
@@ -156,7 +163,7 @@ TTargetFigures ComputeTargetFigures(const TTrialSettings& settings, double targe
 
 std::string TargetText(const TTrialSettings& settings, const TTargetFigures& figures, TLanguage language) {
     const TPlanTexts& texts = PlanTextsIn(language);
-    std::string lines = std::string(texts.Target) + RatioText(figures.Target) + "\n";
+    std::string lines = std::string(texts.Target) + ShortestText(figures.Target) + "\n";
     lines += texts.Draws;
     if (figures.Draws) {
         lines += IntText(*figures.Draws) + std::string(texts.DrawsUnit) + "\n";

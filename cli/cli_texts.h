@@ -28,6 +28,7 @@ struct TUsageTexts {
     std::string_view NotALanguage;
     std::string_view NotADecimal;
     std::string_view TargetOutOfRange;
+    std::string_view TargetRoundsToOne;
     std::string_view UnknownOption;      // {text}
     std::string_view UnexpectedArgument; // {text}
     std::string_view NotTogether;        // {option}, {other}
@@ -58,6 +59,8 @@ inline constexpr TUsageTexts EnglishUsageTexts{
     .NotALanguage = "is not en or ja",
     .NotADecimal = "is not a decimal such as 0.9",
     .TargetOutOfRange = "is out of range: a target is over 0 and at most 1",
+    .TargetRoundsToOne = "is under 1 by less than a double tells apart from 1: give 1, or at most "
+                         "0.9999999999999999",
     .UnknownOption = "unknown option '{text}'",
     .UnexpectedArgument = "unexpected argument '{text}'",
     .NotTogether = "{option} and {other} do not go together",
@@ -86,6 +89,8 @@ inline constexpr TUsageTexts JapaneseUsageTexts{
     .NotALanguage = " en か ja ではありません",
     .NotADecimal = " 0.9 のような小数ではありません",
     .TargetOutOfRange = "範囲外です: 目標は 0 より大きく 1 以下です",
+    .TargetRoundsToOne = " 1 より小さいものの、その差が倍精度では 1 と区別できません: 1 か、"
+                         "0.9999999999999999 以下を指定してください",
     .UnknownOption = "不明なオプション '{text}'",
     .UnexpectedArgument = "余分な引数 '{text}'",
     .NotTogether = "{option} と {other} は一緒に使えません",

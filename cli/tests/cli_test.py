@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # SPDX-FileCopyrightText: 2026 The Corvanel developers
 """corvanel-cli as a user runs it, against the independent model of the window's output."""
+import decimal
 import errno
 import hashlib
 import json
@@ -24,6 +25,23 @@ DEFAULTS = {"total": 99, "nums": 250, "count_a": 2, "count_b": 2, "count_c": 0}
 
 def run(*args, env=None):
     return subprocess.run([PROGRAM, *map(str, args)], capture_output=True, text=True, env=env, timeout=120)
+
+
+def probability_text(value):
+    """Ten significant digits, more where ten would make a value under 1 read as 1."""
+    for digits in range(10, 18):
+        text = model.ratio_text(float(f"{value:.{digits - 1}e}")) if digits <= 15 else repr(value)
+        if text != "1" or value >= 1:
+            break
+    return text
+
+
+def interval_texts(low, high):
+    """The interval's ends to two digits of its width, rounded outward."""
+    decimals = min(max(2 - math.floor(math.log10(high - low)), 1), 17)
+    step = decimal.Decimal(10) ** -decimals
+    return (str(decimal.Decimal(low).quantize(step, rounding=decimal.ROUND_FLOOR)),
+            str(decimal.Decimal(high).quantize(step, rounding=decimal.ROUND_CEILING)))
 
 
 def expected_text(seed, trials, log, total=99, nums=250, count_a=2, count_b=2, count_c=0):
@@ -92,8 +110,8 @@ class Exact(unittest.TestCase):
                 self.assertEqual(lines[1], "exact: " + model.ratio_text(float(f"{values['exact']:.9e}")))
                 ideal_text = "none" if values["ideal"] is None else model.ratio_text(float(f"{values['ideal']:.9e}"))
                 self.assertEqual(lines[2], "ideal: " + ideal_text)
-                self.assertEqual(lines[3], "95% interval: " + model.ratio_text(values["interval_low"]) + " to "
-                                 + model.ratio_text(values["interval_high"]))
+                low, high = interval_texts(values["interval_low"], values["interval_high"])
+                self.assertEqual(lines[3], f"95% interval: {low} to {high}")
                 self.assertEqual(lines[4], f"distinct trials: {values['distinct_trials']}")
                 self.assertEqual(lines[5], f"cycle limit: {values['cycle_limit_hits']}/{values['cycle_limit_trials']} = "
                                  + model.ratio_text(values["cycle_limit"]))
@@ -105,6 +123,23 @@ class Exact(unittest.TestCase):
                 else:
                     self.assertGreater(len(repr(values["exact"])), 14)  # a case where the digits are cut
 
+
+    def test_the_target_line_shows_the_target_as_asked(self):
+        result = run("--target", "0.9999999999999999", "--lang", "en")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.split("\n")[0], "target: 0.9999999999999999")
+
+    def test_a_probability_under_1_never_reads_as_1(self):
+        cases = [
+            (["--nums", 2147483647], "exact: 1 - under 5E-324"),  # a miss rarer than any double
+            (["--nums", 6000], "exact: 0.999999999999999"),
+            (["--nums", 0, "--count-a", 0, "--count-b", 0], "exact: 1"),  # certain
+        ]
+        for args, line in cases:
+            with self.subTest(args=args):
+                result = run("--seed", 1, "--trials", 3, "--exact", "--lang", "en", *args)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout.split("\n")[1], line)
 
     def test_distinct_trials_and_the_runs_limit(self):
         # 4096 = 2^12 draws a trial: 2^31 / 2^12 = 524288 distinct trials, after which the run repeats them.
@@ -226,8 +261,9 @@ class Languages(unittest.TestCase):
         expected = expected_text(77, 200, True, total=7)
         values = json.loads(run("--seed", 77, "--trials", 200, "--total", 7, "--exact", "--json").stdout)
         # The exact answers to the ten digits they are good for, the interval and the limit in full.
-        figures = [model.ratio_text(float(f"{values[name]:.9e}")) for name in ("exact", "ideal")]
-        figures += [model.ratio_text(values[name]) for name in ("interval_low", "interval_high", "cycle_limit")]
+        figures = [probability_text(values[name]) for name in ("exact", "ideal")]
+        figures += interval_texts(values["interval_low"], values["interval_high"])
+        figures += [model.ratio_text(values["cycle_limit"])]
         limit = f"{values['cycle_limit_hits']}/{values['cycle_limit_trials']} = {figures[4]}"
         target = run("--target", "0.9", "--json")
         cases = [
