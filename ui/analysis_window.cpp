@@ -31,8 +31,10 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -184,6 +186,13 @@ void TAnalysisWindow::RetranslateUi() {
     save_->setAccessibleDescription(tr("グラフを PNG か SVG で、数値を CSV で保存"));
     tabs_->setTabText(0, tr("実行"));
     tabs_->setTabText(1, tr("計画"));
+    // Qt names the tab bar's scroll buttons once, in the language of that moment.
+    if (auto* left = tabs_->tabBar()->findChild<QToolButton*>(QStringLiteral("ScrollLeftButton"))) {
+        left->setAccessibleName(tr("タブを左へ"));
+    }
+    if (auto* right = tabs_->tabBar()->findChild<QToolButton*>(QStringLiteral("ScrollRightButton"))) {
+        right->setAccessibleName(tr("タブを右へ"));
+    }
     if (!exactError_.isEmpty()) {
         exactError_ = tr("計算できません");
     }
@@ -465,16 +474,16 @@ void TAnalysisWindow::ShowRun() {
         switch (deviation.Kind) {
         case TDeviation::TKind::Measured:
             return fromLimit ? tr("標準誤差の %1 倍 (実行の極限から)").arg(Text(FixedText(deviation.Errors, 2, style_, true)))
-                             : tr("標準誤差の %1 倍 (厳密値から)").arg(Text(FixedText(deviation.Errors, 2, style_, true)));
+                             : tr("標準誤差の %1 倍 (厳密な確率から)").arg(Text(FixedText(deviation.Errors, 2, style_, true)));
         case TDeviation::TKind::Beyond:
             return deviation.Side < 0
                        ? tr("標準誤差の %1 倍より低い").arg(Text(FixedText(-MaxMeasuredErrors, 0, style_)))
                        : tr("標準誤差の %1 倍より高い").arg(Text(FixedText(MaxMeasuredErrors, 0, style_, true)));
         case TDeviation::TKind::Unresolved:
             return fromLimit ? tr("測れません (実行の極限が 0 か 1 に近すぎます)")
-                             : tr("測れません (厳密値が 0 か 1 に近すぎます)");
+                             : tr("測れません (厳密な確率が 0 か 1 に近すぎます)");
         case TDeviation::TKind::Impossible:
-            return fromLimit ? tr("実行の極限では起こらない結果") : tr("厳密値では起こらない結果");
+            return fromLimit ? tr("実行の極限では起こらない結果") : tr("厳密な確率では起こらない結果");
         }
         return QString();
     };
@@ -512,12 +521,12 @@ void TAnalysisWindow::ShowRun() {
     if (run_.MixedSettings()) {
         note += tr("途中で設定が変わり、この実行には異なる設定の試行が混ざっています"
                    " (変更 %1 回、最後は %2 回目の試行から。グラフの▲)。"
-                   "厳密値は今の設定のものです。")
+                   "厳密な確率は今の設定のものです。")
                     .arg(count(run_.ChangeCount()), count(run_.Changes().back().Trials));
         note += tr("設定の混ざった実行には実行の極限がありません。");
     }
     if (otherSettings) {
-        note += tr("この実行は今の欄と違う設定 (%1) で行われました。厳密値は今の欄の設定 (%2) のものです。")
+        note += tr("この実行は今の欄と違う設定 (%1) で行われました。厳密な確率は今の欄の設定 (%2) のものです。")
                     .arg(SettingsText(*ran), SettingsText(currentSettings_));
     }
     if (distinct > 0 && run_.Trials() > distinct) {
@@ -528,9 +537,9 @@ void TAnalysisWindow::ShowRun() {
     if (limit && exactShown && exact_->Settings == *ran) {
         const double apart = std::abs(limit->Ratio() - exact_->Probability);
         if (apart > (interval.High - interval.Low) / 2) {
-            note += tr("実行の極限は厳密値と %1 離れていて、この実行の区間で見分けられる差を超えています。"
+            note += tr("実行の極限は厳密な確率と %1 離れていて、この実行の区間で見分けられる差を超えています。"
                        "生成器の状態が 2^31 個で一巡するため、この実行の試行は独立ではなく、"
-                       "割合は厳密値ではなく実行の極限に近づきます。")
+                       "割合は厳密な確率ではなく実行の極限に近づきます。")
                         .arg(Text(ProbabilityText(apart, style_)));
         }
     }

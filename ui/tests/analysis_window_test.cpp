@@ -406,7 +406,7 @@ void TAnalysisWindowTest::FiguresOfAFixedSeedRun() {
              QStringLiteral("厳密な確率"));
     const QString description =
         window.findChild<QChartView*>(QStringLiteral("ConvergenceChart"))->accessibleDescription();
-    QVERIFY2(description.contains(QStringLiteral("厳密値 0.516528")), qPrintable(description));
+    QVERIFY2(description.contains(QStringLiteral("厳密な確率 0.516528")), qPrintable(description));
     // A percent sign read once, as it is written.
     QVERIFY2(description.contains(QStringLiteral("、95%信頼区間 ")), qPrintable(description));
     QVERIFY(!description.contains(QStringLiteral("%%")));
@@ -738,7 +738,7 @@ void TAnalysisWindowTest::FiguresFollowTheWindowsLocale() {
     QVERIFY2(Figure(window, "TrialsNeeded").contains(Text(CountText(needed, comma))),
              qPrintable(Figure(window, "TrialsNeeded")));
     QVERIFY(window.findChild<QChartView*>(QStringLiteral("ConvergenceChart"))
-                ->accessibleDescription().contains(QStringLiteral("厳密値 0,516528")));
+                ->accessibleDescription().contains(QStringLiteral("厳密な確率 0,516528")));
 
     QTemporaryDir dir;
     const QList<QStringList> rows = CsvRows(Saved(window, dir.filePath(QStringLiteral("run.csv"))));
