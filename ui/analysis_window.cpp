@@ -173,7 +173,7 @@ void TAnalysisWindow::RetranslateUi() {
     }
     SetFigureCaption(*exactValue_, tr("厳密な確率"));
     SetFigureCaption(*idealValue_, tr("理想の確率 (1/N)"));
-    SetFigureCaption(*valueCounts_, tr("32768 値のうち各カード"));
+    SetFigureCaption(*valueCounts_, tr("%1 値のうち各カード").arg(Text(CountText(GeneratorValueCount, style_))));
     SetFigureCaption(*runLimit_, tr("実行の極限"));
     static_cast<TFigureField*>(runLimit_)->SetExplanation(
         tr("この実行の割合が近づく値。生成器は 2^31 個の状態を一巡するだけなので、"
@@ -427,15 +427,18 @@ void TAnalysisWindow::ShowExact() {
                               ? Text(ProbabilityText(*exact_->Ideal, exact_->IdealSureness, style_))
                               : tr("なし (総数が0以下)"));
     const TCardValueCounts& counts = exact_->ValueCounts;
-    SetText(*valueCounts_, tr("A %1/32768、B %2/32768、C %3/32768")
+    // Every count grouped alike, the generator's value count too.
+    const QString values = Text(CountText(GeneratorValueCount, style_));
+    SetText(*valueCounts_, tr("A %1/%4、B %2/%4、C %3/%4")
                                .arg(Text(CountText(counts.A, style_)), Text(CountText(counts.B, style_)),
-                                    Text(CountText(counts.C, style_))));
+                                    Text(CountText(counts.C, style_)), values));
 }
 
 QString TAnalysisWindow::SettingsText(const TTrialSettings& settings) const {
     return tr("総数 %1 枚、%2 回引いて A %3 枚、B %4 枚、C %5 枚以上")
-        .arg(Text(IntText(settings.PoolSize)), Text(IntText(settings.DrawsPerTrial)),
-             Text(IntText(settings.NeedA)), Text(IntText(settings.NeedB)), Text(IntText(settings.NeedC)));
+        .arg(Text(CountText(settings.PoolSize, style_)), Text(CountText(settings.DrawsPerTrial, style_)),
+             Text(CountText(settings.NeedA, style_)), Text(CountText(settings.NeedB, style_)),
+             Text(CountText(settings.NeedC, style_)));
 }
 
 void TAnalysisWindow::ShowRun() {

@@ -27,10 +27,6 @@
         <translation>Ideal probability (1/N)</translation>
     </message>
     <message>
-        <source>32768 値のうち各カード</source>
-        <translation>Generator values per card</translation>
-    </message>
-    <message>
         <source>推定値</source>
         <translation>Estimate</translation>
     </message>
@@ -61,10 +57,6 @@
     <message>
         <source>なし (総数が0以下)</source>
         <translation>None (a pool of 0 or less)</translation>
-    </message>
-    <message>
-        <source>A %1/32768、B %2/32768、C %3/32768</source>
-        <translation>A %1/32768, B %2/32768, C %3/32768</translation>
     </message>
     <message>
         <source>総数 %1 枚、%2 回引いて A %3 枚、B %4 枚、C %5 枚以上</source>
@@ -245,6 +237,14 @@
     <message>
         <source>タブを右へ</source>
         <translation>Scroll the tabs right</translation>
+    </message>
+    <message>
+        <source>%1 値のうち各カード</source>
+        <translation>Generator values per card (of %1)</translation>
+    </message>
+    <message>
+        <source>A %1/%4、B %2/%4、C %3/%4</source>
+        <translation>A %1/%4, B %2/%4, C %3/%4</translation>
     </message>
 </context>
 <context>
