@@ -283,7 +283,7 @@
     </message>
     <message>
         <source>設定の変更</source>
-        <translation>Changes</translation>
+        <translation>Settings changed</translation>
     </message>
     <message>
         <source>試行数 %1 まで</source>
@@ -419,7 +419,7 @@
     </message>
     <message>
         <source>Stop !</source>
-        <translation>Stop !</translation>
+        <translation>Stop!</translation>
     </message>
     <message>
         <source>Start!</source>
