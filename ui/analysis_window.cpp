@@ -427,9 +427,9 @@ void TAnalysisWindow::ShowExact() {
                               ? Text(ProbabilityText(*exact_->Ideal, exact_->IdealSureness, style_))
                               : tr("なし (総数が0以下)"));
     const TCardValueCounts& counts = exact_->ValueCounts;
-    // Every count grouped alike, the generator's value count too.
+    // Every count grouped alike, the generator's value count too, written once.
     const QString values = Text(CountText(GeneratorValueCount, style_));
-    SetText(*valueCounts_, tr("A %1/%4、B %2/%4、C %3/%4")
+    SetText(*valueCounts_, tr("A %1、B %2、C %3 (%4 のうち)")
                                .arg(Text(CountText(counts.A, style_)), Text(CountText(counts.B, style_)),
                                     Text(CountText(counts.C, style_)), values));
 }

@@ -366,7 +366,7 @@ void TAnalysisWindowTest::FiguresOfAFixedSeedRun() {
 
     QCOMPARE(Figure(window, "ExactValue"), QStringLiteral("0.516528"));
     QCOMPARE(Figure(window, "IdealValue"), Text(ProbabilityText(*IdealHitProbability(InitialSettings))));
-    QCOMPARE(Figure(window, "ValueCounts"), QStringLiteral("A 331/32768、B 331/32768、C 331/32768"));
+    QCOMPARE(Figure(window, "ValueCounts"), QStringLiteral("A 331、B 331、C 331 (32768 のうち)"));
 
     const TExpectedCounts expected = ExpectedCounts(fixture.Seconds, InitialSettings, 300);
     const double ratio = expected.Hits / 300.0;
@@ -728,8 +728,8 @@ void TAnalysisWindowTest::FiguresFollowTheWindowsLocale() {
     QVERIFY(fixture.Summary().contains(QStringLiteral("割合=0,")));
     const TNumberStyle comma{",", "."};
     QCOMPARE(Figure(window, "ExactValue"), QStringLiteral("0,516528"));
-    // Every count grouped alike: no "A 331/32768" beside grouped counts.
-    QCOMPARE(Figure(window, "ValueCounts"), QStringLiteral("A 331/32.768、B 331/32.768、C 331/32.768"));
+    // Every count grouped alike: no "32768" beside grouped counts.
+    QCOMPARE(Figure(window, "ValueCounts"), QStringLiteral("A 331、B 331、C 331 (32.768 のうち)"));
     const TExpectedCounts expected = ExpectedCounts(fixture.Seconds, InitialSettings, 300);
     QCOMPARE(Figure(window, "Estimate"),
              QStringLiteral("%1 (%2/300)").arg(Text(ProbabilityText(expected.Hits / 300.0, comma))).arg(expected.Hits));

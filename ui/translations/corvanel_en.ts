@@ -32,7 +32,7 @@
     </message>
     <message>
         <source>95%信頼区間</source>
-        <translation>95% confidence interval</translation>
+        <translation>95% interval</translation>
     </message>
     <message>
         <source>±0.001 までの試行</source>
@@ -240,11 +240,11 @@
     </message>
     <message>
         <source>%1 値のうち各カード</source>
-        <translation>Generator values per card (of %1)</translation>
+        <translation>Values per card (of %1)</translation>
     </message>
     <message>
-        <source>A %1/%4、B %2/%4、C %3/%4</source>
-        <translation>A %1/%4, B %2/%4, C %3/%4</translation>
+        <source>A %1、B %2、C %3 (%4 のうち)</source>
+        <translation>A %1, B %2, C %3 of %4</translation>
     </message>
 </context>
 <context>
@@ -267,7 +267,7 @@
     </message>
     <message>
         <source>95%信頼区間</source>
-        <translation>95% confidence interval</translation>
+        <translation>95% interval</translation>
     </message>
     <message>
         <source>推定値</source>
@@ -291,7 +291,7 @@
     </message>
     <message>
         <source>、推定値 %1、95%信頼区間 %2〜%3</source>
-        <translation>, estimate %1, 95% confidence interval %2 to %3</translation>
+        <translation>, estimate %1, 95% interval %2 to %3</translation>
     </message>
     <message>
         <source>、厳密な確率 %1</source>
@@ -314,7 +314,7 @@
     <name>corvanel::TCountsChart</name>
     <message>
         <source>1回の試行で引いた枚数 (印: 実測、破線: 厳密)</source>
-        <translation>Cards per trial: marks as drawn, dashes as computed exactly</translation>
+        <translation>Cards per trial: marks drawn, dashes computed</translation>
     </message>
     <message>
         <source>枚数の分布グラフ</source>
@@ -486,7 +486,7 @@
     </message>
     <message>
         <source>95%信頼区間</source>
-        <translation>95% confidence interval</translation>
+        <translation>95% interval</translation>
     </message>
     <message>
         <source>推定値 (95%信頼区間)</source>
