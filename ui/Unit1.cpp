@@ -188,6 +188,8 @@ TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock cloc
     languageMenu_ = std::make_unique<QMenu>();
     languageMenu_->setObjectName(QStringLiteral("LanguageMenu"));
     languageMenu_->menuAction()->setObjectName(QStringLiteral("LanguageAction"));
+    // In both languages at once, whichever shows: a reader of either finds it.
+    languageMenu_->setTitle(QStringLiteral("表示言語 / Language"));
     auto* languages = new QActionGroup(languageMenu_.get());
     const auto addLanguage = [&](const QString& name, const QString& objectName, TLanguage language) {
         QAction* action = languageMenu_->addAction(name);
@@ -244,7 +246,6 @@ void TForm1::RetranslateUi() {
     Memo1->setAccessibleDescription(tr("試行ごとの結果。") + findAnalysis);
     Label7->setToolTip(findAnalysis);
     Label7->setAccessibleDescription(tr("集計: 総カウント、当たりの数と割合。") + findAnalysis);
-    languageMenu_->setTitle(tr("表示言語"));
     const TLanguage language = CurrentLanguage();
     japaneseAction_->setChecked(language == TLanguage::Japanese);
     englishAction_->setChecked(language == TLanguage::English);

@@ -225,7 +225,7 @@ void TConvergenceChart::RetranslateUi() {
     ratioAxis_->setTitleText(tr("当たりの割合"));
     band_->setName(tr("95%信頼区間"));
     ratio_->setName(tr("推定値"));
-    exactLine_->setName(tr("厳密値"));
+    exactLine_->setName(tr("厳密な確率"));
     idealLine_->setName(tr("理想値 (1/N)"));
     limitLine_->setName(tr("実行の極限"));
     changes_->setName(tr("設定の変更"));
@@ -337,7 +337,7 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
                            .arg(probability(now.Ratio), probability(now.Low), probability(now.High));
     }
     if (exact) {
-        description += tr("、厳密値 %1").arg(Text(ProbabilityText(exact->Probability, exact->Sureness, style_)));
+        description += tr("、厳密な確率 %1").arg(Text(ProbabilityText(exact->Probability, exact->Sureness, style_)));
     }
     if (limit_) {
         description += tr("、実行の極限 %1").arg(probability(*limit_));

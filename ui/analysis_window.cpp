@@ -33,8 +33,10 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -173,7 +175,7 @@ void TAnalysisWindow::RetranslateUi() {
     }
     SetFigureCaption(*exactValue_, tr("厳密な確率"));
     SetFigureCaption(*idealValue_, tr("理想の確率 (1/N)"));
-    SetFigureCaption(*valueCounts_, tr("32768 値のうち各カード"));
+    SetFigureCaption(*valueCounts_, tr("%1 値のうち各カード").arg(Text(CountText(GeneratorValueCount, style_))));
     SetFigureCaption(*runLimit_, tr("実行の極限"));
     static_cast<TFigureField*>(runLimit_)->SetExplanation(
         tr("この実行の割合が近づく値。生成器は 2^31 個の状態を一巡するだけなので、"
@@ -186,6 +188,13 @@ void TAnalysisWindow::RetranslateUi() {
     save_->setAccessibleDescription(tr("グラフを PNG か SVG で、数値を CSV で保存"));
     tabs_->setTabText(0, tr("実行"));
     tabs_->setTabText(1, tr("計画"));
+    // Qt names the tab bar's scroll buttons once, in the language of that moment.
+    if (auto* left = tabs_->tabBar()->findChild<QToolButton*>(QStringLiteral("ScrollLeftButton"))) {
+        left->setAccessibleName(tr("タブを左へ"));
+    }
+    if (auto* right = tabs_->tabBar()->findChild<QToolButton*>(QStringLiteral("ScrollRightButton"))) {
+        right->setAccessibleName(tr("タブを右へ"));
+    }
     if (!exactError_.isEmpty()) {
         exactError_ = tr("計算できません");
     }
@@ -420,15 +429,18 @@ void TAnalysisWindow::ShowExact() {
                               ? Text(ProbabilityText(*exact_->Ideal, exact_->IdealSureness, style_))
                               : tr("なし (総数が0以下)"));
     const TCardValueCounts& counts = exact_->ValueCounts;
-    SetText(*valueCounts_, tr("A %1/32768、B %2/32768、C %3/32768")
+    // Every count grouped alike, the generator's value count too, written once.
+    const QString values = Text(CountText(GeneratorValueCount, style_));
+    SetText(*valueCounts_, tr("A %1、B %2、C %3 (%4 のうち)")
                                .arg(Text(CountText(counts.A, style_)), Text(CountText(counts.B, style_)),
-                                    Text(CountText(counts.C, style_))));
+                                    Text(CountText(counts.C, style_)), values));
 }
 
 QString TAnalysisWindow::SettingsText(const TTrialSettings& settings) const {
     return tr("総数 %1 枚、%2 回引いて A %3 枚、B %4 枚、C %5 枚以上")
-        .arg(Text(IntText(settings.PoolSize)), Text(IntText(settings.DrawsPerTrial)),
-             Text(IntText(settings.NeedA)), Text(IntText(settings.NeedB)), Text(IntText(settings.NeedC)));
+        .arg(Text(CountText(settings.PoolSize, style_)), Text(CountText(settings.DrawsPerTrial, style_)),
+             Text(CountText(settings.NeedA, style_)), Text(CountText(settings.NeedB, style_)),
+             Text(CountText(settings.NeedC, style_)));
 }
 
 void TAnalysisWindow::ShowRun() {
@@ -467,16 +479,16 @@ void TAnalysisWindow::ShowRun() {
         switch (deviation.Kind) {
         case TDeviation::TKind::Measured:
             return fromLimit ? tr("標準誤差の %1 倍 (実行の極限から)").arg(Text(FixedText(deviation.Errors, 2, style_, true)))
-                             : tr("標準誤差の %1 倍 (厳密値から)").arg(Text(FixedText(deviation.Errors, 2, style_, true)));
+                             : tr("標準誤差の %1 倍 (厳密な確率から)").arg(Text(FixedText(deviation.Errors, 2, style_, true)));
         case TDeviation::TKind::Beyond:
             return deviation.Side < 0
                        ? tr("標準誤差の %1 倍より低い").arg(Text(FixedText(-MaxMeasuredErrors, 0, style_)))
                        : tr("標準誤差の %1 倍より高い").arg(Text(FixedText(MaxMeasuredErrors, 0, style_, true)));
         case TDeviation::TKind::Unresolved:
             return fromLimit ? tr("測れません (実行の極限が 0 か 1 に近すぎます)")
-                             : tr("測れません (厳密値が 0 か 1 に近すぎます)");
+                             : tr("測れません (厳密な確率が 0 か 1 に近すぎます)");
         case TDeviation::TKind::Impossible:
-            return fromLimit ? tr("実行の極限では起こらない結果") : tr("厳密値では起こらない結果");
+            return fromLimit ? tr("実行の極限では起こらない結果") : tr("厳密な確率では起こらない結果");
         }
         return QString();
     };
@@ -514,12 +526,12 @@ void TAnalysisWindow::ShowRun() {
     if (run_.MixedSettings()) {
         note += tr("途中で設定が変わり、この実行には異なる設定の試行が混ざっています"
                    " (変更 %1 回、最後は %2 回目の試行から。グラフの▲)。"
-                   "厳密値は今の設定のものです。")
+                   "厳密な確率は今の設定のものです。")
                     .arg(count(run_.ChangeCount()), count(run_.Changes().back().Trials));
         note += tr("設定の混ざった実行には実行の極限がありません。");
     }
     if (otherSettings) {
-        note += tr("この実行は今の欄と違う設定 (%1) で行われました。厳密値は今の欄の設定 (%2) のものです。")
+        note += tr("この実行は今の欄と違う設定 (%1) で行われました。厳密な確率は今の欄の設定 (%2) のものです。")
                     .arg(SettingsText(*ran), SettingsText(currentSettings_));
     }
     if (distinct > 0 && run_.Trials() > distinct) {
@@ -530,9 +542,9 @@ void TAnalysisWindow::ShowRun() {
     if (limit && exactShown && exact_->Settings == *ran) {
         const double apart = std::abs(limit->Ratio() - exact_->Probability);
         if (apart > (interval.High - interval.Low) / 2) {
-            note += tr("実行の極限は厳密値と %1 離れていて、この実行の区間で見分けられる差を超えています。"
+            note += tr("実行の極限は厳密な確率と %1 離れていて、この実行の区間で見分けられる差を超えています。"
                        "生成器の状態が 2^31 個で一巡するため、この実行の試行は独立ではなく、"
-                       "割合は厳密値ではなく実行の極限に近づきます。")
+                       "割合は厳密な確率ではなく実行の極限に近づきます。")
                         .arg(Text(ProbabilityText(apart, style_)));
         }
     }

@@ -366,7 +366,7 @@ void TAnalysisWindowTest::FiguresOfAFixedSeedRun() {
 
     QCOMPARE(Figure(window, "ExactValue"), QStringLiteral("0.516528"));
     QCOMPARE(Figure(window, "IdealValue"), Text(ProbabilityText(*IdealHitProbability(InitialSettings))));
-    QCOMPARE(Figure(window, "ValueCounts"), QStringLiteral("A 331/32768、B 331/32768、C 331/32768"));
+    QCOMPARE(Figure(window, "ValueCounts"), QStringLiteral("A 331、B 331、C 331 (32768 のうち)"));
 
     const TExpectedCounts expected = ExpectedCounts(fixture.Seconds, InitialSettings, 300);
     const double ratio = expected.Hits / 300.0;
@@ -406,7 +406,7 @@ void TAnalysisWindowTest::FiguresOfAFixedSeedRun() {
              QStringLiteral("厳密な確率"));
     const QString description =
         window.findChild<QChartView*>(QStringLiteral("ConvergenceChart"))->accessibleDescription();
-    QVERIFY2(description.contains(QStringLiteral("厳密値 0.516528")), qPrintable(description));
+    QVERIFY2(description.contains(QStringLiteral("厳密な確率 0.516528")), qPrintable(description));
     // A percent sign read once, as it is written.
     QVERIFY2(description.contains(QStringLiteral("、95%信頼区間 ")), qPrintable(description));
     QVERIFY(!description.contains(QStringLiteral("%%")));
@@ -728,6 +728,8 @@ void TAnalysisWindowTest::FiguresFollowTheWindowsLocale() {
     QVERIFY(fixture.Summary().contains(QStringLiteral("割合=0,")));
     const TNumberStyle comma{",", "."};
     QCOMPARE(Figure(window, "ExactValue"), QStringLiteral("0,516528"));
+    // Every count grouped alike: no "32768" beside grouped counts.
+    QCOMPARE(Figure(window, "ValueCounts"), QStringLiteral("A 331、B 331、C 331 (32.768 のうち)"));
     const TExpectedCounts expected = ExpectedCounts(fixture.Seconds, InitialSettings, 300);
     QCOMPARE(Figure(window, "Estimate"),
              QStringLiteral("%1 (%2/300)").arg(Text(ProbabilityText(expected.Hits / 300.0, comma))).arg(expected.Hits));
@@ -738,7 +740,7 @@ void TAnalysisWindowTest::FiguresFollowTheWindowsLocale() {
     QVERIFY2(Figure(window, "TrialsNeeded").contains(Text(CountText(needed, comma))),
              qPrintable(Figure(window, "TrialsNeeded")));
     QVERIFY(window.findChild<QChartView*>(QStringLiteral("ConvergenceChart"))
-                ->accessibleDescription().contains(QStringLiteral("厳密値 0,516528")));
+                ->accessibleDescription().contains(QStringLiteral("厳密な確率 0,516528")));
 
     QTemporaryDir dir;
     const QList<QStringList> rows = CsvRows(Saved(window, dir.filePath(QStringLiteral("run.csv"))));
