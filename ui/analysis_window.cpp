@@ -892,7 +892,7 @@ bool TAnalysisWindow::SaveTo(const QString& path, QString* error) {
             more.Plan = plan_->Plan();
             more.Target = plan_->Target();
         }
-        content = QByteArray::fromStdString(FiguresCsv(run_, exact_, more));
+        content = QByteArray::fromStdString(FiguresCsv(run_, exact_, more) + plan_->CsvRows());
     } else if (suffix == QStringLiteral("png") || suffix == QStringLiteral("svg")) {
         BuildControls();
         // The whole run in the picture, and nothing outside the plot to clip.
