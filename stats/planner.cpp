@@ -524,3 +524,34 @@ TDrawPlan ComputeDrawPlan(const TTrialSettings& settings, std::size_t curvePoint
 }
 
 } // namespace corvanel
+
+namespace corvanel {
+
+std::optional<double> ExpectedDrawsForWeights(std::span<const TCardNeed> cards, std::uint64_t totalWeight) {
+    std::vector<TGammaCard> gammaCards;
+    const TCardNeed* only = nullptr;
+    for (const TCardNeed& card : cards) {
+        if (card.Need <= 0) {
+            continue;
+        }
+        if (card.Weight == 0) {
+            return std::nullopt;
+        }
+        only = &card;
+        gammaCards.push_back(
+            {static_cast<double>(card.Need), static_cast<double>(card.Weight) / static_cast<double>(totalWeight)});
+    }
+    if (gammaCards.empty()) {
+        return 0.0;
+    }
+    if (gammaCards.size() == 1) {
+        return static_cast<double>(only->Need) * static_cast<double>(totalWeight) / static_cast<double>(only->Weight);
+    }
+    return MeanOfLatest(gammaCards);
+}
+
+std::vector<std::int32_t> CurveDrawCounts(std::int32_t last, std::size_t maxPoints, TCurveSpacing spacing) {
+    return CurveDraws(last, maxPoints, spacing);
+}
+
+} // namespace corvanel

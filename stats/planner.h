@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace corvanel {
@@ -69,5 +70,18 @@ struct TDrawPlan {
 // Everything above for one set of fields; the curve has at most curvePoints
 // points (at least 2). settings.DrawsPerTrial is ignored.
 TDrawPlan ComputeDrawPlan(const TTrialSettings& settings, std::size_t curvePoints = 1001);
+
+} // namespace corvanel
+
+namespace corvanel {
+
+struct TCardNeed;
+
+// ExpectedDraws for cards coming up with Weight / totalWeight on every draw
+// (stats/multinomial_tail.h), for the other draw models.
+std::optional<double> ExpectedDrawsForWeights(std::span<const TCardNeed> cards, std::uint64_t totalWeight);
+
+// The draw counts HitCurve takes from 0 to last.
+std::vector<std::int32_t> CurveDrawCounts(std::int32_t last, std::size_t maxPoints, TCurveSpacing spacing);
 
 } // namespace corvanel

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "text/number_text.h"
+#include "text/tests/test_names.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <charconv>
 #include <ostream>
 #include <random>
@@ -12,38 +12,6 @@
 
 namespace corvanel {
 namespace {
-
-// A test name for a text, in the letters, digits and underscores that test
-// names allow: letters and digits stay, every other byte becomes a word.
-std::string NameForText(std::string_view text) {
-    if (text.empty()) {
-        return "Empty";
-    }
-    std::string name;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case ' ': name += "Blank"; break;
-        case '\t': name += "Tab"; break;
-        case '\n': name += "Newline"; break;
-        case '+': name += "Plus"; break;
-        case '-': name += "Minus"; break;
-        case '$': name += "Dollar"; break;
-        case '.': name += "Point"; break;
-        case ',': name += "Comma"; break;
-        default:
-            if (byte < 0x80 && std::isalnum(byte) != 0) {
-                name += c;
-            } else {
-                constexpr char hex[] = "0123456789ABCDEF";
-                name += 'x';
-                name += hex[byte >> 4];
-                name += hex[byte & 0xF];
-            }
-        }
-    }
-    return name;
-}
 
 std::string ShortestText(double value) {
     char buffer[32];

@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Corvanel developers
+#include "stats/model_planner.h"
+
+#include "stats/model_probability.h"
+#include "stats/tests/model_enumeration.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace corvanel {
+namespace {
+
+constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
+
+TTrialSettings WithDraws(TTrialSettings settings, std::int32_t draws) {
+    settings.DrawsPerTrial = draws;
+    return settings;
+}
+
+struct TPlanCase {
+    std::string Name;
+    TTrialSettings Settings;
+    TDrawModel Model;
+    std::int32_t Horizon; // past it the brute force's miss is 0 or below 1e-19
+};
+
+const std::vector<TPlanCase> PlanCases{
+    {"ChancesTwo", {0, 0, 2, 1, 0}, ChancesModel(400'000'000, 300'000'000, 0), 90},
+    {"ChancesExchange", {0, 0, 2, 1, 1}, ChancesModel(100'000'000, 150'000'000, 50'000'000, {7, 3}), 25},
+    {"ChancesSumOneExchange", {0, 0, 3, 2, 0}, ChancesModel(600'000'000, 400'000'000, 0, {4, 0}), 20},
+    {"PoolExchange", {5, 0, 2, 1, 1}, TDrawModel{TDrawModelKind::Pool, {}, {1, 1, 1}, {5, 2}}, 18},
+    {"DeckThree", {60, 0, 1, 1, 1}, DeckModel(4, 4, 10), 60},
+    {"DeckTwoOfA", {30, 0, 2, 1, 0}, DeckModel(3, 5, 0), 30},
+};
+
+class PlanAgainstBruteForce : public testing::TestWithParam<TPlanCase> {};
+
+TEST_P(PlanAgainstBruteForce, FewestDrawsScanAndExpectedSum) {
+    const TPlanCase& c = GetParam();
+    std::vector<double> hits;
+    long double expected = 0;
+    std::optional<std::int32_t> certain;
+    for (std::int32_t n = 0; n <= c.Horizon; ++n) {
+        hits.push_back(HitProbability(WithDraws(c.Settings, n), c.Model));
+        const TEnumeratedOdds odds = EnumerateOutcomes(WithDraws(c.Settings, n), c.Model);
+        expected += odds.Miss;
+        if (odds.Miss == 0 && !certain) {
+            certain = n;
+        }
+    }
+    for (const double target : {0.01, 0.5, 0.9, 0.99, 1.0}) {
+        std::optional<std::int32_t> scan;
+        if (target < 1) {
+            const auto first = std::find_if(hits.begin(), hits.end(), [&](double h) { return h >= target; });
+            if (first != hits.end()) {
+                scan = static_cast<std::int32_t>(first - hits.begin());
+            }
+        } else {
+            scan = certain;
+        }
+        if (scan || c.Model.Kind == TDrawModelKind::Deck) {
+            EXPECT_EQ(FewestDrawsFor(c.Settings, c.Model, target), scan) << "target " << target;
+        }
+    }
+    const std::optional<double> mean = ExpectedDraws(c.Settings, c.Model);
+    ASSERT_TRUE(mean.has_value());
+    EXPECT_NEAR(*mean, static_cast<double>(expected), 1e-9 * static_cast<double>(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, PlanAgainstBruteForce, testing::ValuesIn(PlanCases),
+                         [](const auto& testInfo) { return testInfo.param.Name; });
+
+TEST(ModelPlanner, PlainPoolIsThePlannersOwnPlan) {
+    const TTrialSettings settings{40, 0, 3, 2, 1};
+    const TDrawPlan own = ComputeDrawPlan(settings, 101);
+    const TDrawPlan plan = ComputeDrawPlan(settings, TDrawModel{}, 101);
+    EXPECT_EQ(plan.Draws50, own.Draws50);
+    EXPECT_EQ(plan.Draws99, own.Draws99);
+    EXPECT_EQ(plan.Expected, own.Expected);
+    ASSERT_EQ(plan.Curve.size(), own.Curve.size());
+    for (std::size_t i = 0; i < own.Curve.size(); ++i) {
+        EXPECT_EQ(plan.Curve[i].Exact, own.Curve[i].Exact);
+    }
+    EXPECT_EQ(FewestDrawsFor(settings, TDrawModel{}, 1.0), FewestDrawsFor(settings, 1.0));
+}
+
+TEST(ModelPlanner, ExchangeCurveShowsEveryStep) {
+    const TTrialSettings settings{0, 0, 5, 5, 0};
+    const TDrawModel model = ChancesModel(7'500'000, 7'500'000, 0, {200, 50});
+    const std::vector<THitCurvePoint> curve = HitCurve(settings, model, 101);
+    ASSERT_LE(curve.size(), 101u);
+    const std::int32_t last = curve.back().Draws;
+    EXPECT_EQ(last, FewestDrawsFor(settings, model, 0.999));
+    for (std::int32_t at = 150; at <= last; at += 200) {
+        for (const std::int32_t n : {at - 1, at}) {
+            const auto point =
+                std::find_if(curve.begin(), curve.end(), [&](const THitCurvePoint& p) { return p.Draws == n; });
+            ASSERT_NE(point, curve.end()) << n;
+            EXPECT_EQ(point->Exact, HitProbability(WithDraws(settings, n), model));
+            EXPECT_EQ(point->Ideal, point->Exact);
+        }
+    }
+    EXPECT_TRUE(
+        std::is_sorted(curve.begin(), curve.end(), [](const auto& a, const auto& b) { return a.Draws < b.Draws; }));
+}
+
+TEST(ModelPlanner, DeckNeedOverCopiesIsNever) {
+    const TDrawPlan plan = ComputeDrawPlan({60, 0, 5, 1, 0}, DeckModel(4, 4, 0), 11);
+    EXPECT_EQ(plan.NeverDrawn, std::vector<TCard>{TCard::A});
+    EXPECT_EQ(plan.Shortfall, TPlanShortfall::CardNeverDrawn);
+    EXPECT_FALSE(plan.Draws50.has_value());
+    EXPECT_FALSE(plan.Expected.has_value());
+    EXPECT_EQ(plan.Curve.back().Draws, 60);
+    EXPECT_EQ(plan.Curve.back().Exact, 0.0);
+}
+
+TEST(ModelPlanner, ZeroChanceNeedIsMetByTheExchangeAlone) {
+    const TDrawModel model = ChancesModel(0, 0, 0, {100, 0});
+    const TTrialSettings settings{0, 0, 2, 0, 0};
+    EXPECT_EQ(FewestDrawsFor(settings, model, 0.5), 200);
+    EXPECT_EQ(ExpectedDraws(settings, model), 200.0);
+    EXPECT_EQ(FewestDrawsFor(settings, ChancesModel(0, 0, 0), 0.5), std::nullopt);
+    EXPECT_EQ(ExpectedDraws(settings, ChancesModel(0, 0, 0)), std::nullopt);
+}
+
+struct TBudgetCase {
+    std::string Name;
+    TTrialSettings Settings;
+    TDrawModel Model;
+    double Cost, Budget;
+    std::int32_t Draws;
+};
+
+const std::vector<TBudgetCase> BudgetCases{
+    {"Floor", {0, 0, 1, 0, 0}, ChancesModel(10'000'000, 0, 0), 300, 1000, 3},
+    {"FreeDraws", {0, 0, 1, 0, 0}, ChancesModel(10'000'000, 0, 0), 0, 5, Max},
+    {"PastTheLimit", {0, 0, 1, 0, 0}, ChancesModel(10'000'000, 0, 0), 1e-9, 1e9, Max},
+    {"NoBudget", {0, 0, 1, 0, 0}, ChancesModel(10'000'000, 0, 0), 2.5, 0, 0},
+    {"DeckRunsOut", {40, 0, 1, 0, 0}, DeckModel(4, 0, 0), 1, 100, 40},
+};
+
+class BudgetPlans : public testing::TestWithParam<TBudgetCase> {};
+
+TEST_P(BudgetPlans, BuyDrawsAndPriceThePlan) {
+    const TBudgetCase& c = GetParam();
+    const TBudgetPlan plan = ComputeBudgetPlan(c.Settings, c.Model, c.Cost, c.Budget, 0.9);
+    EXPECT_EQ(plan.BudgetDraws, c.Draws);
+    EXPECT_EQ(plan.ProbabilityInBudget, HitProbability(WithDraws(c.Settings, c.Draws), c.Model));
+    const auto fewest = FewestDrawsFor(c.Settings, c.Model, 0.9);
+    ASSERT_TRUE(fewest.has_value());
+    EXPECT_EQ(plan.TargetCost, *fewest * c.Cost);
+    EXPECT_EQ(plan.ExpectedCost, *ExpectedDraws(c.Settings, c.Model) * c.Cost);
+}
+
+INSTANTIATE_TEST_SUITE_P(Costs, BudgetPlans, testing::ValuesIn(BudgetCases),
+                         [](const auto& testInfo) { return testInfo.param.Name; });
+
+TEST(ModelPlanner, RefusesBadFigures) {
+    const TDrawModel model = ChancesModel(10'000'000, 0, 0);
+    const TTrialSettings settings{0, 0, 1, 0, 0};
+    for (const double bad : {-1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
+        EXPECT_THROW(ComputeBudgetPlan(settings, model, bad, 10, 0.5), std::invalid_argument);
+        EXPECT_THROW(ComputeBudgetPlan(settings, model, 1, bad, 0.5), std::invalid_argument);
+    }
+    EXPECT_THROW(FewestDrawsFor(settings, model, 0), std::invalid_argument);
+    EXPECT_THROW(HitCurve(settings, model, 1), std::invalid_argument);
+    EXPECT_THROW(ExpectedDraws({60, 0, 1, 0, 0}, TDrawModel{TDrawModelKind::Deck, {}, {61, 0, 0}, {}}),
+                 std::invalid_argument);
+}
+
+} // namespace
+} // namespace corvanel
