@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "ui/plan_inputs.h"
 
+#include "text/chance_text.h"
+
 #include <QColor>
 #include <QComboBox>
 #include <QEvent>
@@ -81,30 +83,23 @@ const char* const KindKeys[] = {"pool", "chances", "deck"};
 
 } // namespace
 
-std::optional<TChance> ParsePercentChance(const QString& typed) {
+namespace {
+
+// The box is a percentage: "0.75" there is 0.75 %, so a text without its
+// own sign is read with one.
+std::string PercentText(const QString& typed) {
     QString text = Normalized(typed);
     if (text.endsWith(QLatin1Char('%'))) {
         text.chop(1);
-        text = text.trimmed();
+        text = text.trimmed(); // "2 %" as people write it
     }
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    const QString whole = point < 0 ? text : text.left(point);
-    const QString fraction = point < 0 ? QString() : text.mid(point + 1);
-    constexpr qsizetype MaxDecimals = 7; // 10^-7 % is one billionth
-    if ((whole.isEmpty() && fraction.isEmpty()) || whole.size() > 3 || fraction.size() > MaxDecimals) {
-        return std::nullopt;
-    }
-    std::uint64_t billionths = 0;
-    for (const QChar c : whole + fraction.leftJustified(MaxDecimals, QLatin1Char('0'))) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-            return std::nullopt;
-        }
-        billionths = billionths * 10 + static_cast<std::uint64_t>(c.unicode() - u'0');
-    }
-    if (billionths > ChanceDenominator) {
-        return std::nullopt;
-    }
-    return TChance{static_cast<std::uint32_t>(billionths)};
+    return (text + QLatin1Char('%')).toStdString();
+}
+
+} // namespace
+
+std::optional<TChance> ParsePercentChance(const QString& typed) {
+    return ParseChance(PercentText(typed));
 }
 
 TPlanInputs::TPlanInputs(QWidget* parent) : QWidget(parent) {
@@ -242,9 +237,16 @@ void TPlanInputs::Read() {
         const std::optional<TChance> chance = Normalized(chances_[card].Field->text()).isEmpty()
             ? std::optional<TChance>(TChance{})
             : ParsePercentChance(chances_[card].Field->text());
-        ShowProblem(*chances_[card].Field,
-                    chances && !chance ? tr("百分率として読めません: 0 から 100 までの数を入れてください") : QString(),
-                    chanceHelp);
+        QString problem;
+        if (chances && !chance) {
+            switch (ChanceTextProblem(PercentText(chances_[card].Field->text()))) {
+            case TChanceTextProblem::TooManyPlaces: problem = tr("小数は 7 桁までにしてください"); break;
+            case TChanceTextProblem::OverOne: problem = tr("100% を超えています"); break;
+            case TChanceTextProblem::Negative: problem = tr("負の確率は使えません"); break;
+            default: problem = tr("百分率として読めません: 0 から 100 までの数を入れてください"); break;
+            }
+        }
+        ShowProblem(*chances_[card].Field, problem, chanceHelp);
         if (chance) {
             values.Model.Chances[card] = *chance;
         } else if (chances) {

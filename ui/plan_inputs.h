@@ -33,8 +33,8 @@ struct TPlanInputValues {
     bool operator==(const TPlanInputValues&) const = default;
 };
 
-// A percentage typed exactly, "0.75" being 0.75 %: at most 7 decimals, so
-// that it is a whole number of billionths. Nothing for anything else.
+// A percentage box's text as a chance: "0.75" and "0.75%" are both 0.75 %,
+// in the chance grammar (text/chance_text.h). Nothing for anything else.
 std::optional<TChance> ParsePercentChance(const QString& typed);
 
 class TPlanInputs : public QWidget {

@@ -2,7 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "ui/plan_view.h"
 
-#include "stats/exact_probability.h"
+#include "stats/model_planner.h"
+#include "stats/model_probability.h"
 #include "ui/figure_field.h"
 
 #include <QEvent>
@@ -16,7 +17,6 @@
 #include <charconv>
 
 #include <limits>
-#include <stdexcept>
 
 namespace corvanel {
 
@@ -33,29 +33,6 @@ bool SamePlan(const TTrialSettings& a, const TTrialSettings& b) {
 }
 
 constexpr std::int32_t Int32Max = std::numeric_limits<std::int32_t>::max();
-
-// The answers for a way of drawing. The pool's are the program's own; the
-// others come with the model-aware library.
-TDrawPlan ModelPlan(const TTrialSettings& settings, const TDrawModel& model) {
-    if (!IsPlainPool(model)) {
-        throw std::invalid_argument("model not supported yet");
-    }
-    return ComputeDrawPlan(settings);
-}
-
-std::optional<std::int32_t> ModelFewestDraws(const TTrialSettings& settings, const TDrawModel& model, double target) {
-    if (!IsPlainPool(model)) {
-        throw std::invalid_argument("model not supported yet");
-    }
-    return FewestDrawsFor(settings, target);
-}
-
-double ModelProbability(const TTrialSettings& settings, const TDrawModel& model) {
-    if (!IsPlainPool(model)) {
-        throw std::invalid_argument("model not supported yet");
-    }
-    return HitProbability(settings);
-}
 
 // A percentage as people type it: "90", "99.5", "90 %", full-width digits.
 std::optional<double> ParsePercent(const QString& typed, const QLocale& locale) {
@@ -92,11 +69,11 @@ QString NeverDrawnCards(const TDrawPlan& plan) {
 TPlanView::TPlanView(QWidget* parent)
     : QWidget(parent),
       planJob_(
-          [](const TPlanAsk& ask, std::stop_token) { return ModelPlan(ask.Settings, ask.Model); },
+          [](const TPlanAsk& ask, std::stop_token) { return ComputeDrawPlan(ask.Settings, ask.Model); },
           [](const TPlanAsk& a, const TPlanAsk& b) { return SamePlan(a.Settings, b.Settings) && a.Model == b.Model; },
           [this](const TPlanAsk& ask, const std::optional<TDrawPlan>& plan) { PlanDone(ask, plan); }),
       targetJob_([](const TTargetAsk& ask,
-                    std::stop_token) { return ModelFewestDraws(ask.Plan.Settings, ask.Plan.Model, ask.Target); },
+                    std::stop_token) { return FewestDrawsFor(ask.Plan.Settings, ask.Plan.Model, ask.Target); },
                  [](const TTargetAsk& a, const TTargetAsk& b) {
                      return SamePlan(a.Plan.Settings, b.Plan.Settings) && a.Plan.Model == b.Plan.Model &&
                          a.Target == b.Target;
@@ -109,10 +86,7 @@ TPlanView::TPlanView(QWidget* parent)
               const auto at = [&ask](std::int32_t draws) {
                   TTrialSettings settings = ask.Plan.Settings;
                   settings.DrawsPerTrial = draws;
-                  if (ask.Plan.Model.Kind == TDrawModelKind::Deck) {
-                      settings.DrawsPerTrial = std::min(draws, settings.PoolSize); // the whole deck at most
-                  }
-                  return ModelProbability(settings, ask.Plan.Model);
+                  return HitProbability(settings, ask.Plan.Model);
               };
               TPlanExtras extras;
               if (ask.BudgetDraws) {
@@ -218,10 +192,24 @@ QString TPlanView::Count(std::int64_t value) const {
     return QString::fromStdString(CountText(value, style_));
 }
 
-// Money as typed: up to two decimals, grouped like the counts.
+// `decimals` places, the whole part grouped like the counts: "5,549.9".
+QString TPlanView::Fixed(double value, int decimals) const {
+    const std::string plain = FixedText(value, decimals, TNumberStyle{".", ""});
+    const std::size_t point = plain.find('.');
+    const std::string whole = plain.substr(0, point);
+    std::int64_t number = 0;
+    std::from_chars(whole.data(), whole.data() + whole.size(), number);
+    std::string text = CountText(number, style_);
+    if (point != std::string::npos) {
+        text += style_.DecimalSeparator + plain.substr(point + 1);
+    }
+    return QString::fromStdString(text);
+}
+
+// Money as typed: cents only where there are any.
 QString TPlanView::Money(double value) const {
     const double cents = std::round(value * 100);
-    return QString::fromStdString(FixedText(value, std::fmod(cents, 100) == 0 ? 0 : 2, style_));
+    return Fixed(value, std::fmod(cents, 100) == 0 ? 0 : 2);
 }
 
 void TPlanView::SetNumberStyle(const TNumberStyle& style) {
@@ -236,7 +224,7 @@ void TPlanView::SetNumberStyle(const TNumberStyle& style) {
 // this view.
 void TPlanView::SetCalculator(TPlanCalculator calculate) {
     planJob_.SetCalculate([calculate = std::move(calculate)](const TPlanAsk& ask, std::stop_token) {
-        return IsPlainPool(ask.Model) ? calculate(ask.Settings) : ModelPlan(ask.Settings, ask.Model);
+        return IsPlainPool(ask.Model) ? calculate(ask.Settings) : ComputeDrawPlan(ask.Settings, ask.Model);
     });
 }
 
@@ -331,8 +319,11 @@ std::optional<std::int32_t> TPlanView::BudgetDraws() const {
     if (!values || !values->Cost || !values->Budget) {
         return std::nullopt;
     }
-    const double draws = std::floor(*values->Budget / *values->Cost);
-    return draws >= Int32Max ? Int32Max : static_cast<std::int32_t>(draws);
+    // A deck runs out: no budget buys more than its cards.
+    const double limit =
+        values->Model.Kind == TDrawModelKind::Deck && settings_ ? std::max(0, settings_->PoolSize) : Int32Max;
+    const double draws = std::min(std::floor(*values->Budget / *values->Cost), limit);
+    return static_cast<std::int32_t>(draws);
 }
 
 void TPlanView::AskExtras() {
@@ -404,7 +395,8 @@ void TPlanView::ShowPlan() {
     QLineEdit* fields[] = {draws50_, draws90_, draws99_, expected_};
     const std::optional<TPlanAsk> ask = CurrentAsk();
     const bool current = plan_ && planModel_ && IsCurrent({plan_->Settings, *planModel_});
-    if (!current && !busyTimer_->isActive()) {
+    // An unusable input leaves no figure at all, at once.
+    if (!current && (!ask || !busyTimer_->isActive())) {
         for (QLineEdit* field : fields) {
             SetText(*field, !ask ? Nothing : planFailed_ && !planJob_.Pending() ? tr("計算できません") : tr("計算中…"));
         }
@@ -422,7 +414,7 @@ void TPlanView::ShowPlan() {
         SetText(*fields[i], draws[i] ? tr("%1 回").arg(Count(*draws[i])) : NeverText());
     }
     if (plan.Expected) {
-        SetText(*expected_, tr("%1 回").arg(QString::fromStdString(FixedText(*plan.Expected, 1, style_))));
+        SetText(*expected_, tr("%1 回").arg(Fixed(*plan.Expected, 1)));
     } else {
         SetText(*expected_, NeverText());
     }
@@ -458,7 +450,7 @@ void TPlanView::ShowTarget() {
     }
     const bool current = ask && target_ && targetFor_ && IsCurrent(*targetFor_) && target_->Target == *typed_;
     if (!current) {
-        if (!busyTimer_->isActive()) {
+        if (!ask || !busyTimer_->isActive()) {
             SetText(*targetDraws_, ask ? tr("計算中…") : Nothing);
         }
         return;
@@ -525,7 +517,8 @@ void TPlanView::ShowExtras() {
         if (!ask) {
             average = Nothing;
         } else if (planCurrent) {
-            average = plan_->Plan.Expected ? Money(*plan_->Plan.Expected * *values->Cost) : NeverText();
+            // An average, to a tenth like the average draws.
+            average = plan_->Plan.Expected ? Fixed(*plan_->Plan.Expected * *values->Cost, 1) : NeverText();
         }
         keep(*averageCost_, average);
     }

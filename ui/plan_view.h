@@ -108,6 +108,7 @@ private:
     void ShowTarget();
     void ShowExtras();
     void ShowRunNote();
+    QString Fixed(double value, int decimals) const;
     QString Money(double value) const;
     // Every text it sets itself, again: at the start and when the language changes.
     void RetranslateUi();

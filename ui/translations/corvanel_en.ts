@@ -534,11 +534,11 @@
     </message>
     <message>
         <source>今の回数 (%1 回、実行は総数から)</source>
-        <translation>Current draws (%1; the run is the pool's)</translation>
+        <translation>Current draws (%1; the run is the pool&apos;s)</translation>
     </message>
     <message>
         <source>、実行の推定値は総数から (1/N) の引き方のもので、このグラフの引き方のものではありません</source>
-        <translation>; the run's estimate is for drawing from the pool (1/N), not for this chart's way of drawing</translation>
+        <translation>; the run&apos;s estimate is for drawing from the pool (1/N), not for this chart&apos;s way of drawing</translation>
     </message>
     <message>
         <source>予算で引ける回数 %1 回</source>
@@ -557,7 +557,7 @@
     </message>
     <message>
         <source>カードの引き方: 総数 N から 1/N ずつ (メイン画面の問い)、各カードの確率を指定、または引いたカードを戻さないデッキ</source>
-        <translation>How a card is drawn: from the pool of N, each value 1/N (the main window's question), with chances you give for each card, or from a deck that keeps what is drawn</translation>
+        <translation>How a card is drawn: from the pool of N, each value 1/N (the main window&apos;s question), with chances you give for each card, or from a deck that keeps what is drawn</translation>
     </message>
     <message>
         <source>総数から (1/N)</source>
@@ -609,7 +609,7 @@
     </message>
     <message>
         <source>デッキの中のこのカードの枚数 (0 以上)。デッキの枚数はメイン画面の総数です</source>
-        <translation>Copies of this card in the deck (0 or more). The deck's size is the main window's pool</translation>
+        <translation>Copies of this card in the deck (0 or more). The deck&apos;s size is the main window&apos;s pool</translation>
     </message>
     <message>
         <source>0 以上の整数を入れてください</source>
@@ -661,7 +661,7 @@
     </message>
     <message>
         <source>確率を指定するとき、メイン画面の総数は使いません (必要な枚数は使います)。</source>
-        <translation>With chances, the main window's pool is not used (its needs are).</translation>
+        <translation>With chances, the main window&apos;s pool is not used (its needs are).</translation>
     </message>
     <message>
         <source>3 つの確率の合計が 100% を超えています</source>
@@ -669,11 +669,23 @@
     </message>
     <message>
         <source>3 枚の合計がデッキの枚数 (総数 %1) を超えています</source>
-        <translation>The three cards' copies add up to more than the deck (pool %1)</translation>
+        <translation>The three cards&apos; copies add up to more than the deck (pool %1)</translation>
     </message>
     <message>
         <source>デッキの枚数 (メイン画面の総数) は 1 から %1 までにしてください。</source>
-        <translation>The deck's size (the main window's pool) must be from 1 to %1.</translation>
+        <translation>The deck&apos;s size (the main window&apos;s pool) must be from 1 to %1.</translation>
+    </message>
+    <message>
+        <source>小数は 7 桁までにしてください</source>
+        <translation>Use at most 7 decimal places</translation>
+    </message>
+    <message>
+        <source>100% を超えています</source>
+        <translation>Over 100%</translation>
+    </message>
+    <message>
+        <source>負の確率は使えません</source>
+        <translation>A chance cannot be negative</translation>
     </message>
 </context>
 <context>
