@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "ui/Unit1.h"
 
+#include "run/cycle_table_policy.h"
 #include "text/number_text.h"
 #include "ui/analysis_window.h"
 #include "ui/application.h"
@@ -22,10 +23,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 
 namespace corvanel {
@@ -66,13 +70,12 @@ QFont WindowFont() {
     return font;
 }
 
-// A label sized to its text; only its top-left corner is fixed. Its text and
-// place come with the language (RetranslateUi).
-QLabel* MakeLabel(QWidget* parent, const QString& name, int left, int top) {
+// A label sized to its text. Its text and place come with the language
+// (RetranslateUi, PlaceSentence).
+QLabel* MakeLabel(QWidget* parent, const QString& name) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
-    label->move(left, top);
     return label;
 }
 
@@ -92,24 +95,25 @@ QLineEdit* MakeField(QWidget* parent, const QString& name, const QString& text, 
 } // namespace
 
 TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock clock, QWidget* parent)
-    : TRunSource(parent), run_(totals, generator), clock_(std::move(clock)) {
+    : TRunSource(parent), totals_(totals), generator_(generator), run_(totals, generator), clock_(std::move(clock)),
+      makeTick_([](TRunLoop& loop, const TTrialSettings& settings) { return loop.Tick(settings); }) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Corvanel"));
     setFont(WindowFont());
     move(192, 133);
     resize(LayoutSize);
 
-    Label1 = MakeLabel(this, QStringLiteral("Label1"), 8, 8);
+    Label1 = MakeLabel(this, QStringLiteral("Label1"));
     Total = MakeField(this, QStringLiteral("Total"), QStringLiteral("99"), TotalPlace);
-    Label6 = MakeLabel(this, QStringLiteral("Label6"), 80, 8);
+    Label6 = MakeLabel(this, QStringLiteral("Label6"));
     Nums = MakeField(this, QStringLiteral("Nums"), QStringLiteral("250"), NumsPlace);
-    Label2 = MakeLabel(this, QStringLiteral("Label2"), 184, 8);
+    Label2 = MakeLabel(this, QStringLiteral("Label2"));
     CountA = MakeField(this, QStringLiteral("CountA"), QStringLiteral("2"), CountAPlace);
-    Label3 = MakeLabel(this, QStringLiteral("Label3"), 288, 8);
+    Label3 = MakeLabel(this, QStringLiteral("Label3"));
     CountB = MakeField(this, QStringLiteral("CountB"), QStringLiteral("2"), CountBPlace);
-    Label4 = MakeLabel(this, QStringLiteral("Label4"), 344, 8);
+    Label4 = MakeLabel(this, QStringLiteral("Label4"));
     CountC = MakeField(this, QStringLiteral("CountC"), QStringLiteral("0"), CountCPlace);
-    Label5 = MakeLabel(this, QStringLiteral("Label5"), 400, 8);
+    Label5 = MakeLabel(this, QStringLiteral("Label5"));
 
     Memo1 = new TLogEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -157,7 +161,18 @@ TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock cloc
     Timer1 = new TRunTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->SetInterval(TickInterval);
-    Timer1->SetOnTimer([this] { RunShowingErrors([this] { Timer1Timer(); }); });
+    Timer1->SetOnTimer([this] {
+        try {
+            Timer1Timer();
+        } catch (const std::exception& error) {
+            // One box at a time: no tick falls due while it is open.
+            Timer1->Pause();
+            TApplication::ShowException(error);
+            Timer1->Resume();
+        }
+    });
+    connect(&tickWatcher_, &QFutureWatcherBase::finished, this,
+            [this] { RunShowingErrors([this] { TickMadeOffThread(); }); });
 
     connect(Button1, &QPushButton::clicked, this,
             [this] { RunShowingErrors([this] { Button1Click(); }); });
@@ -173,6 +188,8 @@ TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock cloc
     languageMenu_ = std::make_unique<QMenu>();
     languageMenu_->setObjectName(QStringLiteral("LanguageMenu"));
     languageMenu_->menuAction()->setObjectName(QStringLiteral("LanguageAction"));
+    // In both languages at once, whichever shows: a reader of either finds it.
+    languageMenu_->setTitle(QStringLiteral("表示言語 / Language"));
     auto* languages = new QActionGroup(languageMenu_.get());
     const auto addLanguage = [&](const QString& name, const QString& objectName, TLanguage language) {
         QAction* action = languageMenu_->addAction(name);
@@ -229,7 +246,6 @@ void TForm1::RetranslateUi() {
     Memo1->setAccessibleDescription(tr("試行ごとの結果。") + findAnalysis);
     Label7->setToolTip(findAnalysis);
     Label7->setAccessibleDescription(tr("集計: 総カウント、当たりの数と割合。") + findAnalysis);
-    languageMenu_->setTitle(tr("表示言語"));
     const TLanguage language = CurrentLanguage();
     japaneseAction_->setChecked(language == TLanguage::Japanese);
     englishAction_->setChecked(language == TLanguage::English);
@@ -305,6 +321,7 @@ void TForm1::Button1Click() {
         return;
     }
     const std::uint32_t seed = clock_();
+    ++runNumber_;
     run_.Start(seed);
     // The run's lines keep the language it starts in.
     run_.SetLanguage(CurrentLanguage());
@@ -314,8 +331,70 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Timer1Timer() {
+    // One trial at a time, and no backlog: a tick that falls due while a long
+    // trial is being made is skipped, as the timer skips ticks missed while busy.
+    if (TickInFlight()) {
+        return;
+    }
     const TTrialSettings settings = CurrentSettings();
-    const std::optional<TTickOutput> output = run_.Tick(settings);
+    if (WantsBackgroundTable(settings)) {
+        StartTickOffThread(settings);
+        return;
+    }
+    ShowTick(makeTick_(run_, settings), settings);
+}
+
+void TForm1::SetTickMaker(TTickMaker make) {
+    makeTick_ = std::move(make);
+}
+
+bool TForm1::TickInFlight() const {
+    return tickInFlight_;
+}
+
+// A long trial takes seconds while its pool's cycle table is built. It is made
+// on copies of the run's totals and generator, which come back with it, so
+// the run's lines stay those of the same trials made in turn; meanwhile the
+// window goes on answering.
+void TForm1::StartTickOffThread(const TTrialSettings& settings) {
+    const auto make = [make = makeTick_, settings, totals = totals_, generator = generator_, language = run_.Language(),
+                       separator = run_.DecimalSeparator(), run = runNumber_]() mutable {
+        TMadeTick made;
+        made.Settings = settings;
+        made.Run = run;
+        try {
+            TRunLoop loop(totals, generator);
+            loop.SetLanguage(language);
+            loop.SetDecimalSeparator(separator);
+            made.Output = make(loop, settings);
+        } catch (const std::exception& error) {
+            made.Error = error.what();
+        }
+        made.Totals = totals;
+        made.Generator = generator;
+        return made;
+    };
+    tickInFlight_ = true;
+    tickWatcher_.setFuture(QtConcurrent::run(make));
+}
+
+void TForm1::TickMadeOffThread() {
+    const TMadeTick made = tickWatcher_.result();
+    tickInFlight_ = false;
+    if (made.Run != runNumber_) {
+        return; // a new run started meanwhile and reseeded the generator
+    }
+    if (!made.Error.empty()) {
+        throw std::runtime_error(made.Error);
+    }
+    totals_ = made.Totals;
+    generator_ = made.Generator;
+    ShowTick(made.Output, made.Settings);
+}
+
+// A trial stopped by the button while it was being made is still shown: it
+// is counted in the run.
+void TForm1::ShowTick(const std::optional<TTickOutput>& output, const TTrialSettings& settings) {
     if (!output) {
         // The trial count cannot go higher: the run ends as if stopped.
         StopRun();

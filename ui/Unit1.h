@@ -29,8 +29,12 @@
 #include "ui/run_timer.h"
 #include "ui/seconds_clock.h"
 
+#include <QFutureWatcher>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -78,6 +82,14 @@ public:
     TTrialSettings CurrentSettings() const override;
     bool Running() const override;
 
+    // Makes one tick's trial and texts through the run loop (a test slows it
+    // down). A long trial's runs off the window's thread, on copies of the
+    // run's state, and the ticks that fall due meanwhile are skipped.
+    using TTickMaker = std::function<std::optional<TTickOutput>(TRunLoop& loop, const TTrialSettings& settings)>;
+    void SetTickMaker(TTickMaker make);
+    // Whether a long trial is being made off the window's thread.
+    bool TickInFlight() const;
+
 public slots:
     void Button1Click();
     void Timer1Timer();
@@ -91,15 +103,37 @@ private:
     // Which of the button's three captions it shows.
     enum class TCaption { FirstStart, Stop, Start };
 
+    // A tick made off the window's thread: the run's state after it, and
+    // which run it belongs to.
+    struct TMadeTick {
+        std::optional<TTickOutput> Output;
+        TTrialSettings Settings{};
+        TRunTotals Totals;
+        TDrawGenerator Generator;
+        std::uint64_t Run = 0;
+        std::string Error;
+    };
+
     TNumberField* ReadAsNumber(QLineEdit& field, std::int32_t fallback);
+    void StartTickOffThread(const TTrialSettings& settings);
+    void TickMadeOffThread();
+    void ShowTick(const std::optional<TTickOutput>& output, const TTrialSettings& settings);
     void StopRun();
     void ReadDecimalSeparator();
     void RetranslateUi();
     void ShowCaption(TCaption caption);
     void PlaceSentence();
 
+    TRunTotals& totals_;
+    TDrawGenerator& generator_;
     TRunLoop run_;
     TSecondsClock clock_;
+    TTickMaker makeTick_;
+    QFutureWatcher<TMadeTick> tickWatcher_;
+    // Counts the runs started, so a trial of an older run is not shown in a newer one.
+    std::uint64_t runNumber_ = 0;
+    // From a long trial's hand-off until its result is taken back.
+    bool tickInFlight_ = false;
     TNumberField* totalNumber_;
     TNumberField* numsNumber_;
     TNumberField* countANumber_;
@@ -120,7 +154,8 @@ private:
     QSize widenedTo_;
 };
 
-// The program's one window, set by the program entry while it is open.
+// The window's global, as the form's shape has it. Nothing reads it, so
+// nothing sets it: the program's window is main's, the tests' their own.
 extern TForm1* Form1;
 
 } // namespace corvanel

@@ -225,7 +225,7 @@ void TConvergenceChart::RetranslateUi() {
     ratioAxis_->setTitleText(tr("当たりの割合"));
     band_->setName(tr("95%信頼区間"));
     ratio_->setName(tr("推定値"));
-    exactLine_->setName(tr("厳密値"));
+    exactLine_->setName(tr("厳密な確率"));
     idealLine_->setName(tr("理想値 (1/N)"));
     limitLine_->setName(tr("実行の極限"));
     changes_->setName(tr("設定の変更"));
@@ -257,6 +257,10 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
     }
     double low = 1, high = 0;
     for (const TConvergencePoint& point : points) {
+        // The trials' axis is logarithmic: a count under 1 has no place on it.
+        if (point.Trials < 1) {
+            continue;
+        }
         const auto x = static_cast<double>(point.Trials);
         ratio.append({x, point.Ratio});
         upper.append({x, point.High});
@@ -272,12 +276,14 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
 
     QList<QPointF> marks;
     for (const TSettingsChange& change : run.Changes()) {
-        marks.append({static_cast<double>(change.Trials), change.Ratio});
+        if (change.Trials >= 1) {
+            marks.append({static_cast<double>(change.Trials), change.Ratio});
+        }
     }
     Replace(*changes_, marks);
 
     // The axis runs between powers of ten, so its ends are round values too.
-    const double firstTrials = points.empty() ? 1.0 : static_cast<double>(points.front().Trials);
+    const double firstTrials = points.empty() ? 1.0 : std::max(1.0, static_cast<double>(points.front().Trials));
     const double first = std::pow(10.0, std::floor(std::log10(firstTrials)));
     const double last = points.empty() ? 10.0 : std::max(static_cast<double>(points.back().Trials), first * 10);
     const double right = std::pow(10.0, std::ceil(std::log10(last)));
@@ -331,7 +337,7 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
                            .arg(probability(now.Ratio), probability(now.Low), probability(now.High));
     }
     if (exact) {
-        description += tr("、厳密値 %1").arg(Text(ProbabilityText(exact->Probability, exact->Sureness, style_)));
+        description += tr("、厳密な確率 %1").arg(Text(ProbabilityText(exact->Probability, exact->Sureness, style_)));
     }
     if (limit_) {
         description += tr("、実行の極限 %1").arg(probability(*limit_));

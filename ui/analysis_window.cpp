@@ -6,12 +6,12 @@
 #include "stats/interval.h"
 #include "text/number_text.h"
 #include "ui/analysis_charts.h"
+#include "ui/analysis_export.h"
 #include "ui/figure_field.h"
 #include "ui/plan_chart.h"
 #include "ui/plan_view.h"
 #include "ui/window_placement.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
@@ -21,7 +21,6 @@
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -29,20 +28,19 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <QSvgGenerator>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -65,122 +63,11 @@ QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// Written to a file of its own next to `path` and renamed over it only once
-// whole (QSaveFile), so a full disk leaves no part of a file and the old one
-// as it was. Unbuffered, a piece at a time: buffered, Qt 6.4 commits a file
-// cut short by a full disk, and names no reason for a failed flush.
-bool WriteWhole(const QString& path, const QByteArray& content, QString* error) {
-    const auto fail = [error](const QString& why) {
-        if (error != nullptr) {
-            *error = why;
-        }
-        return false;
-    };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        return fail(file.errorString());
-    }
-    qint64 done = 0;
-    while (done < content.size()) {
-        const qint64 written = file.write(content.constData() + done, content.size() - done);
-        if (written <= 0) {
-            const QString why = file.errorString();
-            file.cancelWriting();
-            return fail(why);
-        }
-        done += written;
-    }
-    if (!file.commit()) {
-        return fail(file.errorString());
-    }
-    return true;
-}
-
-// The most a run of SVG text can take on its line: a full em a character.
-double SvgTextMostAdvance(const QString& attributes, const QString& escaped) {
-    static const QRegularExpression size(QStringLiteral("font-size=\"([0-9.]+)\""));
-    static const QRegularExpression entity(QStringLiteral("&[a-z]+;"));
-    const qsizetype characters = QString(escaped).replace(entity, QStringLiteral("_")).size();
-    return static_cast<double>(characters) * size.match(attributes).captured(1).toDouble() * 1.2 + 2;
-}
-
-// Qt writes a text as one <text> per run of a script ("厳密", "な", "確率"),
-// each at its own x: a reader with other fonts breaks the words apart or runs
-// them into one another. The runs of one text follow each other in one group,
-// in one style on one line, each within an em a character of the one before:
-// they go back into one element at the first one's place.
-QByteArray WithWholeWords(const QByteArray& svg) {
-    static const QRegularExpression run(
-        QStringLiteral("<text ([^>]*?)x=\"([-0-9.e]+)\" y=\"([-0-9.e]+)\"([^>]*)>([^<]*)</text>"));
-    const QString text = QString::fromUtf8(svg);
-    QString out;
-    out.reserve(text.size());
-    struct TRun {
-        qsizetype Start = 0, End = 0;
-        QString Before, After, Y, Content, X;
-        double LastX = 0;
-        double MostNextX = 0;
-    };
-    std::optional<TRun> open;
-    qsizetype copied = 0;
-    const auto close = [&] {
-        out += QStringView(text).mid(copied, open->Start - copied);
-        out += QStringLiteral("<text %1x=\"%2\" y=\"%3\"%4>%5</text>")
-                   .arg(open->Before, open->X, open->Y, open->After, open->Content);
-        copied = open->End;
-        open.reset();
-    };
-    QRegularExpressionMatchIterator matches = run.globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        const double x = match.captured(2).toDouble();
-        const double most = SvgTextMostAdvance(match.captured(1) + match.captured(4), match.captured(5));
-        if (open) {
-            const bool follows =
-                QStringView(text).mid(open->End, match.capturedStart() - open->End).trimmed().isEmpty() &&
-                match.captured(1) == open->Before && match.captured(4) == open->After && match.captured(3) == open->Y &&
-                x > open->LastX && x <= open->MostNextX;
-            if (follows) {
-                open->Content += match.captured(5);
-                open->End = match.capturedEnd();
-                open->LastX = x;
-                open->MostNextX = x + most;
-                continue;
-            }
-            close();
-        }
-        open = TRun{match.capturedStart(),
-                    match.capturedEnd(),
-                    match.captured(1),
-                    match.captured(4),
-                    match.captured(3),
-                    match.captured(5),
-                    match.captured(2),
-                    x,
-                    x + most};
-    }
-    if (open) {
-        close();
-    }
-    out += QStringView(text).mid(copied);
-    return out.toUtf8();
-}
-
-// Every font named in an SVG falls back to the reader's Japanese sans-serif faces.
-QByteArray WithFallbackFonts(QByteArray svg) {
-    static const QRegularExpression family(QStringLiteral("font-family=\"([^\"]*)\""));
-    QString text = QString::fromUtf8(svg);
-    text.replace(family, QStringLiteral("font-family=\"'\\1', 'IPAPGothic', 'Noto Sans CJK JP', "
-                                        "'Hiragino Sans', 'Yu Gothic', 'Meiryo', sans-serif\""));
-    return text.toUtf8();
-}
-
-std::optional<TExactFigures> ComputeOffThread(const TExactCalculator& calculate, TTrialSettings settings) {
-    try {
+// The exact figures take no stop token: a superseded one runs to its end.
+TLatestCalculation<TTrialSettings, TExactFigures>::TCalculate ExactJob(TExactCalculator calculate) {
+    return [calculate = std::move(calculate)](const TTrialSettings& settings, std::stop_token) {
         return calculate(settings);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    };
 }
 
 } // namespace
@@ -191,6 +78,10 @@ TAnalysisWindow::TAnalysisWindow(TRunSource& source)
                 [](const TLimitAsk& a, const TLimitAsk& b) { return a.Seed == b.Seed && a.Settings == b.Settings; },
                 [this](const TLimitAsk& ask, const std::optional<std::optional<TCycleLimit>>& limit) {
                     LimitDone(ask, limit);
+                }),
+      exactJob_(ExactJob(ComputeExactFigures), std::equal_to<TTrialSettings>(),
+                [this](const TTrialSettings& settings, const std::optional<TExactFigures>& result) {
+                    ExactDone(settings, result);
                 }) {
     setObjectName(QStringLiteral("AnalysisWindow"));
     setFont(source.font());
@@ -208,7 +99,6 @@ TAnalysisWindow::TAnalysisWindow(TRunSource& source)
     refreshTimer_->setSingleShot(true);
     connect(refreshTimer_, &QTimer::timeout, this, [this] { Refresh(false); });
     sinceRefresh_.start();
-    connect(&exactWatcher_, &QFutureWatcherBase::finished, this, &TAnalysisWindow::ExactDone);
 
     connect(&source, &TRunSource::RunStarted, this, &TAnalysisWindow::OnRunStarted);
     connect(&source, &TRunSource::RunStopped, this, &TAnalysisWindow::OnRunStopped);
@@ -283,7 +173,7 @@ void TAnalysisWindow::RetranslateUi() {
     }
     SetFigureCaption(*exactValue_, tr("厳密な確率"));
     SetFigureCaption(*idealValue_, tr("理想の確率 (1/N)"));
-    SetFigureCaption(*valueCounts_, tr("32768 値のうち各カード"));
+    SetFigureCaption(*valueCounts_, tr("%1 値のうち各カード").arg(Text(CountText(GeneratorValueCount, style_))));
     SetFigureCaption(*runLimit_, tr("実行の極限"));
     static_cast<TFigureField*>(runLimit_)->SetExplanation(
         tr("この実行の割合が近づく値。生成器は 2^31 個の状態を一巡するだけなので、"
@@ -296,6 +186,13 @@ void TAnalysisWindow::RetranslateUi() {
     save_->setAccessibleDescription(tr("グラフを PNG か SVG で、数値を CSV で保存"));
     tabs_->setTabText(0, tr("実行"));
     tabs_->setTabText(1, tr("計画"));
+    // Qt names the tab bar's scroll buttons once, in the language of that moment.
+    if (auto* left = tabs_->tabBar()->findChild<QToolButton*>(QStringLiteral("ScrollLeftButton"))) {
+        left->setAccessibleName(tr("タブを左へ"));
+    }
+    if (auto* right = tabs_->tabBar()->findChild<QToolButton*>(QStringLiteral("ScrollRightButton"))) {
+        right->setAccessibleName(tr("タブを右へ"));
+    }
     if (!exactError_.isEmpty()) {
         exactError_ = tr("計算できません");
     }
@@ -309,20 +206,20 @@ void TAnalysisWindow::RetranslateUi() {
 }
 
 // A calculation still running keeps only copies of its settings; its result is
-// dropped with the watcher.
+// dropped with the job.
 TAnalysisWindow::~TAnalysisWindow() = default;
 
 void TAnalysisWindow::SetCalculator(TExactCalculator calculate) {
-    calculate_ = std::move(calculate);
+    exactJob_.SetCalculate(ExactJob(std::move(calculate)));
 }
 
 // A calculation shows as busy once it has taken longer than a frame.
 bool TAnalysisWindow::ShowsBusy() const {
-    return computing_ && (!exact_ || !busyTimer_->isActive());
+    return exactJob_.Pending() && (!exact_ || !busyTimer_->isActive());
 }
 
 bool TAnalysisWindow::ExactPending() const {
-    return computing_.has_value();
+    return exactJob_.Pending();
 }
 
 void TAnalysisWindow::OnRunStarted(std::uint32_t seed) {
@@ -363,20 +260,21 @@ void TAnalysisWindow::OnSettingsEdited() {
 // One calculation at a time: an edit made meanwhile is picked up when it ends,
 // so a burst of edits costs at most one stale calculation.
 void TAnalysisWindow::RequestExact() {
-    if (computing_ || (exact_ && exact_->Settings == currentSettings_)) {
+    if (exact_ && exact_->Settings == currentSettings_) {
+        exactJob_.Drop();
         return;
     }
-    computing_ = currentSettings_;
-    exactWatcher_.setFuture(QtConcurrent::run(ComputeOffThread, calculate_, currentSettings_));
+    const std::optional<TTrialSettings> wanted = exactJob_.Wanted();
+    if (wanted && *wanted == currentSettings_) {
+        return;
+    }
+    exactJob_.Ask(currentSettings_);
     busyTimer_->start();
 }
 
-void TAnalysisWindow::ExactDone() {
-    const std::optional<TExactFigures> result = exactWatcher_.result();
-    const TTrialSettings settings = *computing_;
-    computing_.reset();
+void TAnalysisWindow::ExactDone(const TTrialSettings& settings, const std::optional<TExactFigures>& result) {
     if (settings != currentSettings_) {
-        RequestExact(); // superseded by a newer edit
+        RequestExact(); // superseded by an edit made while hidden
         return;
     }
     busyTimer_->stop();
@@ -529,15 +427,18 @@ void TAnalysisWindow::ShowExact() {
                               ? Text(ProbabilityText(*exact_->Ideal, exact_->IdealSureness, style_))
                               : tr("なし (総数が0以下)"));
     const TCardValueCounts& counts = exact_->ValueCounts;
-    SetText(*valueCounts_, tr("A %1/32768、B %2/32768、C %3/32768")
+    // Every count grouped alike, the generator's value count too, written once.
+    const QString values = Text(CountText(GeneratorValueCount, style_));
+    SetText(*valueCounts_, tr("A %1、B %2、C %3 (%4 のうち)")
                                .arg(Text(CountText(counts.A, style_)), Text(CountText(counts.B, style_)),
-                                    Text(CountText(counts.C, style_))));
+                                    Text(CountText(counts.C, style_)), values));
 }
 
 QString TAnalysisWindow::SettingsText(const TTrialSettings& settings) const {
     return tr("総数 %1 枚、%2 回引いて A %3 枚、B %4 枚、C %5 枚以上")
-        .arg(Text(IntText(settings.PoolSize)), Text(IntText(settings.DrawsPerTrial)),
-             Text(IntText(settings.NeedA)), Text(IntText(settings.NeedB)), Text(IntText(settings.NeedC)));
+        .arg(Text(CountText(settings.PoolSize, style_)), Text(CountText(settings.DrawsPerTrial, style_)),
+             Text(CountText(settings.NeedA, style_)), Text(CountText(settings.NeedB, style_)),
+             Text(CountText(settings.NeedC, style_)));
 }
 
 void TAnalysisWindow::ShowRun() {
@@ -576,16 +477,16 @@ void TAnalysisWindow::ShowRun() {
         switch (deviation.Kind) {
         case TDeviation::TKind::Measured:
             return fromLimit ? tr("標準誤差の %1 倍 (実行の極限から)").arg(Text(FixedText(deviation.Errors, 2, style_, true)))
-                             : tr("標準誤差の %1 倍 (厳密値から)").arg(Text(FixedText(deviation.Errors, 2, style_, true)));
+                             : tr("標準誤差の %1 倍 (厳密な確率から)").arg(Text(FixedText(deviation.Errors, 2, style_, true)));
         case TDeviation::TKind::Beyond:
             return deviation.Side < 0
                        ? tr("標準誤差の %1 倍より低い").arg(Text(FixedText(-MaxMeasuredErrors, 0, style_)))
                        : tr("標準誤差の %1 倍より高い").arg(Text(FixedText(MaxMeasuredErrors, 0, style_, true)));
         case TDeviation::TKind::Unresolved:
             return fromLimit ? tr("測れません (実行の極限が 0 か 1 に近すぎます)")
-                             : tr("測れません (厳密値が 0 か 1 に近すぎます)");
+                             : tr("測れません (厳密な確率が 0 か 1 に近すぎます)");
         case TDeviation::TKind::Impossible:
-            return fromLimit ? tr("実行の極限では起こらない結果") : tr("厳密値では起こらない結果");
+            return fromLimit ? tr("実行の極限では起こらない結果") : tr("厳密な確率では起こらない結果");
         }
         return QString();
     };
@@ -600,7 +501,7 @@ void TAnalysisWindow::ShowRun() {
         SetText(*standardErrors_,
                 deviationText(*DeviationFromExact(run_.Ratio(), counted, exact_->Probability, exact_->Sureness), false));
     } else if (!run_.Empty()) {
-        SetText(*standardErrors_, computing_ ? tr("計算中…") : Nothing);
+        SetText(*standardErrors_, exactJob_.Pending() ? tr("計算中…") : Nothing);
     }
     const bool fixed = !run_.MixedSettings() && ran.has_value();
     // Where a run with fixed settings starts repeating itself; 0 for a mixed run.
@@ -617,18 +518,18 @@ void TAnalysisWindow::ShowRun() {
                                             : tr("達しています (%1 回以上)").arg(count(needed)));
         }
     } else {
-        SetText(*trialsNeeded_, computing_ ? tr("計算中…") : Nothing);
+        SetText(*trialsNeeded_, exactJob_.Pending() ? tr("計算中…") : Nothing);
     }
 
     if (run_.MixedSettings()) {
         note += tr("途中で設定が変わり、この実行には異なる設定の試行が混ざっています"
                    " (変更 %1 回、最後は %2 回目の試行から。グラフの▲)。"
-                   "厳密値は今の設定のものです。")
+                   "厳密な確率は今の設定のものです。")
                     .arg(count(run_.ChangeCount()), count(run_.Changes().back().Trials));
         note += tr("設定の混ざった実行には実行の極限がありません。");
     }
     if (otherSettings) {
-        note += tr("この実行は今の欄と違う設定 (%1) で行われました。厳密値は今の欄の設定 (%2) のものです。")
+        note += tr("この実行は今の欄と違う設定 (%1) で行われました。厳密な確率は今の欄の設定 (%2) のものです。")
                     .arg(SettingsText(*ran), SettingsText(currentSettings_));
     }
     if (distinct > 0 && run_.Trials() > distinct) {
@@ -639,9 +540,9 @@ void TAnalysisWindow::ShowRun() {
     if (limit && exactShown && exact_->Settings == *ran) {
         const double apart = std::abs(limit->Ratio() - exact_->Probability);
         if (apart > (interval.High - interval.Low) / 2) {
-            note += tr("実行の極限は厳密値と %1 離れていて、この実行の区間で見分けられる差を超えています。"
+            note += tr("実行の極限は厳密な確率と %1 離れていて、この実行の区間で見分けられる差を超えています。"
                        "生成器の状態が 2^31 個で一巡するため、この実行の試行は独立ではなく、"
-                       "割合は厳密値ではなく実行の極限に近づきます。")
+                       "割合は厳密な確率ではなく実行の極限に近づきます。")
                         .arg(Text(ProbabilityText(apart, style_)));
         }
     }
@@ -832,21 +733,9 @@ QByteArray TAnalysisWindow::PngOfCharts() {
     MatchChartSizes();
     const QString caption = CaptionText();
     const int captionHeight = CaptionHeight(caption);
-    const qreal ratio = devicePixelRatioF();
     const QSize size(charts_->width(), captionHeight + 2 * charts_->height());
-    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) {
-        return {};
-    }
-    image.setDevicePixelRatio(ratio);
-    {
-        QPainter painter(&image);
-        PaintCharts(painter, captionHeight, caption);
-    }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    return image.save(&buffer, "PNG") ? bytes : QByteArray();
+    return PngOf(size, devicePixelRatioF(),
+                 [&](QPainter& painter) { PaintCharts(painter, captionHeight, caption); });
 }
 
 QByteArray TAnalysisWindow::SvgOfCharts() {
@@ -854,26 +743,8 @@ QByteArray TAnalysisWindow::SvgOfCharts() {
     const QString caption = CaptionText();
     const int captionHeight = CaptionHeight(caption);
     const QSize size(charts_->width(), captionHeight + 2 * charts_->height());
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
-    generator.setSize(size);
-    generator.setViewBox(QRect(QPoint(), size));
-    // The widgets' own resolution: font sizes are written from it.
-    generator.setResolution(logicalDpiX());
-    generator.setTitle(windowTitle());
-    generator.setDescription(caption);
-    QPainter painter;
-    if (!painter.begin(&generator)) {
-        return {};
-    }
-    PaintCharts(painter, captionHeight, caption);
-    if (!painter.end()) {
-        return {};
-    }
-    return WithFallbackFonts(WithWholeWords(bytes));
+    return SvgOf(size, logicalDpiX(), windowTitle(), caption,
+                 [&](QPainter& painter) { PaintCharts(painter, captionHeight, caption); });
 }
 
 bool TAnalysisWindow::SaveTo(const QString& path, QString* error) {

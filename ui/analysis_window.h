@@ -28,7 +28,6 @@
 
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QFutureWatcher>
 #include <QPointer>
 #include <QWidget>
 
@@ -41,7 +40,6 @@ class QLabel;
 class QPainter;
 class QTabWidget;
 class QLineEdit;
-class QPainter;
 class QPushButton;
 class QTimer;
 
@@ -128,7 +126,7 @@ private:
     QByteArray SvgOfCharts();
     bool ShowsBusy() const;
     void RequestExact();
-    void ExactDone();
+    void ExactDone(const TTrialSettings& settings, const std::optional<TExactFigures>& result);
     void ScheduleRefresh();
     void Refresh(bool withCharts);
     void ShowExact();
@@ -157,9 +155,6 @@ private:
     QString exactError_;
     bool running_ = false;
 
-    QFutureWatcher<std::optional<TExactFigures>> exactWatcher_;
-    std::optional<TTrialSettings> computing_;
-    TExactCalculator calculate_ = ComputeExactFigures;
     QTimer* busyTimer_;
     QTimer* refreshTimer_;
     QElapsedTimer sinceRefresh_;
@@ -186,6 +181,7 @@ private:
     std::optional<TCycleLimit> limit_;
     std::optional<TLimitAsk> limitFor_;
     TLatestCalculation<TLimitAsk, std::optional<TCycleLimit>> limitJob_;
+    TLatestCalculation<TTrialSettings, TExactFigures> exactJob_;
     QPushButton* save_ = nullptr;
 };
 

@@ -8,15 +8,65 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace corvanel {
 
 namespace {
 
-void Print(std::FILE* stream, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fflush(stream);
+// A usage error's status, as corvanel-cli's.
+constexpr int UsageStatus = 2;
+
+// Whether all of `text` was written.
+bool Print(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    const bool written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream) ==
+                         static_cast<std::size_t>(bytes.size());
+    return std::fflush(stream) == 0 && written;
+}
+
+// Standard output's text, or status 1 and why not on standard error.
+int PrintOut(const QString& text) {
+    if (Print(stdout, text)) {
+        return 0;
+    }
+    const int error = errno;
+    Print(stderr, QStringLiteral("%1: cannot write to standard output: %2\n")
+                      .arg(QCoreApplication::applicationName(), QString::fromLocal8Bit(std::strerror(error))));
+    return 1;
+}
+
+bool IsControl(char32_t point) {
+    return point < 0x20 || (point >= 0x7F && point <= 0x9F) || point == 0x061C || point == 0x200E ||
+           point == 0x200F || (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
+}
+
+// A message with arguments in it, as a terminal may show it: control
+// characters and the marks that reorder text as \xNN (\n, \r and \t by
+// name), a backslash doubled, so no escape sequence reaches the terminal.
+// The form of corvanel-cli's messages; it moves to text/ with corvanel-cli's.
+QString EscapedText(const QString& text) {
+    QString escaped;
+    for (const char32_t point : text.toUcs4()) {
+        if (point == U'\\') {
+            escaped += QStringLiteral("\\\\");
+        } else if (point == U'\n') {
+            escaped += QStringLiteral("\\n");
+        } else if (point == U'\r') {
+            escaped += QStringLiteral("\\r");
+        } else if (point == U'\t') {
+            escaped += QStringLiteral("\\t");
+        } else if (IsControl(point)) {
+            for (const char byte : QString::fromUcs4(&point, 1).toUtf8()) {
+                escaped += QStringLiteral("\\x%1").arg(static_cast<unsigned char>(byte), 2, 16, QLatin1Char('0'));
+            }
+        } else {
+            escaped += QString::fromUcs4(&point, 1);
+        }
+    }
+    return escaped;
 }
 
 void DescribeOptions(QCommandLineParser& parser) {
@@ -78,13 +128,11 @@ std::optional<int> HandleCommandLineBeforeWindow(int argc, char** argv) {
     // Unknown options may be Qt's own; they are judged once Qt has taken them.
     (void)parser.parse(arguments);
     if (parser.isSet(QStringLiteral("version"))) {
-        Print(stdout, QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
-                                                     QCoreApplication::applicationVersion()));
-        return 0;
+        return PrintOut(QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                                      QCoreApplication::applicationVersion()));
     }
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
-        Print(stdout, parser.helpText());
-        return 0;
+        return PrintOut(parser.helpText());
     }
 
     const QString reason = NoDisplayReason(qEnvironmentVariable("DISPLAY"),
@@ -111,8 +159,9 @@ std::optional<int> RejectLeftoverArguments(const QStringList& arguments) {
     if (error.isEmpty()) {
         return std::nullopt;
     }
-    Print(stderr, QStringLiteral("%1: %2 See --help.\n").arg(QCoreApplication::applicationName(), error));
-    return 1;
+    Print(stderr,
+          QStringLiteral("%1: %2 See --help.\n").arg(QCoreApplication::applicationName(), EscapedText(error)));
+    return UsageStatus;
 }
 
 std::optional<TLanguage> AskedLanguage(const QStringList& arguments) {

@@ -74,6 +74,25 @@ qsizetype LongestLine(QStringView text) {
     return longest;
 }
 
+// `text` with a line break after every `most` characters of a line.
+QString BrokenIntoLines(QStringView text, qsizetype most) {
+    QString broken;
+    broken.reserve(text.size() + text.size() / most + 1);
+    qsizetype column = 0;
+    for (const QChar character : text) {
+        if (character == QLatin1Char('\n')) {
+            column = 0;
+        } else if (column == most) {
+            broken += QLatin1Char('\n');
+            column = 1;
+        } else {
+            ++column;
+        }
+        broken += character;
+    }
+    return broken;
+}
+
 } // namespace
 
 TLogEdit::TLogEdit(QWidget* parent) : QPlainTextEdit(parent) {
@@ -82,16 +101,28 @@ TLogEdit::TLogEdit(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void TLogEdit::insertFromMimeData(const QMimeData* source) {
+    if (source == nullptr || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    const QString text = source->text();
+    const bool overlong = LongestLine(text) > LongLogLine;
     // Before the text goes in: it is laid out as it is inserted. The new text
     // joins the lines around the caret, so their lengths count too.
-    if (source != nullptr && source->hasText() && wordWrapMode() == WordWrap) {
+    if (wordWrapMode() == WordWrap) {
         const QTextCursor caret = textCursor();
         const qsizetype around = caret.block().length() + caret.document()->findBlock(caret.anchor()).length();
-        if (LongestLine(source->text()) + around > LongLogLine) {
+        if (std::min(LongestLine(text), LongLogLine) + around > LongLogLine) {
             setWordWrapMode(QTextOption::WrapAnywhere);
         }
     }
-    QPlainTextEdit::insertFromMimeData(source);
+    if (!overlong) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QMimeData broken;
+    broken.setText(BrokenIntoLines(text, LongLogLine));
+    QPlainTextEdit::insertFromMimeData(&broken);
 }
 
 // Once the last long line is gone, words wrap whole again.

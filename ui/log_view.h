@@ -9,11 +9,13 @@ class QMimeData;
 
 namespace corvanel {
 
-// The log's text control: Qt's plain text edit, except that while it holds a
-// line longer than LongLogLine it wraps lines anywhere, not at word
-// boundaries. Qt's word wrap of a line with no break in it takes time that
-// grows with the square of its length: minutes, with no tick, for a pasted
-// megabyte of digits, where wrapping anywhere takes about a second.
+// The log's text control: Qt's plain text edit, except that a pasted line
+// longer than LongLogLine goes in as lines of at most LongLogLine characters,
+// and while it holds a line longer than that it wraps lines anywhere, not at
+// word boundaries. Qt lays out a whole line whenever any of it is in view, and
+// its word wrap of a line with no break in it takes time that grows with the
+// square of its length: a pasted megabyte on one line held the window for
+// seconds and slowed every tick while in view.
 class TLogEdit : public QPlainTextEdit {
     Q_OBJECT
 

@@ -47,12 +47,9 @@ int main(int argc, char* argv[]) {
     corvanel::TDrawGenerator generator;
     try {
         corvanel::TForm1 form(totals, generator, corvanel::SystemSeconds);
-        corvanel::Form1 = &form;
         form.show();
         QApplication::exec();
-        corvanel::Form1 = nullptr;
     } catch (const std::exception& error) {
-        corvanel::Form1 = nullptr;
         corvanel::TApplication::ShowException(error);
     }
     // Closing the window ends the program, whatever state the run was in.

@@ -25,6 +25,16 @@ void TRunTimer::SetEnabled(bool enabled) {
     Restart();
 }
 
+void TRunTimer::Pause() {
+    Release();
+}
+
+void TRunTimer::Resume() {
+    if (timerId_ == 0) {
+        Restart();
+    }
+}
+
 void TRunTimer::SetInterval(std::chrono::milliseconds interval) {
     if (interval == interval_) {
         return;

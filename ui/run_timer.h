@@ -32,6 +32,12 @@ public:
     // Enabling may throw TTimerUnavailable, with Enabled() already true.
     void SetEnabled(bool enabled);
 
+    // No ticks until Resume, Enabled() unchanged: while a tick's error is
+    // shown, a tick that keeps failing would open box over box. Resuming may
+    // throw TTimerUnavailable.
+    void Pause();
+    void Resume();
+
     std::chrono::milliseconds Interval() const { return interval_; }
     void SetInterval(std::chrono::milliseconds interval);
 

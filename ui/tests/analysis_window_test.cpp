@@ -57,15 +57,24 @@ QString Text(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// A run's limit as a stub gives it, at once: half the run's distinct trials
+// hit. The real one sweeps the generator's cycle on every core for seconds;
+// the tests that need its value ask for it (RunLimitOfAFixedSeedRun).
+std::optional<TCycleLimit> StubLimit(const TTrialSettings& settings, std::uint32_t, std::stop_token) {
+    const std::int64_t trials = DistinctTrials(settings.DrawsPerTrial);
+    return TCycleLimit{trials / 2, trials};
+}
+
 // The analysis window of a fixture's form, opened with Ctrl+I, with the exact
-// figures for the current fields on screen.
+// figures for the current fields on screen and the run's limit from StubLimit.
 TAnalysisWindow& OpenAnalysis(TFormFixture& fixture) {
     TForm1& form = fixture.Form;
+    auto* window = form.findChild<TAnalysisWindow*>();
+    Q_ASSERT(window != nullptr);
+    window->SetLimitCalculator(StubLimit);
     form.show();
     QApplication::setActiveWindow(&form);
     QTest::keyClick(&form, Qt::Key_I, Qt::ControlModifier);
-    auto* window = form.findChild<TAnalysisWindow*>();
-    Q_ASSERT(window != nullptr);
     return *window;
 }
 
@@ -313,6 +322,7 @@ private slots:
     void StoppedThenEditedSaysSo();
     void FiguresKeepTheirBeginning();
     void ChartsTickOnRoundValues();
+    void NothingUnderOneOnTheLogAxis();
     void CountsChartTellsTheCardsApart();
 };
 
@@ -356,7 +366,7 @@ void TAnalysisWindowTest::FiguresOfAFixedSeedRun() {
 
     QCOMPARE(Figure(window, "ExactValue"), QStringLiteral("0.516528"));
     QCOMPARE(Figure(window, "IdealValue"), Text(ProbabilityText(*IdealHitProbability(InitialSettings))));
-    QCOMPARE(Figure(window, "ValueCounts"), QStringLiteral("A 331/32768、B 331/32768、C 331/32768"));
+    QCOMPARE(Figure(window, "ValueCounts"), QStringLiteral("A 331、B 331、C 331 (32768 のうち)"));
 
     const TExpectedCounts expected = ExpectedCounts(fixture.Seconds, InitialSettings, 300);
     const double ratio = expected.Hits / 300.0;
@@ -396,7 +406,7 @@ void TAnalysisWindowTest::FiguresOfAFixedSeedRun() {
              QStringLiteral("厳密な確率"));
     const QString description =
         window.findChild<QChartView*>(QStringLiteral("ConvergenceChart"))->accessibleDescription();
-    QVERIFY2(description.contains(QStringLiteral("厳密値 0.516528")), qPrintable(description));
+    QVERIFY2(description.contains(QStringLiteral("厳密な確率 0.516528")), qPrintable(description));
     // A percent sign read once, as it is written.
     QVERIFY2(description.contains(QStringLiteral("、95%信頼区間 ")), qPrintable(description));
     QVERIFY(!description.contains(QStringLiteral("%%")));
@@ -718,6 +728,8 @@ void TAnalysisWindowTest::FiguresFollowTheWindowsLocale() {
     QVERIFY(fixture.Summary().contains(QStringLiteral("割合=0,")));
     const TNumberStyle comma{",", "."};
     QCOMPARE(Figure(window, "ExactValue"), QStringLiteral("0,516528"));
+    // Every count grouped alike: no "32768" beside grouped counts.
+    QCOMPARE(Figure(window, "ValueCounts"), QStringLiteral("A 331、B 331、C 331 (32.768 のうち)"));
     const TExpectedCounts expected = ExpectedCounts(fixture.Seconds, InitialSettings, 300);
     QCOMPARE(Figure(window, "Estimate"),
              QStringLiteral("%1 (%2/300)").arg(Text(ProbabilityText(expected.Hits / 300.0, comma))).arg(expected.Hits));
@@ -728,7 +740,7 @@ void TAnalysisWindowTest::FiguresFollowTheWindowsLocale() {
     QVERIFY2(Figure(window, "TrialsNeeded").contains(Text(CountText(needed, comma))),
              qPrintable(Figure(window, "TrialsNeeded")));
     QVERIFY(window.findChild<QChartView*>(QStringLiteral("ConvergenceChart"))
-                ->accessibleDescription().contains(QStringLiteral("厳密値 0,516528")));
+                ->accessibleDescription().contains(QStringLiteral("厳密な確率 0,516528")));
 
     QTemporaryDir dir;
     const QList<QStringList> rows = CsvRows(Saved(window, dir.filePath(QStringLiteral("run.csv"))));
@@ -812,6 +824,27 @@ void TAnalysisWindowTest::FiguresKeepTheirBeginning() {
     fixture.Ticks(3);
     window.RefreshNow();
     QCOMPARE(needed->cursorPosition(), 0);
+}
+
+// Counts of 0 (a change of settings before the first trial, hand-set totals)
+// have no place on the trials' logarithmic axis: they are left off, and Qt
+// has nothing to warn about.
+void TAnalysisWindowTest::NothingUnderOneOnTheLogAxis() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("[Ll]ogarithm")));
+    TRunFigures run;
+    run.Start(1u);
+    run.Record({0, 0}, {}, InitialSettings);
+    run.Record({0, 0}, {}, TTrialSettings{97, 250, 2, 2, 0});
+    run.Record({1, 1}, {}, TTrialSettings{97, 250, 2, 2, 0});
+    TConvergenceChart chart;
+    chart.resize(400, 300);
+    chart.show();
+    chart.Show(run, std::nullopt);
+    QCoreApplication::processEvents();
+    QVERIFY(chart.TrialsAxis()->min() >= 1);
+    for (const QPointF& point : chart.RatioSeries()->points()) {
+        QVERIFY(point.x() >= 1);
+    }
 }
 
 // The ratio axis ticks on multiples of 1, 2 or 5 times a power of ten with

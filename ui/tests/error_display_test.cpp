@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QPushButton>
 
+#include <optional>
 #include <stdexcept>
 
 namespace corvanel::testing {
@@ -51,6 +52,7 @@ private slots:
     void EscapedExceptionIsShownAndTheLoopGoesOn();
     void TimerThatCannotStart();
     void TimerKeepsItsOwnEnabledFlag();
+    void FailingTicksShowOneBoxAtATime();
 };
 
 void TErrorDisplayTest::EscapedExceptionIsShownAndTheLoopGoesOn() {
@@ -125,6 +127,39 @@ void TErrorDisplayTest::TimerKeepsItsOwnEnabledFlag() {
     // A new interval on a disabled timer asks for none either.
     timer.SetInterval(std::chrono::milliseconds(20));
     QCOMPARE(starts, 1);
+}
+
+// A tick that keeps failing: while its box is open no tick falls due, so no
+// box opens over it; once closed, the run goes on.
+void TErrorDisplayTest::FailingTicksShowOneBoxAtATime() {
+    TFormFixture fixture;
+    TForm1& form = fixture.Form;
+    form.show();
+    const auto fail = [](TRunLoop&, const TTrialSettings&) -> std::optional<TTickOutput> {
+        throw std::runtime_error("計算できません");
+    };
+    form.SetTickMaker(fail);
+    qsizetype mostBoxes = 0;
+    // Well after the first box opened, with ticks due every 10 ms: count the
+    // boxes up, let the ticks succeed and close them all.
+    QTimer::singleShot(300, &form, [&] {
+        QList<QMessageBox*> boxes;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box != nullptr && box->isVisible()) {
+                boxes.append(box);
+            }
+        }
+        mostBoxes = boxes.size();
+        form.SetTickMaker([](TRunLoop& loop, const TTrialSettings& settings) { return loop.Tick(settings); });
+        for (QMessageBox* box : boxes) {
+            box->done(QMessageBox::Ok);
+        }
+    });
+    fixture.Press();
+    QTRY_VERIFY_WITH_TIMEOUT(!fixture.LogLines().isEmpty(), 5000);
+    QCOMPARE(mostBoxes, 1);
+    QVERIFY(form.Timer1->Enabled());
+    fixture.Press();
 }
 
 } // namespace corvanel::testing

@@ -20,6 +20,7 @@
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <memory>
 
@@ -153,7 +154,9 @@ QStringList JapaneseLeft(QWidget& window) {
             continue; // a window of its own, looked at by itself
         }
         for (const QString& text : TextsOf(*widget)) {
-            if (text.contains(JapaneseText) && text != QStringLiteral("日本語")) {
+            // The language menu names each language in its own words.
+            const bool bilingual = text == QStringLiteral("日本語") || text == QStringLiteral("表示言語 / Language");
+            if (text.contains(JapaneseText) && !bilingual) {
                 found.append(QStringLiteral("%1: %2").arg(widget->objectName(), text));
             }
         }
@@ -252,7 +255,7 @@ void TLanguageTest::LangOption() {
     QCOMPARE(AskedLanguage(arguments({"--lang=ja"})), TLanguage::Japanese);
     QCOMPARE(AskedLanguage(arguments({"--lang", "en", "--lang", "ja"})), TLanguage::Japanese);
     QCOMPARE(RejectLeftoverArguments(arguments({"--lang", "en"})), std::nullopt);
-    QCOMPARE(RejectLeftoverArguments(arguments({"--lang", "fr"})), 1);
+    QCOMPARE(RejectLeftoverArguments(arguments({"--lang", "fr"})), 2);
 }
 
 void TLanguageTest::MainWindowInEnglish() {
@@ -329,6 +332,13 @@ void TLanguageTest::BackToJapaneseRestoresEverything() {
     Switch(TLanguage::English);
     QVERIFY(Snapshot(form) != japanese);
     QVERIFY(Snapshot(analysis) != japaneseAnalysis);
+    // Qt's own scroll buttons too, which Qt names once, in Japanese here.
+    for (const QString& name : {QStringLiteral("ScrollLeftButton"), QStringLiteral("ScrollRightButton")}) {
+        const auto* button = analysis.findChild<QToolButton*>(name);
+        QVERIFY(button != nullptr);
+        QVERIFY2(!button->accessibleName().isEmpty() && !button->accessibleName().contains(JapaneseText),
+                 qPrintable(button->accessibleName()));
+    }
     Switch(TLanguage::Japanese);
     QCOMPARE(Snapshot(form), japanese);
     QCOMPARE(Snapshot(analysis), japaneseAnalysis);
@@ -353,7 +363,7 @@ void TLanguageTest::MenuChoiceAppliesAtOnceAndIsStored() {
         }
     }
     QVERIFY(entry != nullptr && entry->menu() != nullptr);
-    QCOMPARE(entry->text(), QStringLiteral("表示言語"));
+    QCOMPARE(entry->text(), QStringLiteral("表示言語 / Language"));
     auto* english = entry->menu()->findChild<QAction*>(QStringLiteral("LanguageEnglish"));
     auto* japanese = entry->menu()->findChild<QAction*>(QStringLiteral("LanguageJapanese"));
     QVERIFY(english != nullptr && japanese != nullptr);
@@ -363,7 +373,7 @@ void TLanguageTest::MenuChoiceAppliesAtOnceAndIsStored() {
     QCoreApplication::sendPostedEvents();
     QCOMPARE(CurrentLanguage(), TLanguage::English);
     QCOMPARE(StoredLanguage(), TLanguage::English);
-    QCOMPARE(entry->text(), QStringLiteral("Language"));
+    QCOMPARE(entry->text(), QStringLiteral("表示言語 / Language"));
     QCOMPARE(form.Label5->text(), QStringLiteral("C?"));
     QVERIFY(english->isChecked() && !japanese->isChecked());
 

@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextOption>
 
+#include <algorithm>
 #include <vector>
 
 Q_DECLARE_METATYPE(std::vector<QKeySequence::StandardKey>)
@@ -176,9 +177,10 @@ void TLogViewTest::CapacityDropsTheOldestLines() {
     QCOMPARE(log.toPlainText(), QStringLiteral("4\n5\n6\n"));
 }
 
-// A megabyte without a line break, pasted during a run: it stays one line of
-// the log and the run goes on below it. Word wrap would lay such a line out
-// for minutes; while it is there, lines wrap anywhere.
+// A megabyte without a line break, pasted during a run: it goes in whole, as
+// lines of at most LongLogLine characters, and the run goes on below it. One
+// such line is laid out whole whenever any of it shows, for seconds; while
+// long lines are there, lines wrap anywhere.
 void TLogViewTest::MegabyteLinePastedDuringARun() {
     TFormFixture fixture;
     TForm1& form = fixture.Form;
@@ -191,7 +193,12 @@ void TLogViewTest::MegabyteLinePastedDuringARun() {
     QCOMPARE(memo.wordWrapMode(), QTextOption::WrapAnywhere);
     fixture.Ticks(2);
     const QStringList expected = ExpectedRun(fixture.Seconds, {{4, InitialSettings}}).Lines;
-    QVERIFY(fixture.LogLines() == (QStringList{expected[0], expected[1], pasted, expected[2], expected[3]}));
+    const QStringList lines = fixture.LogLines();
+    QCOMPARE(lines.size(), 4 + (pasted.size() + LongLogLine - 1) / LongLogLine);
+    QVERIFY(lines.mid(2, lines.size() - 4).join(QString()) == pasted);
+    QVERIFY(std::all_of(lines.cbegin(), lines.cend(), [](const QString& line) { return line.size() <= LongLogLine; }));
+    QVERIFY((QStringList{lines[0], lines[1], lines[lines.size() - 2], lines.back()}) ==
+            (QStringList{expected[0], expected[1], expected[2], expected[3]}));
 
     // Gone again, words wrap whole.
     QTest::keySequence(&memo, QKeySequence::SelectAll);

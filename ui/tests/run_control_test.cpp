@@ -2,10 +2,16 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "ui/tests/form_fixture.h"
 
+#include "run/cycle_table_policy.h"
+
+#include <QAtomicInt>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTimerEvent>
+
+#include <memory>
 
 namespace corvanel::testing {
 
@@ -46,6 +52,7 @@ private slots:
     void ZeroThresholdsGiveOnlyHits();
     void TimerTicksDriveTrials();
     void SummaryUsesTheLocaleSeparator();
+    void LongTrialLeavesTheWindowAnswering();
 };
 
 void TRunControlTest::init() {
@@ -240,6 +247,51 @@ void TRunControlTest::SummaryUsesTheLocaleSeparator() {
     fixture.Form.setLocale(QLocale::c());
     fixture.Ticks(1);
     QCOMPARE(fixture.Summary(), ExpectedRun(fixture.Seconds, {{11, settings}}).Summary);
+}
+
+// A long trial (seconds while its pool's table is built) is made off the
+// window's thread: meanwhile the window handles its events and the ticks that
+// fall due are skipped, and the lines are those of the same trials made in turn.
+void TRunControlTest::LongTrialLeavesTheWindowAnswering() {
+    TFormFixture fixture;
+    TForm1& form = fixture.Form;
+    const TTrialSettings settings{99, BackgroundTableDraws, 1, 1, 0};
+    SetFields(form, {"99", QString::number(BackgroundTableDraws), "1", "1", "0"});
+    // Each trial held until the test lets it go; made on the window's thread,
+    // it would hold the window too, and go on only when the wait runs out.
+    // Shared with the worker, so a test that fails early leaves it nothing dangling.
+    struct TGate {
+        QSemaphore Permits;
+        QAtomicInt Made = 0;
+    };
+    const auto gate = std::make_shared<TGate>();
+    form.SetTickMaker([gate](TRunLoop& loop, const TTrialSettings& trial) {
+        (void)gate->Permits.tryAcquire(1, 20000);
+        gate->Made.fetchAndAddOrdered(1);
+        return loop.Tick(trial);
+    });
+    fixture.Press();
+    QTRY_VERIFY(form.TickInFlight());
+    bool handled = false;
+    QTimer::singleShot(0, &form, [&handled] { handled = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(handled, 1000);
+    QTest::qWait(50);
+    QCOMPARE(gate->Made.loadAcquire(), 0);
+    QVERIFY(fixture.LogLines().isEmpty());
+
+    gate->Permits.release(3);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture.LogLines().size() >= 3, 30000);
+    // Stopped with a trial on its way: it is counted, so it is shown.
+    fixture.Press();
+    gate->Permits.release(100);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.TickInFlight(), 30000);
+    const int trials = static_cast<int>(fixture.LogLines().size());
+    QCOMPARE(trials, gate->Made.loadAcquire());
+    const TExpectedRun expected = ExpectedRun(fixture.Seconds, {{trials, settings}});
+    QCOMPARE(fixture.LogLines(), expected.Lines);
+    QCOMPARE(fixture.Summary(), expected.Summary);
+    QCOMPARE(fixture.Generator.State(), expected.GeneratorState);
+    QCOMPARE(fixture.Totals.TrialCount, trials);
 }
 
 } // namespace corvanel::testing

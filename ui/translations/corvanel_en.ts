@@ -27,16 +27,12 @@
         <translation>Ideal probability (1/N)</translation>
     </message>
     <message>
-        <source>32768 値のうち各カード</source>
-        <translation>Generator values per card</translation>
-    </message>
-    <message>
         <source>推定値</source>
         <translation>Estimate</translation>
     </message>
     <message>
         <source>95%信頼区間</source>
-        <translation>95% confidence interval</translation>
+        <translation>95% interval</translation>
     </message>
     <message>
         <source>±0.001 までの試行</source>
@@ -61,10 +57,6 @@
     <message>
         <source>なし (総数が0以下)</source>
         <translation>None (a pool of 0 or less)</translation>
-    </message>
-    <message>
-        <source>A %1/32768、B %2/32768、C %3/32768</source>
-        <translation>A %1/32768, B %2/32768, C %3/32768</translation>
     </message>
     <message>
         <source>総数 %1 枚、%2 回引いて A %3 枚、B %4 枚、C %5 枚以上</source>
@@ -103,12 +95,12 @@
         <translation>above %1 standard errors</translation>
     </message>
     <message>
-        <source>測れません (厳密値が 0 か 1 に近すぎます)</source>
-        <translation>Cannot be measured (the exact value is too close to 0 or 1)</translation>
+        <source>測れません (厳密な確率が 0 か 1 に近すぎます)</source>
+        <translation>Cannot be measured (the exact probability is too close to 0 or 1)</translation>
     </message>
     <message>
-        <source>厳密値では起こらない結果</source>
-        <translation>A result the exact value rules out</translation>
+        <source>厳密な確率では起こらない結果</source>
+        <translation>A result the exact probability rules out</translation>
     </message>
     <message>
         <source>計 %1 回 (今の欄の設定で)</source>
@@ -123,12 +115,12 @@
         <translation>reached (%1 or more)</translation>
     </message>
     <message>
-        <source>途中で設定が変わり、この実行には異なる設定の試行が混ざっています (変更 %1 回、最後は %2 回目の試行から。グラフの▲)。厳密値は今の設定のものです。</source>
-        <translation> The settings changed during the run, which mixes trials of different settings (%1 changes, the last from trial %2; ▲ on the chart). The exact value is that of the current settings.</translation>
+        <source>途中で設定が変わり、この実行には異なる設定の試行が混ざっています (変更 %1 回、最後は %2 回目の試行から。グラフの▲)。厳密な確率は今の設定のものです。</source>
+        <translation> The settings changed during the run, which mixes trials of different settings (%1 changes, the last from trial %2; ▲ on the chart). The exact probability is that of the current settings.</translation>
     </message>
     <message>
-        <source>この実行は今の欄と違う設定 (%1) で行われました。厳密値は今の欄の設定 (%2) のものです。</source>
-        <translation> This run was made with other settings (%1) than the fields&apos;. The exact value is that of the fields&apos; settings (%2).</translation>
+        <source>この実行は今の欄と違う設定 (%1) で行われました。厳密な確率は今の欄の設定 (%2) のものです。</source>
+        <translation> This run was made with settings (%1) other than the fields&apos;. The exact probability is that of the fields&apos; settings (%2).</translation>
     </message>
     <message>
         <source>保存</source>
@@ -207,8 +199,8 @@
         <translation>%1 standard errors (from the run&apos;s limit)</translation>
     </message>
     <message>
-        <source>標準誤差の %1 倍 (厳密値から)</source>
-        <translation>%1 standard errors (from the exact value)</translation>
+        <source>標準誤差の %1 倍 (厳密な確率から)</source>
+        <translation>%1 standard errors (from the exact probability)</translation>
     </message>
     <message>
         <source>測れません (実行の極限が 0 か 1 に近すぎます)</source>
@@ -231,12 +223,28 @@
         <translation> This run repeats the same trials every %1 trials (the generator goes round its 2^31 states). The interval and the deviation count only those %1 distinct trials.</translation>
     </message>
     <message>
-        <source>実行の極限は厳密値と %1 離れていて、この実行の区間で見分けられる差を超えています。生成器の状態が 2^31 個で一巡するため、この実行の試行は独立ではなく、割合は厳密値ではなく実行の極限に近づきます。</source>
-        <translation> The run&apos;s limit lies %1 from the exact value, more than this run&apos;s interval can tell apart. As the generator goes round its 2^31 states, this run&apos;s trials are not independent, and its ratio approaches the run&apos;s limit, not the exact value.</translation>
+        <source>実行の極限は厳密な確率と %1 離れていて、この実行の区間で見分けられる差を超えています。生成器の状態が 2^31 個で一巡するため、この実行の試行は独立ではなく、割合は厳密な確率ではなく実行の極限に近づきます。</source>
+        <translation> The run&apos;s limit lies %1 from the exact probability, more than this run&apos;s interval can tell apart. As the generator goes round its 2^31 states, this run&apos;s trials are not independent, and its ratio approaches the run&apos;s limit, not the exact probability.</translation>
     </message>
     <message>
         <source>なし (途中で設定が変わった実行)</source>
         <translation>None (the settings changed during the run)</translation>
+    </message>
+    <message>
+        <source>タブを左へ</source>
+        <translation>Scroll the tabs left</translation>
+    </message>
+    <message>
+        <source>タブを右へ</source>
+        <translation>Scroll the tabs right</translation>
+    </message>
+    <message>
+        <source>%1 値のうち各カード</source>
+        <translation>Values per card (of %1)</translation>
+    </message>
+    <message>
+        <source>A %1、B %2、C %3 (%4 のうち)</source>
+        <translation>A %1, B %2, C %3 of %4</translation>
     </message>
 </context>
 <context>
@@ -266,8 +274,8 @@
         <translation>Estimate</translation>
     </message>
     <message>
-        <source>厳密値</source>
-        <translation>Exact</translation>
+        <source>厳密な確率</source>
+        <translation>Exact probability</translation>
     </message>
     <message>
         <source>理想値 (1/N)</source>
@@ -275,7 +283,7 @@
     </message>
     <message>
         <source>設定の変更</source>
-        <translation>Changes</translation>
+        <translation>Settings changed</translation>
     </message>
     <message>
         <source>試行数 %1 まで</source>
@@ -283,11 +291,11 @@
     </message>
     <message>
         <source>、推定値 %1、95%信頼区間 %2〜%3</source>
-        <translation>, estimate %1, 95% confidence interval %2 to %3</translation>
+        <translation>, estimate %1, 95% interval %2 to %3</translation>
     </message>
     <message>
-        <source>、厳密値 %1</source>
-        <translation>, exact value %1</translation>
+        <source>、厳密な確率 %1</source>
+        <translation>, exact probability %1</translation>
     </message>
     <message>
         <source>、設定の変更 %1 回</source>
@@ -295,7 +303,7 @@
     </message>
     <message>
         <source>実行の極限</source>
-        <translation>Limit</translation>
+        <translation>Run&apos;s limit</translation>
     </message>
     <message>
         <source>、実行の極限 %1</source>
@@ -306,7 +314,7 @@
     <name>corvanel::TCountsChart</name>
     <message>
         <source>1回の試行で引いた枚数 (印: 実測、破線: 厳密)</source>
-        <translation>Cards per trial: marks seen, dashes exact</translation>
+        <translation>Cards per trial: marks drawn, dashes computed</translation>
     </message>
     <message>
         <source>枚数の分布グラフ</source>
@@ -406,16 +414,12 @@
         <translation>Analysis…</translation>
     </message>
     <message>
-        <source>表示言語</source>
-        <translation>Language</translation>
-    </message>
-    <message>
         <source>START!</source>
         <translation>START!</translation>
     </message>
     <message>
         <source>Stop !</source>
-        <translation>Stop !</translation>
+        <translation>Stop!</translation>
     </message>
     <message>
         <source>Start!</source>
@@ -482,7 +486,7 @@
     </message>
     <message>
         <source>95%信頼区間</source>
-        <translation>95% confidence interval</translation>
+        <translation>95% interval</translation>
     </message>
     <message>
         <source>推定値 (95%信頼区間)</source>
