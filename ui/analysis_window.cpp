@@ -768,7 +768,7 @@ bool TAnalysisWindow::SaveTo(const QString& path, QString* error) {
         if (run_.Seed() && run_.LastSettings() && !run_.MixedSettings() && !run_.Empty()) {
             more.Command = ReproducingCommand(*run_.Seed(), *run_.LastSettings(), run_.Trials(), CurrentLanguage());
         }
-        content = QByteArray::fromStdString(FiguresCsv(run_, exact_, more));
+        content = QByteArray::fromStdString(FiguresCsv(run_, exact_, more) + plan_->CsvRows());
     } else if (suffix == QStringLiteral("png") || suffix == QStringLiteral("svg")) {
         BuildControls();
         // The whole run in the picture, and nothing outside the plot to clip.

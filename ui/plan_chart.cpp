@@ -5,6 +5,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -14,8 +15,11 @@
 #include <QScatterSeries>
 #include <QValueAxis>
 
+#include <QResizeEvent>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace corvanel {
 
@@ -38,6 +42,18 @@ void Replace(QXYSeries& series, const QList<QPointF>& points) {
 
 std::optional<std::int32_t> LevelDraws(const TDrawPlan& plan, std::size_t level) {
     return level == 0 ? plan.Draws50 : level == 1 ? plan.Draws90 : plan.Draws99;
+}
+
+// No trial draws more than this: the axis stops there.
+constexpr double MaxDraws = std::numeric_limits<std::int32_t>::max();
+
+// A step of 1, 2 or 5 times a power of ten, whole, cutting `span` into at
+// most `parts` parts.
+double RoundStep(double span, double parts) {
+    const double raw = std::max(span, 1.0) / std::max(parts, 1.0);
+    const double unit = std::pow(10.0, std::floor(std::log10(raw)));
+    const double mantissa = raw / unit;
+    return std::max(1.0, (mantissa <= 1 ? 1 : mantissa <= 2 ? 2 : mantissa <= 5 ? 5 : 10) * unit);
 }
 
 } // namespace
@@ -107,6 +123,11 @@ TPlanChart::TPlanChart(QWidget* parent) : QChartView(new QChart, parent) {
     estimate_ = add(new QScatterSeries, QString());
     estimate_->setMarkerSize(9);
     estimate_->setColor(QColor(20, 60, 160));
+    budget_ = add(new QLineSeries, QString());
+    budget_->setPen(QPen(QColor(0, 130, 60), 2, Qt::DashDotLine));
+    mine_ = add(new QLineSeries, QString());
+    mine_->setPen(QPen(QColor(170, 90, 0), 2, Qt::DotLine));
+    chart->setLocalizeNumbers(true);
     RetranslateUi();
 }
 
@@ -128,7 +149,7 @@ void TPlanChart::RetranslateUi() {
 void TPlanChart::ShowAgain() {
     const std::optional<TDrawPlan> plan = plan_; // ShowPlan clears plan_ first
     ShowPlan(plan ? &*plan : nullptr);
-    ShowRun(run_);
+    ShowRun(run_, runIsPools_);
 }
 
 void TPlanChart::changeEvent(QEvent* event) {
@@ -148,7 +169,23 @@ QString TPlanChart::Probability(double value) const {
 
 void TPlanChart::SetNumberStyle(const TNumberStyle& style) {
     style_ = style;
+    // The axes' numbers in the window's locale, grouped as the figures are.
+    if (chart()->locale() != locale()) {
+        chart()->setLocale(locale());
+    }
     ShowAgain();
+}
+
+void TPlanChart::resizeEvent(QResizeEvent* event) {
+    QChartView::resizeEvent(event);
+    FitDrawsAxis(); // the ticks and level names that have room
+}
+
+std::optional<double> TPlanChart::DrawsX(double draws) const {
+    if (logarithmic_ && !(draws >= 1)) {
+        return std::nullopt; // a logarithmic axis has no place for 0
+    }
+    return draws;
 }
 
 // Qt Charts draws a series on one x axis: a change of axis moves them all.
@@ -157,6 +194,12 @@ void TPlanChart::UseAxis(bool logarithmic) {
         return;
     }
     logarithmic_ = logarithmic;
+    // Nothing at 0 may reach a logarithmic axis, even for a moment.
+    for (QAbstractSeries* series : chart()->series()) {
+        if (auto* xy = qobject_cast<QXYSeries*>(series)) {
+            xy->clear();
+        }
+    }
     QAbstractAxis* from = logarithmic ? static_cast<QAbstractAxis*>(linearAxis_) : logAxis_;
     QAbstractAxis* to = logarithmic ? static_cast<QAbstractAxis*>(logAxis_) : linearAxis_;
     chart()->removeAxis(from);
@@ -187,85 +230,171 @@ void TPlanChart::ShowPlan(const TDrawPlan* plan) {
             }
         }
     }
+    // Where every need is 0 the curve is one point at 1: draw it as a line.
+    const auto widen = [first](QList<QPointF>& points) {
+        if (points.size() == 1) {
+            points.append({std::max(first, points.front().x()) + 10, points.front().y()});
+        }
+    };
+    widen(exact);
+    widen(ideal);
     Replace(*exact_, exact);
     Replace(*ideal_, ideal);
     FitDrawsAxis();
-    Describe();
+    ShowRun(run_, runIsPools_);
 }
 
 // Each level: its mark on the curve, a line down to its draw count and one
-// across to its name on the right.
+// across to its name on the right. A name too close to the one above it is
+// left out (99 % and 90 % meet on a short chart); its draw count is among
+// the figures and in the description.
 void TPlanChart::ShowLevels() {
-    const double first = logarithmic_ ? 1.0 : 0.0;
     const double last = logarithmic_ ? logAxis_->max() : linearAxis_->max();
-    QStringList names;
+    const double plotHeight = chart()->plotArea().height();
+    const double lineHeight = levelAxis_->labelsFont().pointSizeF() > 0
+        ? QFontMetricsF(levelAxis_->labelsFont(), this).height()
+        : fontMetrics().height();
+    QList<std::pair<QString, double>> names;
     for (std::size_t level = 0; level < 3; ++level) {
         const std::optional<std::int32_t> draws = plan_ ? LevelDraws(*plan_, level) : std::nullopt;
+        const std::optional<double> x = draws ? DrawsX(*draws) : std::nullopt;
         QList<QPointF> line, mark;
-        if (draws && *draws >= first) {
-            const auto x = static_cast<double>(*draws);
-            line = {{x, 0}, {x, Levels[level]}, {last, Levels[level]}};
-            mark = {{x, Levels[level]}};
+        if (x) {
+            line = {{*x, 0}, {*x, Levels[level]}, {last, Levels[level]}};
+            mark = {{*x, Levels[level]}};
         }
-        names.append(draws ? tr("%1: %2 回").arg(LevelNames[level], Count(*draws))
-                           : tr("%1: 届かない").arg(LevelNames[level]));
         Replace(*levelLines_[level], line);
         Replace(*levelMarks_[level], mark);
+        if (plan_ && draws) {
+            names.append({LevelNames[level], Levels[level]});
+        }
     }
-    if (!plan_) {
-        names.clear();
+    // From the top: 99 % keeps its name, a lower one too close to it gives way.
+    QStringList labels;
+    QList<double> heights;
+    double above = 2;
+    for (qsizetype i = names.size() - 1; i >= 0; --i) {
+        if (plotHeight > 0 && (above - names[i].second) * plotHeight < lineHeight) {
+            continue;
+        }
+        labels.prepend(names[i].first);
+        heights.prepend(names[i].second);
+        above = names[i].second;
     }
-    if (levelAxis_->categoriesLabels() != names) {
+    if (levelAxis_->categoriesLabels() != labels) {
         for (const QString& label : levelAxis_->categoriesLabels()) {
             levelAxis_->remove(label);
         }
         levelAxis_->setStartValue(0);
-        for (std::size_t level = 0; level < static_cast<std::size_t>(names.size()); ++level) {
-            levelAxis_->append(names[static_cast<qsizetype>(level)], Levels[level]);
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            levelAxis_->append(labels[i], heights[i]);
         }
         levelAxis_->setRange(0, 1);
     }
 }
 
-void TPlanChart::ShowRun(const std::optional<TPlanRunMark>& mark) {
+QStringList TPlanChart::LevelLabels() const {
+    return levelAxis_->categoriesLabels();
+}
+
+void TPlanChart::ShowMarks(std::optional<std::int32_t> budgetDraws, std::optional<std::int32_t> myDraws) {
+    if (budgetDraws_ == budgetDraws && myDraws_ == myDraws) {
+        return;
+    }
+    budgetDraws_ = budgetDraws;
+    myDraws_ = myDraws;
+    FitDrawsAxis();
+    Describe();
+}
+
+void TPlanChart::ShowMarkLines() {
+    const auto line = [this](QLineSeries& series, std::optional<std::int32_t> draws) {
+        const std::optional<double> x = draws ? DrawsX(*draws) : std::nullopt;
+        Replace(series, x ? QList<QPointF>{{*x, 0}, {*x, 1}} : QList<QPointF>{});
+    };
+    line(*budget_, budgetDraws_);
+    line(*mine_, myDraws_);
+    budget_->setName(budgetDraws_ ? tr("予算で引ける回数 (%1 回)").arg(Count(*budgetDraws_)) : QString());
+    mine_->setName(myDraws_ ? tr("自分の回数 (%1 回)").arg(Count(*myDraws_)) : QString());
+    for (QLineSeries* series : {budget_, mine_}) {
+        for (QLegendMarker* marker : chart()->legend()->markers(series)) {
+            marker->setVisible(!series->points().isEmpty());
+        }
+    }
+}
+
+void TPlanChart::ShowRun(const std::optional<TPlanRunMark>& mark, bool runIsPools) {
     run_ = mark;
-    const double first = logarithmic_ ? 1.0 : 0.0;
+    runIsPools_ = runIsPools;
+    const std::optional<double> x = run_ ? DrawsX(run_->Draws) : std::nullopt;
     QList<QPointF> current, interval, estimate;
-    if (run_ && run_->Draws >= first) {
-        const auto x = static_cast<double>(run_->Draws);
-        current = {{x, 0}, {x, 1}};
+    if (x) {
+        current = {{*x, 0}, {*x, 1}};
         if (run_->Ratio) {
-            interval = {{x, run_->Low}, {x, run_->High}};
-            estimate = {{x, *run_->Ratio}};
+            interval = {{*x, run_->Low}, {*x, run_->High}};
+            estimate = {{*x, *run_->Ratio}};
         }
     }
     Replace(*current_, current);
     Replace(*interval_, interval);
     Replace(*estimate_, estimate);
-    current_->setName(run_ ? tr("今の回数 (%1 回)").arg(Count(run_->Draws)) : tr("今の回数"));
+    current_->setName(!run_            ? tr("今の回数")
+                          : runIsPools ? tr("今の回数 (%1 回、実行は総数から)").arg(Count(run_->Draws))
+                                       : tr("今の回数 (%1 回)").arg(Count(run_->Draws)));
+    // The estimate's legend entry only with an estimate drawn.
+    for (QLegendMarker* marker : chart()->legend()->markers(estimate_)) {
+        marker->setVisible(!estimate.isEmpty());
+    }
     FitDrawsAxis();
     Describe();
 }
 
-// From 0 (or 1) to the curve's end, or further to the current draw count.
+// From 0 (or 1) to the curve's end, or further to the marked draw counts,
+// never past the largest count; as many ticks as their labels have room for.
 void TPlanChart::FitDrawsAxis() {
     double last = 1;
     if (plan_ && !plan_->Curve.empty()) {
         last = std::max(last, static_cast<double>(plan_->Curve.back().Draws));
     }
-    if (run_) {
-        last = std::max(last, static_cast<double>(run_->Draws));
+    for (const std::optional<std::int32_t>& draws :
+         {run_ ? std::optional<std::int32_t>(run_->Draws) : std::nullopt, budgetDraws_, myDraws_}) {
+        if (draws) {
+            last = std::max(last, static_cast<double>(*draws));
+        }
     }
+    last = std::min(std::max(last, 10.0), MaxDraws);
+    const double plotWidth = chart()->plotArea().width() > 0 ? chart()->plotArea().width() : width() * 0.7;
+    const QFontMetricsF metrics(linearAxis_->labelsFont(), this);
+    const double labelWidth = metrics.horizontalAdvance(chart()->locale().toString(MaxDraws, 'f', 0)) * 1.3;
+    const double labels = std::max(2.0, std::floor(plotWidth / std::max(labelWidth, 1.0)));
     if (logarithmic_) {
-        const double top = std::pow(10.0, std::ceil(std::log10(std::max(last, 10.0))));
+        // A power of ten per label, or of 100 or 1000 where they would crowd.
+        const double decades = std::ceil(std::log10(last));
+        const double perLabel = std::max(1.0, std::ceil((decades + 1) / labels));
+        const double base = std::pow(10.0, perLabel);
+        const double top = std::min(std::pow(base, std::ceil(decades / perLabel)), MaxDraws);
+        if (logAxis_->base() != base) {
+            logAxis_->setBase(base);
+        }
         if (logAxis_->min() != 1 || logAxis_->max() != top) {
             logAxis_->setRange(1, top);
         }
-    } else if (linearAxis_->min() != 0 || linearAxis_->max() < last || linearAxis_->max() > last * 1.5 + 10) {
-        linearAxis_->setRange(0, last);
-        linearAxis_->applyNiceNumbers();
+    } else {
+        const double step = RoundStep(last, labels - 1);
+        const double top = std::min(std::ceil(last / step) * step, MaxDraws);
+        if (linearAxis_->tickType() != QValueAxis::TicksDynamic) {
+            linearAxis_->setTickType(QValueAxis::TicksDynamic);
+            linearAxis_->setTickAnchor(0);
+        }
+        if (linearAxis_->tickInterval() != step) {
+            linearAxis_->setTickInterval(step);
+        }
+        if (linearAxis_->min() != 0 || linearAxis_->max() != top) {
+            linearAxis_->setRange(0, top);
+        }
     }
     ShowLevels();
+    ShowMarkLines();
 }
 
 void TPlanChart::Describe() {
@@ -285,8 +414,16 @@ void TPlanChart::Describe() {
         if (run_->Ratio) {
             now += tr("、推定値 %1 (95%信頼区間 %2〜%3)")
                        .arg(Probability(*run_->Ratio), Probability(run_->Low), Probability(run_->High));
+        } else if (runIsPools_) {
+            now += tr("、実行の推定値は総数から (1/N) の引き方のもので、このグラフの引き方のものではありません");
         }
         parts.append(now);
+    }
+    if (budgetDraws_) {
+        parts.append(tr("予算で引ける回数 %1 回").arg(Count(*budgetDraws_)));
+    }
+    if (myDraws_) {
+        parts.append(tr("自分の回数 %1 回").arg(Count(*myDraws_)));
     }
     setAccessibleDescription(parts.isEmpty() ? tr("計算中") : tr("当たりの確率: ") + parts.join(tr("、")));
 }

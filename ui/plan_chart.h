@@ -45,15 +45,23 @@ public:
 
     // Nothing clears the chart (while the plan is being worked out).
     void ShowPlan(const TDrawPlan* plan);
-    void ShowRun(const std::optional<TPlanRunMark>& mark);
+    // runIsPools: the run has an estimate, but for the pool, not the plan's model.
+    void ShowRun(const std::optional<TPlanRunMark>& mark, bool runIsPools = false);
+    // The draw count a budget buys and the one a person needed, as lines.
+    void ShowMarks(std::optional<std::int32_t> budgetDraws, std::optional<std::int32_t> myDraws);
     void SetNumberStyle(const TNumberStyle& style);
 
     QLineSeries* ExactSeries() const { return exact_; }
     QLineSeries* IdealSeries() const { return ideal_; }
+    QLineSeries* BudgetSeries() const { return budget_; }
+    QLineSeries* MineSeries() const { return mine_; }
+    // The level names shown on the right: those that have room.
+    QStringList LevelLabels() const;
     bool LogarithmicDraws() const { return logarithmic_; }
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // Every text it sets itself, again: at the start and when the language changes.
@@ -62,6 +70,10 @@ private:
     void UseAxis(bool logarithmic);
     void FitDrawsAxis();
     void ShowLevels();
+    void ShowMarkLines();
+    // Where a draw count goes on the x axis: nothing where the axis has no
+    // place for it (0 on a logarithmic one).
+    std::optional<double> DrawsX(double draws) const;
     void Describe();
     QString Count(std::int64_t value) const;
     QString Probability(double value) const;
@@ -69,6 +81,9 @@ private:
     TNumberStyle style_;
     std::optional<TDrawPlan> plan_;
     std::optional<TPlanRunMark> run_;
+    bool runIsPools_ = false;
+    std::optional<std::int32_t> budgetDraws_;
+    std::optional<std::int32_t> myDraws_;
     bool logarithmic_ = false;
 
     QLineSeries* exact_;
@@ -80,6 +95,8 @@ private:
     QLineSeries* current_;
     QLineSeries* interval_;
     QScatterSeries* estimate_;
+    QLineSeries* budget_;
+    QLineSeries* mine_;
     QValueAxis* linearAxis_;
     QLogValueAxis* logAxis_;
     QValueAxis* chanceAxis_;

@@ -2,8 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "ui/plan_view.h"
 
-#include "core/card_needs.h"
 #include "stats/exact_probability.h"
+#include "stats/model_planner.h"
+#include "stats/model_probability.h"
 #include "ui/figure_field.h"
 
 #include <QEvent>
@@ -14,7 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <array>
+#include <charconv>
 #include <limits>
 
 namespace corvanel {
@@ -30,6 +31,8 @@ const QString Nothing = QStringLiteral("—");
 bool SamePlan(const TTrialSettings& a, const TTrialSettings& b) {
     return a.PoolSize == b.PoolSize && a.NeedA == b.NeedA && a.NeedB == b.NeedB && a.NeedC == b.NeedC;
 }
+
+constexpr std::int32_t Int32Max = std::numeric_limits<std::int32_t>::max();
 
 // A percentage as people type it: "90", "99.5", "90 %", full-width digits.
 std::optional<double> ParsePercent(const QString& typed, const QLocale& locale) {
@@ -49,14 +52,13 @@ std::optional<double> ParsePercent(const QString& typed, const QLocale& locale) 
     return percent / 100;
 }
 
-QString CardList(const TTrialSettings& settings) {
-    const std::array<bool, 3> never = NeverDrawnCards(CardQuestion(settings));
-    const QString names[] = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+// The needed cards that never come up: "A、B".
+QString NeverDrawnCards(const TDrawPlan& plan) {
     QStringList cards;
-    for (std::size_t i = 0; i < never.size(); ++i) {
-        if (never[i]) {
-            cards.append(names[i]);
-        }
+    for (const TCard card : plan.NeverDrawn) {
+        cards.append(card == TCard::A       ? QStringLiteral("A")
+                         : card == TCard::B ? QStringLiteral("B")
+                                            : QStringLiteral("C"));
     }
     //: Between the letters of cards that never come up: "A、B".
     return cards.join(TPlanView::tr("、"));
@@ -67,15 +69,40 @@ QString CardList(const TTrialSettings& settings) {
 TPlanView::TPlanView(QWidget* parent)
     : QWidget(parent),
       planJob_(
-          [](const TTrialSettings& settings, std::stop_token) { return ComputeDrawPlan(settings); }, SamePlan,
-          [this](const TTrialSettings& settings, const std::optional<TDrawPlan>& plan) { PlanDone(settings, plan); }),
-      targetJob_([](const TTargetAsk& ask, std::stop_token) { return FewestDrawsFor(ask.Settings, ask.Target); },
+          [](const TPlanAsk& ask, std::stop_token) { return ComputeDrawPlan(ask.Settings, ask.Model); },
+          [](const TPlanAsk& a, const TPlanAsk& b) { return SamePlan(a.Settings, b.Settings) && a.Model == b.Model; },
+          [this](const TPlanAsk& ask, const std::optional<TDrawPlan>& plan) { PlanDone(ask, plan); }),
+      targetJob_([](const TTargetAsk& ask,
+                    std::stop_token) { return FewestDrawsFor(ask.Plan.Settings, ask.Plan.Model, ask.Target); },
                  [](const TTargetAsk& a, const TTargetAsk& b) {
-                     return SamePlan(a.Settings, b.Settings) && a.Target == b.Target;
+                     return SamePlan(a.Plan.Settings, b.Plan.Settings) && a.Plan.Model == b.Plan.Model &&
+                         a.Target == b.Target;
                  },
                  [this](const TTargetAsk& ask, const std::optional<std::optional<std::int32_t>>& draws) {
                      TargetDone(ask, draws ? *draws : std::nullopt, !draws.has_value());
-                 }) {
+                 }),
+      extrasJob_(
+          [](const TExtrasAsk& ask, std::stop_token) {
+              const auto at = [&ask](std::int32_t draws) {
+                  TTrialSettings settings = ask.Plan.Settings;
+                  settings.DrawsPerTrial = draws;
+                  return HitProbability(settings, ask.Plan.Model);
+              };
+              TPlanExtras extras;
+              if (ask.BudgetDraws) {
+                  extras.BudgetChance = at(*ask.BudgetDraws);
+              }
+              if (ask.MyDraws) {
+                  extras.MyBefore = *ask.MyDraws > 0 ? at(*ask.MyDraws - 1) : 0.0;
+                  extras.MyAt = at(*ask.MyDraws);
+              }
+              return extras;
+          },
+          [](const TExtrasAsk& a, const TExtrasAsk& b) {
+              return SamePlan(a.Plan.Settings, b.Plan.Settings) && a.Plan.Model == b.Plan.Model &&
+                  a.BudgetDraws == b.BudgetDraws && a.MyDraws == b.MyDraws;
+          },
+          [this](const TExtrasAsk& ask, const std::optional<TPlanExtras>& extras) { ExtrasDone(ask, extras); }) {
     setObjectName(QStringLiteral("PlanView"));
     busyTimer_ = new QTimer(this);
     busyTimer_->setSingleShot(true);
@@ -83,7 +110,11 @@ TPlanView::TPlanView(QWidget* parent)
     connect(busyTimer_, &QTimer::timeout, this, [this] {
         ShowPlan();
         ShowTarget();
+        ShowExtras();
     });
+
+    inputs_ = new TPlanInputs;
+    connect(inputs_, &TPlanInputs::Edited, this, &TPlanView::InputsEdited);
 
     auto* figures = new QGridLayout;
     draws50_ = AddFigure(*figures, 0, 0, QStringLiteral("Draws50"));
@@ -99,10 +130,19 @@ TPlanView::TPlanView(QWidget* parent)
     figures->addWidget(targetLabel_, 2, 0);
     figures->addWidget(targetInput_, 2, 1, Qt::AlignLeft);
     targetDraws_ = AddFigure(*figures, 2, 2, QStringLiteral("TargetDraws"));
+    budgetDraws_ = AddFigure(*figures, 3, 0, QStringLiteral("BudgetDraws"));
+    budgetChance_ = AddFigure(*figures, 3, 2, QStringLiteral("BudgetChance"));
+    targetCost_ = AddFigure(*figures, 4, 0, QStringLiteral("TargetCost"));
+    averageCost_ = AddFigure(*figures, 4, 2, QStringLiteral("AverageCost"));
     figures->setColumnStretch(1, 1);
     figures->setColumnStretch(3, 1);
     connect(targetInput_, &QLineEdit::textChanged, this, &TPlanView::TargetEdited);
 
+    myShare_ = new QLabel;
+    myShare_->setObjectName(QStringLiteral("MyDrawsShare"));
+    myShare_->setWordWrap(true);
+    myShare_->setTextFormat(Qt::PlainText);
+    myShare_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     note_ = new QLabel;
     note_->setObjectName(QStringLiteral("PlanNote"));
     note_->setWordWrap(true);
@@ -111,9 +151,12 @@ TPlanView::TPlanView(QWidget* parent)
     chart_->setObjectName(QStringLiteral("PlanChart"));
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(inputs_);
     layout->addLayout(figures);
+    layout->addWidget(myShare_);
     layout->addWidget(note_);
     layout->addWidget(chart_, 1);
+    inputs_->Restore();
     RetranslateUi();
 }
 
@@ -126,10 +169,16 @@ void TPlanView::RetranslateUi() {
         tr("回数の制限なく引き続けたとき、条件を満たすまでに引く回数の期待値"));
     targetLabel_->setText(tr("目標の確率 (%)"));
     targetInput_->setAccessibleName(tr("目標の確率 (%)"));
-    targetInput_->setToolTip(tr("0 より大きく 100 以下の百分率。その確率に届く最少の回数を下に示します"));
+    targetInput_->setToolTip(tr("0 より大きく 100 以下の百分率。その確率に届く最少の回数を右に示します"));
     SetFigureCaption(*targetDraws_, tr("目標に必要な回数"));
+    SetFigureCaption(*budgetDraws_, tr("予算で引ける回数"));
+    SetFigureCaption(*budgetChance_, tr("予算内で揃う確率"));
+    SetFigureCaption(*targetCost_, tr("目標に必要な費用"));
+    SetFigureCaption(*averageCost_, tr("揃うまでの平均の費用"));
+    myShare_->setAccessibleName(tr("自分の回数の位置"));
     ShowPlan();
     ShowTarget();
+    ShowExtras();
 }
 
 void TPlanView::changeEvent(QEvent* event) {
@@ -139,10 +188,28 @@ void TPlanView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
 }
 
-// Each calculation runs with its own copy of the calculator: it may outlive
-// this view.
 QString TPlanView::Count(std::int64_t value) const {
     return QString::fromStdString(CountText(value, style_));
+}
+
+// `decimals` places, the whole part grouped like the counts: "5,549.9".
+QString TPlanView::Fixed(double value, int decimals) const {
+    const std::string plain = FixedText(value, decimals, TNumberStyle{".", ""});
+    const std::size_t point = plain.find('.');
+    const std::string whole = plain.substr(0, point);
+    std::int64_t number = 0;
+    std::from_chars(whole.data(), whole.data() + whole.size(), number);
+    std::string text = CountText(number, style_);
+    if (point != std::string::npos) {
+        text += style_.DecimalSeparator + plain.substr(point + 1);
+    }
+    return QString::fromStdString(text);
+}
+
+// Money as typed: cents only where there are any.
+QString TPlanView::Money(double value) const {
+    const double cents = std::round(value * 100);
+    return Fixed(value, std::fmod(cents, 100) == 0 ? 0 : 2);
 }
 
 void TPlanView::SetNumberStyle(const TNumberStyle& style) {
@@ -150,105 +217,195 @@ void TPlanView::SetNumberStyle(const TNumberStyle& style) {
     chart_->SetNumberStyle(style);
     ShowPlan();
     ShowTarget();
+    ShowExtras();
 }
 
+// Each calculation runs with its own copy of the calculator: it may outlive
+// this view.
 void TPlanView::SetCalculator(TPlanCalculator calculate) {
-    planJob_.SetCalculate([calculate = std::move(calculate)](const TTrialSettings& settings, std::stop_token) {
-        return calculate(settings);
+    planJob_.SetCalculate([calculate = std::move(calculate)](const TPlanAsk& ask, std::stop_token) {
+        return IsPlainPool(ask.Model) ? calculate(ask.Settings) : ComputeDrawPlan(ask.Settings, ask.Model);
     });
 }
 
 bool TPlanView::Pending() const {
-    return planJob_.Pending() || targetJob_.Pending();
+    return planJob_.Pending() || targetJob_.Pending() || extrasJob_.Pending();
+}
+
+std::optional<TPlanView::TPlanAsk> TPlanView::CurrentAsk() const {
+    if (!settings_ || !inputs_->Values()) {
+        return std::nullopt;
+    }
+    return TPlanAsk{*settings_, inputs_->Values()->Model};
+}
+
+bool TPlanView::IsCurrent(const TPlanAsk& ask) const {
+    const std::optional<TPlanAsk> current = CurrentAsk();
+    return current && SamePlan(current->Settings, ask.Settings) && current->Model == ask.Model;
 }
 
 void TPlanView::SetSettings(const TTrialSettings& settings) {
+    inputs_->SetSettings(settings);
     if (settings_ && SamePlan(*settings_, settings)) {
         settings_ = settings;
         return;
     }
     settings_ = settings;
-    if (!plan_ || !SamePlan(plan_->Settings, settings)) {
-        planJob_.Ask(settings);
+    AskPlan();
+}
+
+void TPlanView::InputsEdited() {
+    inputs_->Remember();
+    AskPlan();
+}
+
+void TPlanView::AskPlan() {
+    const std::optional<TPlanAsk> ask = CurrentAsk();
+    if (!ask) {
+        planJob_.Drop();
+    } else if (!plan_ || !planModel_ || !IsCurrent({plan_->Settings, *planModel_})) {
+        planJob_.Ask(*ask);
         busyTimer_->start();
     }
     AskTarget();
+    AskExtras();
     ShowPlan();
     ShowTarget();
+    ShowExtras();
+    ShowRunNote();
 }
 
 void TPlanView::ShowRun(const std::optional<TPlanRunMark>& mark) {
-    chart_->ShowRun(mark);
+    run_ = mark;
+    ShowRunNote();
+}
+
+// The run is the main window's, drawn from the pool: its estimate belongs on
+// the pool's curve only.
+void TPlanView::ShowRunNote() {
+    const std::optional<TPlanAsk> ask = CurrentAsk();
+    const bool pool = ask && IsPlainPool(ask->Model);
+    std::optional<TPlanRunMark> mark = run_;
+    if (mark && !pool) {
+        mark->Ratio.reset();
+    }
+    chart_->ShowRun(mark, !pool && run_ && run_->Ratio.has_value());
 }
 
 void TPlanView::TargetEdited() {
     typed_ = ParsePercent(targetInput_->text(), locale());
     AskTarget();
+    AskExtras();
     ShowTarget();
+    ShowExtras();
 }
 
 void TPlanView::AskTarget() {
-    if (!settings_ || !typed_) {
+    const std::optional<TPlanAsk> ask = CurrentAsk();
+    if (!ask || !typed_) {
         targetJob_.Drop();
         return;
     }
-    if (target_ && targetFor_ && SamePlan(*targetFor_, *settings_) && target_->Target == *typed_ &&
-        !targetJob_.Pending()) {
+    if (target_ && targetFor_ && IsCurrent(*targetFor_) && target_->Target == *typed_ && !targetJob_.Pending()) {
         return;
     }
-    targetJob_.Ask({*settings_, *typed_});
+    targetJob_.Ask({*ask, *typed_});
     busyTimer_->start();
 }
 
-void TPlanView::PlanDone(const TTrialSettings& settings, const std::optional<TDrawPlan>& plan) {
-    if (!settings_ || !SamePlan(settings, *settings_)) {
+// The budget's draw count: what it buys whole, at most the largest count.
+std::optional<std::int32_t> TPlanView::BudgetDraws() const {
+    const std::optional<TPlanInputValues>& values = inputs_->Values();
+    if (!values || !values->Cost || !values->Budget) {
+        return std::nullopt;
+    }
+    // A deck runs out: no budget buys more than its cards.
+    const double limit =
+        values->Model.Kind == TDrawModelKind::Deck && settings_ ? std::max(0, settings_->PoolSize) : Int32Max;
+    const double draws = std::min(std::floor(*values->Budget / *values->Cost), limit);
+    return static_cast<std::int32_t>(draws);
+}
+
+void TPlanView::AskExtras() {
+    const std::optional<TPlanAsk> ask = CurrentAsk();
+    const std::optional<std::int32_t> budget = BudgetDraws();
+    const std::optional<std::int32_t> mine = inputs_->Values() ? inputs_->Values()->MyDraws : std::nullopt;
+    chart_->ShowMarks(ask ? budget : std::nullopt, ask ? mine : std::nullopt);
+    if (!ask || (!budget && !mine)) {
+        extrasJob_.Drop();
+        return;
+    }
+    const TExtrasAsk extras{*ask, budget, mine};
+    if (extras_ && extrasFor_ && IsCurrent(extrasFor_->Plan) && extrasFor_->BudgetDraws == budget &&
+        extrasFor_->MyDraws == mine && !extrasJob_.Pending()) {
+        return;
+    }
+    extrasJob_.Ask(extras);
+    busyTimer_->start();
+}
+
+void TPlanView::PlanDone(const TPlanAsk& ask, const std::optional<TDrawPlan>& plan) {
+    if (!IsCurrent(ask)) {
         return; // superseded; the newer ask is on its way
     }
     planFailed_ = !plan.has_value();
     plan_.reset();
+    planModel_.reset();
     if (plan) {
-        plan_ = TPlanFigures{settings, *plan};
+        plan_ = TPlanFigures{ask.Settings, *plan};
+        planModel_ = ask.Model;
     }
     chart_->ShowPlan(plan_ ? &plan_->Plan : nullptr);
     ShowPlan();
+    ShowTarget();
+    ShowExtras();
     emit PlanShown();
 }
 
 void TPlanView::TargetDone(const TTargetAsk& ask, const std::optional<std::int32_t>& draws, bool failed) {
-    if (!settings_ || !SamePlan(ask.Settings, *settings_) || !typed_ || *typed_ != ask.Target) {
+    if (!IsCurrent(ask.Plan) || !typed_ || *typed_ != ask.Target) {
         return;
     }
     targetFailed_ = failed;
     target_ = TTargetDraws{ask.Target, draws};
-    targetFor_ = ask.Settings;
+    targetFor_ = ask.Plan;
     ShowTarget();
+    ShowExtras();
     emit TargetShown();
 }
 
+void TPlanView::ExtrasDone(const TExtrasAsk& ask, const std::optional<TPlanExtras>& extras) {
+    if (!IsCurrent(ask.Plan)) {
+        return;
+    }
+    extrasFor_ = ask;
+    extras_ = extras;
+    ShowExtras();
+}
+
 QString TPlanView::NeverText() const {
-    const QString cards = settings_ ? CardList(*settings_) : QString();
+    const QString cards = plan_ ? NeverDrawnCards(plan_->Plan) : QString();
     if (!cards.isEmpty()) {
         return tr("届きません (カード %1 が出ないため)").arg(cards);
     }
-    return tr("届きません (%1 回でも足りません)").arg(Count(std::numeric_limits<std::int32_t>::max()));
+    return tr("届きません (%1 回でも足りません)").arg(Count(Int32Max));
 }
 
 void TPlanView::ShowPlan() {
     QLineEdit* fields[] = {draws50_, draws90_, draws99_, expected_};
-    const bool current = plan_ && settings_ && SamePlan(plan_->Settings, *settings_);
-    if (!current && (planJob_.Pending() || !plan_) && !busyTimer_->isActive()) {
+    const std::optional<TPlanAsk> ask = CurrentAsk();
+    const bool current = plan_ && planModel_ && IsCurrent({plan_->Settings, *planModel_});
+    // An unusable input leaves no figure at all, at once.
+    if (!current && (!ask || !busyTimer_->isActive())) {
         for (QLineEdit* field : fields) {
-            SetText(*field,
-                    !settings_                               ? Nothing
-                        : planFailed_ && !planJob_.Pending() ? tr("計算できません")
-                                                             : tr("計算中…"));
+            SetText(*field, !ask ? Nothing : planFailed_ && !planJob_.Pending() ? tr("計算できません") : tr("計算中…"));
         }
-        SetText(*note_, QString());
-        note_->setVisible(false);
+        SetText(*note_, ask ? QString() : tr("使えない入力があります (色の付いた欄)。直すと計算します。"));
+        note_->setVisible(!ask && settings_);
         chart_->ShowPlan(nullptr);
         return;
     }
-    if (!plan_) {
+    if (!current) {
         return; // the first frame of a calculation
     }
     const TDrawPlan& plan = plan_->Plan;
@@ -257,21 +414,23 @@ void TPlanView::ShowPlan() {
         SetText(*fields[i], draws[i] ? tr("%1 回").arg(Count(*draws[i])) : NeverText());
     }
     if (plan.Expected) {
-        SetText(*expected_, tr("%1 回").arg(QString::fromStdString(FixedText(*plan.Expected, 1, style_))));
+        SetText(*expected_, tr("%1 回").arg(Fixed(*plan.Expected, 1)));
     } else {
         SetText(*expected_, NeverText());
     }
     QString note;
     switch (plan.Shortfall) {
     case TPlanShortfall::CardNeverDrawn:
-        note = tr("総数 %1 では、必要なカード %2 に当たる値が生成器にありません。"
-                  "何回引いても条件は満たせません。")
-                   .arg(Count(plan_->Settings.PoolSize), CardList(plan_->Settings));
+        note = IsPlainPool(*planModel_)
+            ? tr("総数 %1 では、必要なカード %2 に当たる値が生成器にありません。"
+                 "何回引いても条件は満たせません。")
+                  .arg(Count(plan_->Settings.PoolSize), NeverDrawnCards(plan))
+            : tr("必要なカード %1 が出ないため、何回引いても条件は満たせません。").arg(NeverDrawnCards(plan));
         break;
     case TPlanShortfall::PastDrawLimit:
         note = tr("条件は満たせますが、その確率に届くには 1 回の試行で引ける上限の %1 回を超えて"
                   "引く必要があります。")
-                   .arg(Count(std::numeric_limits<std::int32_t>::max()));
+                   .arg(Count(Int32Max));
         break;
     case TPlanShortfall::None:
     case TPlanShortfall::NeverCertain: break; // the plan asks for no target of 1
@@ -285,15 +444,15 @@ void TPlanView::ShowPlan() {
 }
 
 void TPlanView::ShowTarget() {
+    const std::optional<TPlanAsk> ask = CurrentAsk();
     if (!typed_) {
         SetText(*targetDraws_, tr("0 より大きく 100 以下の数を入れてください"));
         return;
     }
-    const bool current =
-        target_ && targetFor_ && settings_ && SamePlan(*targetFor_, *settings_) && target_->Target == *typed_;
+    const bool current = ask && target_ && targetFor_ && IsCurrent(*targetFor_) && target_->Target == *typed_;
     if (!current) {
-        if (!busyTimer_->isActive()) {
-            SetText(*targetDraws_, settings_ ? tr("計算中…") : Nothing);
+        if (!ask || !busyTimer_->isActive()) {
+            SetText(*targetDraws_, ask ? tr("計算中…") : Nothing);
         }
         return;
     }
@@ -302,6 +461,151 @@ void TPlanView::ShowTarget() {
         return;
     }
     SetText(*targetDraws_, target_->Draws ? tr("%1 回").arg(Count(*target_->Draws)) : NeverText());
+}
+
+// The budget's and the cost's figures, shown only with what they need, and
+// where a person's own draws stand.
+void TPlanView::ShowExtras() {
+    const std::optional<TPlanAsk> ask = CurrentAsk();
+    const std::optional<TPlanInputValues>& values = inputs_->Values();
+    const bool cost = values && values->Cost;
+    const std::optional<std::int32_t> budget = BudgetDraws();
+    // Plain copies: GCC takes an optional's payload here for unset.
+    const bool mine = values && values->MyDraws;
+    const std::int32_t myCount = mine ? *values->MyDraws : -1;
+    const auto show = [](QLineEdit& field, bool visible) {
+        field.setVisible(visible);
+        for (QLabel* label : field.parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            if (label->buddy() == &field) {
+                label->setVisible(visible);
+            }
+        }
+    };
+    show(*budgetDraws_, budget.has_value());
+    show(*budgetChance_, budget.has_value());
+    show(*targetCost_, cost);
+    show(*averageCost_, cost);
+    const bool extrasCurrent = ask && extras_ && extrasFor_ && IsCurrent(extrasFor_->Plan) &&
+        extrasFor_->BudgetDraws.value_or(-1) == budget.value_or(-1) && extrasFor_->MyDraws.value_or(-1) == myCount;
+    const QString waiting = busyTimer_->isActive() ? QString() : tr("計算中…");
+    const auto keep = [&waiting](QLineEdit& field, const QString& text) {
+        if (!text.isEmpty() || !waiting.isEmpty()) {
+            SetText(field, text.isEmpty() ? waiting : text);
+        }
+    };
+    if (budget) {
+        SetText(*budgetDraws_, tr("%1 回").arg(Count(*budget)));
+        QString chance;
+        if (extrasCurrent && extras_->BudgetChance) {
+            chance = QString::fromStdString(ProbabilityText(*extras_->BudgetChance, style_));
+        } else if (extrasCurrent || !ask) {
+            chance = !ask ? Nothing : tr("計算できません");
+        }
+        keep(*budgetChance_, chance);
+    }
+    if (cost) {
+        const bool targetCurrent = ask && typed_ && target_ && targetFor_ && IsCurrent(*targetFor_) &&
+            target_->Target == *typed_ && !targetFailed_;
+        QString forTarget;
+        if (!typed_ || !ask) {
+            forTarget = Nothing;
+        } else if (targetCurrent) {
+            forTarget = target_->Draws ? Money(*target_->Draws * *values->Cost) : NeverText();
+        }
+        keep(*targetCost_, forTarget);
+        const bool planCurrent = plan_ && planModel_ && IsCurrent({plan_->Settings, *planModel_});
+        QString average;
+        if (!ask) {
+            average = Nothing;
+        } else if (planCurrent) {
+            // An average, to a tenth like the average draws.
+            average = plan_->Plan.Expected ? Fixed(*plan_->Plan.Expected * *values->Cost, 1) : NeverText();
+        }
+        keep(*averageCost_, average);
+    }
+    QString share;
+    if (mine && ask) {
+        if (extrasCurrent && extras_->MyBefore && extras_->MyAt) {
+            const auto percent = [this](double value) {
+                return QString::fromStdString(FixedText(100 * value, 1, style_));
+            };
+            share = tr("自分の %1 回: 同じ問いの人のうち %2% はもっと少ない回数で、%3% はもっと多い回数で揃います。")
+                        .arg(Count(myCount), percent(*extras_->MyBefore), percent(1 - *extras_->MyAt));
+        } else if (extrasCurrent) {
+            share = tr("自分の %1 回の位置は計算できません。").arg(Count(myCount));
+        } else {
+            share = myShare_->text().isEmpty() || !busyTimer_->isActive() ? tr("計算中…") : myShare_->text();
+        }
+    }
+    SetText(*myShare_, share);
+    myShare_->setVisible(!share.isEmpty());
+}
+
+// One row for each input and figure of the plan, after the window's rows.
+std::string TPlanView::CsvRows() const {
+    std::string rows;
+    const auto row = [&rows](std::string_view name, const std::string& value) {
+        rows += "plan_model,";
+        rows += name;
+        rows += ',';
+        rows += value;
+        rows += ",,\n";
+    };
+    const auto number = [](double value) {
+        char buffer[32];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        return std::string(buffer, result.ptr);
+    };
+    const std::optional<TPlanInputValues>& values = inputs_->Values();
+    if (!values || !planModel_ || !plan_ || !IsCurrent({plan_->Settings, *planModel_})) {
+        return rows;
+    }
+    const TDrawModel& model = *planModel_;
+    row("kind",
+        model.Kind == TDrawModelKind::Pool          ? "pool"
+            : model.Kind == TDrawModelKind::Chances ? "chances"
+                                                    : "deck");
+    const char* const cards[] = {"a", "b", "c"};
+    for (std::size_t card = 0; card < 3; ++card) {
+        if (model.Kind == TDrawModelKind::Chances) {
+            row(std::string("chance_") + cards[card], number(model.Chances[card].Value()));
+        }
+        if (model.Kind == TDrawModelKind::Deck) {
+            row(std::string("copies_") + cards[card], std::to_string(model.Copies[card]));
+        }
+    }
+    if (model.Kind != TDrawModelKind::Deck) {
+        row("exchange_every", std::to_string(model.Exchange.Every));
+        row("exchange_progress", std::to_string(model.Exchange.Progress));
+    }
+    if (values->Cost) {
+        row("cost_per_draw", number(*values->Cost));
+        if (target_ && targetFor_ && IsCurrent(*targetFor_) && target_->Draws) {
+            row("target_cost", number(*target_->Draws * *values->Cost));
+        }
+        if (plan_->Plan.Expected) {
+            row("average_cost", number(*plan_->Plan.Expected * *values->Cost));
+        }
+    }
+    if (values->Budget) {
+        row("budget", number(*values->Budget));
+    }
+    const std::optional<std::int32_t> budget = BudgetDraws();
+    const bool extrasCurrent = extras_ && extrasFor_ && IsCurrent(extrasFor_->Plan);
+    if (budget) {
+        row("budget_draws", std::to_string(*budget));
+        if (extrasCurrent && extrasFor_->BudgetDraws == budget && extras_->BudgetChance) {
+            row("budget_chance", number(*extras_->BudgetChance));
+        }
+    }
+    if (values->MyDraws) {
+        row("my_draws", std::to_string(*values->MyDraws));
+        if (extrasCurrent && extrasFor_->MyDraws == values->MyDraws && extras_->MyBefore && extras_->MyAt) {
+            row("my_draws_fewer_share", number(*extras_->MyBefore));
+            row("my_draws_more_share", number(1 - *extras_->MyAt));
+        }
+    }
+    return rows;
 }
 
 } // namespace corvanel

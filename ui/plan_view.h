@@ -2,24 +2,29 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #pragma once
 
-// The analysis window's plan: for the main window's pool and needs, the
+// The analysis window's plan: for the main window's needs and the way cards
+// are drawn (the pool, typed chances or a deck, with an exchange), the
 // fewest draws for a 50, 90 and 99 % chance, the expected draws, the fewest
-// for a chance the user types, and the chart of the chance over draw counts.
+// for a chance the user types, what a budget buys, where a person's own
+// draws stand, and the chart of the chance over draw counts.
 // The plan takes up to a few tenths of a second and a typed chance up to a
 // second, so both are worked out on a pool thread, a newer edit superseding
 // an older one; "計算中…" shows while the figures are not yet the current ones.
 
+#include "core/draw_model.h"
 #include "core/trial_engine.h"
 #include "stats/analysis_figures.h"
 #include "stats/planner.h"
 #include "ui/latest_calculation.h"
 #include "ui/plan_chart.h"
+#include "ui/plan_inputs.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 #include <stop_token>
+#include <string>
 
 class QLabel;
 class QLineEdit;
@@ -27,7 +32,16 @@ class QTimer;
 
 namespace corvanel {
 
+// The pool's plan; the other models keep theirs.
 using TPlanCalculator = std::function<TDrawPlan(const TTrialSettings&)>;
+
+// What the plan shows beside the levels: the chance at the budget's draw
+// count and on both sides of a person's own.
+struct TPlanExtras {
+    std::optional<double> BudgetChance;
+    std::optional<double> MyBefore; // met in fewer draws than the person's
+    std::optional<double> MyAt;     // met by the person's draw count
+};
 
 class TPlanView : public QWidget {
     Q_OBJECT
@@ -42,8 +56,14 @@ public:
     // The run at the fields' draw count, for the chart.
     void ShowRun(const std::optional<TPlanRunMark>& mark);
 
-    // The plan shown, once it is the current fields'.
+    // The plan shown, once it is the current fields' and inputs'.
     const std::optional<TPlanFigures>& Plan() const { return plan_; }
+    // The way cards are drawn that the plan shown is for.
+    const std::optional<TDrawModel>& PlanModel() const { return planModel_; }
+    TPlanInputs& Inputs() const { return *inputs_; }
+    // The plan's own rows for the CSV (its model, inputs and figures), in
+    // the window's `section,name,value,low,high` layout.
+    std::string CsvRows() const;
     // The typed chance and its draws, once shown; nothing for bad input.
     const std::optional<TTargetDraws>& Target() const { return target_; }
     bool Pending() const;
@@ -59,17 +79,37 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    struct TTargetAsk {
+    struct TPlanAsk {
         TTrialSettings Settings{};
+        TDrawModel Model;
+    };
+    struct TTargetAsk {
+        TPlanAsk Plan;
         double Target = 0.9;
+    };
+    struct TExtrasAsk {
+        TPlanAsk Plan;
+        std::optional<std::int32_t> BudgetDraws;
+        std::optional<std::int32_t> MyDraws;
     };
 
     void TargetEdited();
+    void InputsEdited();
+    void AskPlan();
     void AskTarget();
-    void PlanDone(const TTrialSettings& settings, const std::optional<TDrawPlan>& plan);
+    void AskExtras();
+    std::optional<TPlanAsk> CurrentAsk() const;
+    bool IsCurrent(const TPlanAsk& ask) const;
+    std::optional<std::int32_t> BudgetDraws() const;
+    void PlanDone(const TPlanAsk& ask, const std::optional<TDrawPlan>& plan);
     void TargetDone(const TTargetAsk& ask, const std::optional<std::int32_t>& draws, bool failed);
+    void ExtrasDone(const TExtrasAsk& ask, const std::optional<TPlanExtras>& extras);
     void ShowPlan();
     void ShowTarget();
+    void ShowExtras();
+    void ShowRunNote();
+    QString Fixed(double value, int decimals) const;
+    QString Money(double value) const;
     // Every text it sets itself, again: at the start and when the language changes.
     void RetranslateUi();
     QString NeverText() const;
@@ -78,14 +118,19 @@ private:
     TNumberStyle style_;
     std::optional<TTrialSettings> settings_;
     std::optional<TPlanFigures> plan_;
+    std::optional<TDrawModel> planModel_;
+    std::optional<TPlanRunMark> run_;
+    std::optional<TExtrasAsk> extrasFor_;
+    std::optional<TPlanExtras> extras_;
     bool planFailed_ = false;
     std::optional<double> typed_ = 0.9;
     std::optional<TTargetDraws> target_;
-    std::optional<TTrialSettings> targetFor_;
+    std::optional<TPlanAsk> targetFor_;
     bool targetFailed_ = false;
 
-    TLatestCalculation<TTrialSettings, TDrawPlan> planJob_;
+    TLatestCalculation<TPlanAsk, TDrawPlan> planJob_;
     TLatestCalculation<TTargetAsk, std::optional<std::int32_t>> targetJob_;
+    TLatestCalculation<TExtrasAsk, TPlanExtras> extrasJob_;
     QTimer* busyTimer_;
 
     QLineEdit* draws50_;
@@ -95,7 +140,13 @@ private:
     QLineEdit* targetInput_;
     QLineEdit* targetDraws_;
     QLabel* targetLabel_;
+    QLineEdit* budgetDraws_;
+    QLineEdit* budgetChance_;
+    QLineEdit* targetCost_;
+    QLineEdit* averageCost_;
+    QLabel* myShare_;
     QLabel* note_;
+    TPlanInputs* inputs_;
     TPlanChart* chart_;
 };
 

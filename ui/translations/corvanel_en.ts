@@ -493,10 +493,6 @@
         <translation>Estimate (95% confidence interval)</translation>
     </message>
     <message>
-        <source>%1: %2 回</source>
-        <translation>%1: %2 draws</translation>
-    </message>
-    <message>
         <source>今の回数 (%1 回)</source>
         <translation>Current draws (%1)</translation>
     </message>
@@ -533,8 +529,167 @@
         <translation>, </translation>
     </message>
     <message>
-        <source>%1: 届かない</source>
-        <translation>%1: out of reach</translation>
+        <source>予算で引ける回数 (%1 回)</source>
+        <translation>Draws in budget (%1)</translation>
+    </message>
+    <message>
+        <source>自分の回数 (%1 回)</source>
+        <translation>My draws (%1)</translation>
+    </message>
+    <message>
+        <source>今の回数 (%1 回、実行は総数から)</source>
+        <translation>Current draws (%1; the run is the pool&apos;s)</translation>
+    </message>
+    <message>
+        <source>、実行の推定値は総数から (1/N) の引き方のもので、このグラフの引き方のものではありません</source>
+        <translation>; the run&apos;s estimate is for drawing from the pool (1/N), not for this chart&apos;s way of drawing</translation>
+    </message>
+    <message>
+        <source>予算で引ける回数 %1 回</source>
+        <translation>draws in budget %1</translation>
+    </message>
+    <message>
+        <source>自分の回数 %1 回</source>
+        <translation>my draws %1</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TPlanInputs</name>
+    <message>
+        <source>引き方</source>
+        <translation>How cards are drawn</translation>
+    </message>
+    <message>
+        <source>カードの引き方: 総数 N から 1/N ずつ (メイン画面の問い)、各カードの確率を指定、または引いたカードを戻さないデッキ</source>
+        <translation>How a card is drawn: from the pool of N, each value 1/N (the main window&apos;s question), with chances you give for each card, or from a deck that keeps what is drawn</translation>
+    </message>
+    <message>
+        <source>総数から (1/N)</source>
+        <translation>From the pool (1/N)</translation>
+    </message>
+    <message>
+        <source>確率を指定</source>
+        <translation>Chances</translation>
+    </message>
+    <message>
+        <source>デッキ (引いたら戻さない)</source>
+        <translation>Deck (no replacement)</translation>
+    </message>
+    <message>
+        <source>%1 の確率 (%)</source>
+        <translation>Chance of %1 (%)</translation>
+    </message>
+    <message>
+        <source>%1 の枚数</source>
+        <translation>Copies of %1</translation>
+    </message>
+    <message>
+        <source>交換までの回数</source>
+        <translation>Exchange every (draws)</translation>
+    </message>
+    <message>
+        <source>次の交換までに引いた回数</source>
+        <translation>Draws toward the next exchange</translation>
+    </message>
+    <message>
+        <source>1 回の費用</source>
+        <translation>Cost per draw</translation>
+    </message>
+    <message>
+        <source>予算</source>
+        <translation>Budget</translation>
+    </message>
+    <message>
+        <source>自分が引いた回数</source>
+        <translation>My draws</translation>
+    </message>
+    <message>
+        <source>0 から 100 までの百分率、小数は 7 桁まで。0.75 は 0.75% です。空欄は 0%</source>
+        <translation>A percentage from 0 to 100, up to 7 decimals: 0.75 means 0.75%. Empty: 0%</translation>
+    </message>
+    <message>
+        <source>百分率として読めません: 0 から 100 までの数を入れてください</source>
+        <translation>Not a percentage: enter a number from 0 to 100</translation>
+    </message>
+    <message>
+        <source>デッキの中のこのカードの枚数 (0 以上)。デッキの枚数はメイン画面の総数です</source>
+        <translation>Copies of this card in the deck (0 or more). The deck&apos;s size is the main window&apos;s pool</translation>
+    </message>
+    <message>
+        <source>0 以上の整数を入れてください</source>
+        <translation>Enter a whole number, 0 or more</translation>
+    </message>
+    <message>
+        <source>デッキには交換がありません</source>
+        <translation>A deck has no exchange</translation>
+    </message>
+    <message>
+        <source>空欄、0 (交換なし) または 1 以上の整数を入れてください</source>
+        <translation>Leave empty, enter 0 (no exchange) or a whole number from 1</translation>
+    </message>
+    <message>
+        <source>この回数を引くごとに好きなカードを 1 枚もらえます (天井)。空欄か 0 なら交換なし</source>
+        <translation>After every this many draws, one card of your choice (an exchange). Empty or 0: none</translation>
+    </message>
+    <message>
+        <source>0 から %1 までの整数を入れてください</source>
+        <translation>Enter a whole number from 0 to %1</translation>
+    </message>
+    <message>
+        <source>交換がないので空欄か 0 にしてください</source>
+        <translation>There is no exchange: leave it empty or 0</translation>
+    </message>
+    <message>
+        <source>次の交換に向けてすでに引いた回数。空欄は 0</source>
+        <translation>Draws already made toward the next exchange. Empty: 0</translation>
+    </message>
+    <message>
+        <source>0 より大きい数を入れてください</source>
+        <translation>Enter a number above 0</translation>
+    </message>
+    <message>
+        <source>0 以上の数を入れてください</source>
+        <translation>Enter a number, 0 or more</translation>
+    </message>
+    <message>
+        <source>1 回引くのにかかる費用 (任意、通貨の単位は問いません)</source>
+        <translation>What one draw costs (optional, in any currency)</translation>
+    </message>
+    <message>
+        <source>使える費用の合計 (任意)。1 回の費用と両方あるとき、予算で引ける回数を示します</source>
+        <translation>What you can spend in all (optional). With a cost per draw, the tab shows the draws it buys</translation>
+    </message>
+    <message>
+        <source>条件を満たすまでに自分が引いた回数 (任意)。同じ問いの人の中での位置を示します</source>
+        <translation>How many draws you needed to meet the needs (optional). The tab shows where that stands among people with the same question</translation>
+    </message>
+    <message>
+        <source>確率を指定するとき、メイン画面の総数は使いません (必要な枚数は使います)。</source>
+        <translation>With chances, the main window&apos;s pool is not used (its needs are).</translation>
+    </message>
+    <message>
+        <source>3 つの確率の合計が 100% を超えています</source>
+        <translation>The three chances add up to more than 100%</translation>
+    </message>
+    <message>
+        <source>3 枚の合計がデッキの枚数 (総数 %1) を超えています</source>
+        <translation>The three cards&apos; copies add up to more than the deck (pool %1)</translation>
+    </message>
+    <message>
+        <source>デッキの枚数 (メイン画面の総数) は 1 から %1 までにしてください。</source>
+        <translation>The deck&apos;s size (the main window&apos;s pool) must be from 1 to %1.</translation>
+    </message>
+    <message>
+        <source>小数は 7 桁までにしてください</source>
+        <translation>Use at most 7 decimal places</translation>
+    </message>
+    <message>
+        <source>100% を超えています</source>
+        <translation>Over 100%</translation>
+    </message>
+    <message>
+        <source>負の確率は使えません</source>
+        <translation>A chance cannot be negative</translation>
     </message>
 </context>
 <context>
@@ -562,10 +717,6 @@
     <message>
         <source>目標の確率 (%)</source>
         <translation>Target probability (%)</translation>
-    </message>
-    <message>
-        <source>0 より大きく 100 以下の百分率。その確率に届く最少の回数を下に示します</source>
-        <translation>A percentage over 0 and at most 100; the fewest draws that reach it show beside</translation>
     </message>
     <message>
         <source>目標に必要な回数</source>
@@ -611,6 +762,46 @@
         <source>、</source>
         <extracomment>Between the letters of cards that never come up: &quot;A、B&quot;.</extracomment>
         <translation>, </translation>
+    </message>
+    <message>
+        <source>0 より大きく 100 以下の百分率。その確率に届く最少の回数を右に示します</source>
+        <translation>A percentage above 0 and at most 100. The fewest draws that reach it are shown beside it</translation>
+    </message>
+    <message>
+        <source>予算で引ける回数</source>
+        <translation>Draws in budget</translation>
+    </message>
+    <message>
+        <source>予算内で揃う確率</source>
+        <translation>Chance within budget</translation>
+    </message>
+    <message>
+        <source>目標に必要な費用</source>
+        <translation>Cost for the target</translation>
+    </message>
+    <message>
+        <source>揃うまでの平均の費用</source>
+        <translation>Average cost</translation>
+    </message>
+    <message>
+        <source>自分の回数の位置</source>
+        <translation>Where my draws stand</translation>
+    </message>
+    <message>
+        <source>使えない入力があります (色の付いた欄)。直すと計算します。</source>
+        <translation>An input cannot be used (the tinted box). The plan is worked out once it is mended.</translation>
+    </message>
+    <message>
+        <source>必要なカード %1 が出ないため、何回引いても条件は満たせません。</source>
+        <translation>The needed card %1 never comes up: no number of draws meets the needs.</translation>
+    </message>
+    <message>
+        <source>自分の %1 回: 同じ問いの人のうち %2% はもっと少ない回数で、%3% はもっと多い回数で揃います。</source>
+        <translation>My %1 draws: of people with the same question, %2% meet the needs in fewer draws and %3% need more.</translation>
+    </message>
+    <message>
+        <source>自分の %1 回の位置は計算できません。</source>
+        <translation>Where my %1 draws stand cannot be worked out.</translation>
     </message>
 </context>
 <context>
