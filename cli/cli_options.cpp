@@ -2,14 +2,15 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "cli/cli_options.h"
 
+#include "cli/cli_texts.h"
 #include "core/version.h"
+#include "text/chance_text.h"
 #include "text/number_text.h"
 
-#include <CLI/CLI.hpp>
-
 #include <algorithm>
+#include <cctype>
 #include <charconv>
-#include <functional>
+#include <cmath>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -23,64 +24,6 @@ namespace corvanel {
 namespace {
 
 constexpr unsigned MaxThreads = 256;
-
-// The program's own words about its command line, in the messages'
-// language; {option}, {other}, {text}, {low} and {high} stand for what they
-// name.
-struct TUsageTexts {
-    std::string_view Line;     // {text}: the problem
-    std::string_view BadValue; // {option}, {text} and then the problem
-    std::string_view NotAnInteger;
-    std::string_view OutOfRange; // {low}, {high}
-    std::string_view NotASeed;
-    std::string_view NotALanguage;
-    std::string_view NotADecimal;
-    std::string_view TargetOutOfRange;
-    std::string_view UnknownOption;      // {text}
-    std::string_view UnexpectedArgument; // {text}
-    std::string_view NotTogether;        // {option}, {other}
-    std::string_view CurveWithJson;
-    std::string_view NeedsAValue;  // {option}
-    std::string_view TakesNoValue; // {option}, {text}
-};
-
-const TUsageTexts& UsageTextsIn(TLanguage language) {
-    static constexpr TUsageTexts English{
-        "corvanel-cli: {text}; see --help\n",
-        "{option}: '{text}' ",
-        "is not a 32-bit integer",
-        "is out of range {low} to {high}",
-        "is not a seed from 0 to 4294967295",
-        "is not en or ja",
-        "is not a decimal such as 0.9",
-        "is out of range: a target is over 0 and at most 1",
-        "unknown option '{text}'",
-        "unexpected argument '{text}'",
-        "{option} and {other} do not go together",
-        "--curve writes CSV: not with --json",
-        "{option}: needs a value",
-        "{option}: takes no value, got '{text}'",
-    };
-    // A space stands between Japanese and digits or Latin letters, not
-    // between Japanese words: the problems bring their own.
-    static constexpr TUsageTexts Japanese{
-        "corvanel-cli: {text} (--help を参照)\n",
-        "{option}: '{text}' は",
-        " 32 ビットの整数ではありません",
-        " {low} から {high} の範囲にありません",
-        " 0 から 4294967295 の乱数の種ではありません",
-        " en か ja ではありません",
-        " 0.9 のような小数ではありません",
-        "範囲外です: 目標は 0 より大きく 1 以下です",
-        "不明なオプション '{text}'",
-        "余分な引数 '{text}'",
-        "{option} と {other} は一緒に使えません",
-        "--curve は CSV を書きます: --json とは使えません",
-        "{option}: 値がありません",
-        "{option}: 値をとりませんが '{text}' が付いています",
-    };
-    return language == TLanguage::English ? English : Japanese;
-}
 
 // `pattern` with each {name} of `values` replaced, from left to right: a
 // replaced text is never looked into again.
@@ -110,118 +53,6 @@ std::string Filled(std::string_view pattern,
 
 std::string UsageLine(std::string_view problem, TLanguage language) {
     return Filled(UsageTextsIn(language).Line, {{"text", problem}});
-}
-
-std::string UsageError(std::string_view option, std::string_view text, std::string_view problem, TLanguage language) {
-    return UsageLine(Filled(UsageTextsIn(language).BadValue, {{"option", option}, {"text", EscapedText(text)}}) +
-                         std::string(problem),
-                     language);
-}
-
-// The language the last --lang asks for, looked for before the command line
-// is parsed, so that every message is in it; English where it asks for none.
-TLanguage MessagesLanguage(int argc, const char* const* argv) {
-    std::string_view asked;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--") {
-            break;
-        }
-        if (arg == "--lang" && i + 1 < argc) {
-            asked = argv[i + 1];
-        } else if (arg.substr(0, 7) == "--lang=") {
-            asked = arg.substr(7);
-        }
-    }
-    return asked == "ja" ? TLanguage::Japanese : TLanguage::English;
-}
-
-// The code point of the UTF-8 sequence `text` starts with, and its length;
-// nothing for a byte that starts no well-formed sequence (overlong forms and
-// surrogates included).
-std::optional<std::pair<char32_t, std::size_t>> DecodeUtf8(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    if (lead < 0x80) {
-        return std::pair{char32_t{lead}, std::size_t{1}};
-    }
-    std::size_t length = 0;
-    char32_t point = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        point = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        point = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        point = lead & 0x07u;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() < length) {
-        return std::nullopt;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[i]);
-        if ((next & 0xC0u) != 0x80u) {
-            return std::nullopt;
-        }
-        point = (point << 6) | (next & 0x3Fu);
-    }
-    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (point < smallest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-        return std::nullopt;
-    }
-    return std::pair{point, length};
-}
-
-// C0 and C1 controls, DEL, and the marks and overrides that reorder text.
-bool IsControl(char32_t point) {
-    return point < 0x20 || (point >= 0x7F && point <= 0x9F) || point == 0x061C || point == 0x200E ||
-           point == 0x200F || (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
-}
-
-// One option's text and how it becomes a checked value.
-struct TValueOption {
-    std::string Name;
-    std::string Text;
-    std::function<std::optional<std::string>(std::string_view)> Apply; // a problem, or nothing
-};
-
-std::function<std::optional<std::string>(std::string_view)> IntoInt(std::int32_t& target, std::int64_t low,
-                                                                    std::int64_t high, const TUsageTexts& texts) {
-    return [&target, low, high, &texts](std::string_view text) -> std::optional<std::string> {
-        const std::optional<std::int32_t> value = ParseFieldInt(text);
-        if (!value) {
-            return std::string(texts.NotAnInteger);
-        }
-        if (*value < low || *value > high) {
-            return Filled(texts.OutOfRange, {{"low", std::to_string(low)}, {"high", std::to_string(high)}});
-        }
-        target = *value;
-        return std::nullopt;
-    };
-}
-
-// A flag given a value ("--log=abc"): CLI11 would take some values as
-// booleans ("--quiet=0" as not quiet) and reject others in its own words.
-std::optional<std::string> FlagWithValue(int argc, const char* const* argv, TLanguage language) {
-    static constexpr std::string_view Flags[] = {"--log",  "--json",  "--quiet",  "--exact",
-                                                 "--curve", "--help", "--version"};
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--") {
-            break;
-        }
-        const auto equals = arg.find('=');
-        if (equals != std::string_view::npos &&
-            std::find(std::begin(Flags), std::end(Flags), arg.substr(0, equals)) != std::end(Flags)) {
-            return UsageLine(Filled(UsageTextsIn(language).TakesNoValue,
-                                    {{"option", arg.substr(0, equals)}, {"text", EscapedText(arg.substr(equals + 1))}}),
-                             language);
-        }
-    }
-    return std::nullopt;
 }
 
 // Why `text` is no target, or nothing with `target` set. The range is checked
@@ -270,34 +101,6 @@ std::optional<double> ParseTarget(std::string_view text) {
     return target;
 }
 
-std::string EscapedText(std::string_view text) {
-    static constexpr char HexDigits[] = "0123456789abcdef";
-    std::string escaped;
-    escaped.reserve(text.size());
-    while (!text.empty()) {
-        const auto decoded = DecodeUtf8(text);
-        const std::size_t length = decoded ? decoded->second : 1;
-        if (decoded && !IsControl(decoded->first)) {
-            escaped.append(decoded->first == U'\\' ? "\\\\" : text.substr(0, length));
-        } else if (decoded && decoded->first == U'\n') {
-            escaped += "\\n";
-        } else if (decoded && decoded->first == U'\r') {
-            escaped += "\\r";
-        } else if (decoded && decoded->first == U'\t') {
-            escaped += "\\t";
-        } else {
-            for (const char c : text.substr(0, length)) {
-                const auto byte = static_cast<unsigned char>(c);
-                escaped += "\\x";
-                escaped += HexDigits[byte >> 4];
-                escaped += HexDigits[byte & 0x0Fu];
-            }
-        }
-        text.remove_prefix(length);
-    }
-    return escaped;
-}
-
 std::optional<std::uint32_t> ParseSeed(std::string_view text) {
     // The fields' grammar with the unsigned range: decimals up to 4294967295,
     // hex as its pattern, and no negative but -0.
@@ -308,153 +111,423 @@ std::optional<std::uint32_t> ParseSeed(std::string_view text) {
     return number->Magnitude;
 }
 
+namespace {
+
+std::optional<std::string> IntoInt(std::int32_t& target, std::string_view text, std::int64_t low, std::int64_t high,
+                                   const TUsageTexts& texts) {
+    const std::optional<std::int32_t> value = ParseFieldInt(text);
+    if (!value) {
+        return std::string(texts.NotAnInteger);
+    }
+    if (*value < low || *value > high) {
+        return Filled(texts.OutOfRange, {{"low", std::to_string(low)}, {"high", std::to_string(high)}});
+    }
+    target = *value;
+    return std::nullopt;
+}
+
+// A field of the window: any 32-bit integer, as the window takes it.
+template <std::int32_t TTrialSettings::*Field>
+std::optional<std::string> IntoField(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    return IntoInt(options.Settings.*Field, text, INT32_MIN, INT32_MAX, texts);
+}
+
+template <bool TCliOptions::*Flag>
+std::optional<std::string> SetFlag(TCliOptions& options, std::string_view, const TUsageTexts&) {
+    options.*Flag = true;
+    return std::nullopt;
+}
+
+std::optional<std::string> IntoSeed(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    options.Seed = ParseSeed(text);
+    return options.Seed ? std::nullopt : std::optional<std::string>(texts.NotASeed);
+}
+
+std::optional<std::string> IntoTrials(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    return IntoInt(options.Trials, text, 1, MaxTrialCount, texts);
+}
+
+std::optional<std::string> IntoThreads(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    std::int32_t threads = 0;
+    std::optional<std::string> problem = IntoInt(threads, text, 1, MaxThreads, texts);
+    options.Threads = static_cast<unsigned>(threads);
+    return problem;
+}
+
+std::optional<std::string> IntoTarget(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    double target = 0;
+    std::optional<std::string> problem = TargetProblem(text, target, texts);
+    if (!problem) {
+        options.Target = target;
+    }
+    return problem;
+}
+
+std::optional<std::string> IntoLanguage(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    if (text != "en" && text != "ja") {
+        return std::string(texts.NotALanguage);
+    }
+    options.Language = text == "en" ? TLanguage::English : TLanguage::Japanese;
+    return std::nullopt;
+}
+
+template <std::size_t Card>
+std::optional<std::string> IntoRate(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    switch (ChanceTextProblem(text)) {
+    case TChanceTextProblem::None: break;
+    case TChanceTextProblem::Negative:
+    case TChanceTextProblem::OverOne: return std::string(texts.ChanceOutOfRange);
+    case TChanceTextProblem::TooManyPlaces: return std::string(texts.ChanceTooManyPlaces);
+    case TChanceTextProblem::Empty:
+    case TChanceTextProblem::Malformed: return std::string(texts.NotAChance);
+    }
+    options.Model.Kind = TDrawModelKind::Chances;
+    options.Model.Chances[Card] = *ParseChance(text);
+    options.RateGiven[Card] = true;
+    return std::nullopt;
+}
+
+std::optional<std::string> SetDeck(TCliOptions& options, std::string_view, const TUsageTexts&) {
+    options.Model.Kind = TDrawModelKind::Deck;
+    return std::nullopt;
+}
+
+template <std::size_t Card>
+std::optional<std::string> IntoCopies(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    return IntoInt(options.Model.Copies[Card], text, 0, MaxDeckSize, texts);
+}
+
+std::optional<std::string> IntoExchange(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    return IntoInt(options.Model.Exchange.Every, text, 1, INT32_MAX, texts);
+}
+
+std::optional<std::string> IntoProgress(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    return IntoInt(options.Model.Exchange.Progress, text, 0, INT32_MAX, texts);
+}
+
+// An amount of currency: a plain decimal of at least 0 (digits with at most
+// one point), finite as a double.
+std::optional<double> ParseAmount(std::string_view text) {
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+    if (whole.size() + fraction.size() == 0 || whole.find_first_not_of("0123456789") != std::string_view::npos ||
+        fraction.find_first_not_of("0123456789") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (end != text.data() + text.size() || (error != std::errc{} && error != std::errc::result_out_of_range) ||
+        !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    if (error == std::errc::result_out_of_range) {
+        // Past the largest double, or a fraction under the smallest: from_chars leaves the value unset.
+        if (whole.find_first_not_of('0') != std::string_view::npos) {
+            return std::nullopt;
+        }
+        value = 0;
+    }
+    return value;
+}
+
+template <std::optional<double> TCliOptions::*Amount>
+std::optional<std::string> IntoAmount(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    options.*Amount = ParseAmount(text);
+    return options.*Amount ? std::nullopt : std::optional<std::string>(texts.NotAnAmount);
+}
+
+// The rows in --help's order. Combinations are checked in this order too,
+// each from the row that names them.
+constexpr TCliOptionRow OptionTable[] = {
+    {"--help", "-h", "", "Print this help message and exit", nullptr},
+    {"--version", "", "", "Display program version information and exit", nullptr},
+    {"--total", "", "T", "cards in the pool (default 99)", IntoField<&TTrialSettings::PoolSize>},
+    {"--nums", "", "N", "draws per trial (default 250)", IntoField<&TTrialSettings::DrawsPerTrial>},
+    {"--count-a", "", "A", "at least this many A for a hit (default 2)", IntoField<&TTrialSettings::NeedA>},
+    {"--count-b", "", "B", "at least this many B for a hit (default 2)", IntoField<&TTrialSettings::NeedB>},
+    {"--count-c", "", "C", "at least this many C for a hit (default 0)", IntoField<&TTrialSettings::NeedC>},
+    {"--seed", "", "S", "seed, 0 to 4294967295 (default: the clock's current second, as START takes it)", IntoSeed},
+    {"--trials", "", "K", "trials, 1 to 2147483647 (default 1000)", IntoTrials},
+    {"--threads", "", "J", "worker threads, 1 to 256 (default: every core)", IntoThreads},
+    {"--log", "", "", "write every trial's line before the summary (not with --json)", SetFlag<&TCliOptions::Log>,
+     "--json"},
+    {"--json", "", "", "write one JSON object instead of the text (not with --log; also for --target)",
+     SetFlag<&TCliOptions::Json>},
+    {"--quiet", "", "", "no progress line on standard error", SetFlag<&TCliOptions::Quiet>},
+    {"--exact", "", "",
+     "also the exact hit probability, the one with every card equally likely, the run's 95% interval over its "
+     "distinct trials, the distinct trials and the run's own limit on the generator's cycle",
+     SetFlag<&TCliOptions::Exact>},
+    // --target and --curve make no trials: the run's options would be ignored.
+    {"--target", "", "P",
+     "no trials: the fewest draws whose exact hit probability reaches P, a decimal over 0 and at most 1 such as "
+     "0.9, with the probability there and one draw before, and the expected draws",
+     IntoTarget, "--curve --trials --seed --log --threads --exact"},
+    {"--curve", "", "",
+     "no trials: the exact hit probability from 0 draws to those that reach 0.999, as CSV (draws,exact,ideal), "
+     "at most 1001 rows",
+     SetFlag<&TCliOptions::Curve>, "--target --trials --seed --log --threads --exact --json"},
+    {"--lang", "", "en|ja", "language of the lines and messages (default: Japanese lines, English messages)",
+     IntoLanguage},
+    // The draw models. Chances and the exchange go with every question; the deck has no exchange.
+    {"--rate-a", "", "R", "the chances model: A's chance per draw, a percentage (0.75%) or a fraction (0.0075)",
+     IntoRate<0>},
+    {"--rate-b", "", "R", "B's chance per draw (the chances model)", IntoRate<1>},
+    {"--rate-c", "", "R", "C's chance per draw (the chances model)", IntoRate<2>},
+    {"--deck", "", "", "the deck model: --total cards drawn without replacement, --copies-a/b/c of A, B and C in it",
+     SetDeck, "--rate-a --rate-b --rate-c --exchange --exchange-progress"},
+    {"--copies-a", "", "K", "copies of A in the deck (default 1)", IntoCopies<0>, "", "--deck"},
+    {"--copies-b", "", "K", "copies of B in the deck (default 1)", IntoCopies<1>, "", "--deck"},
+    {"--copies-c", "", "K", "copies of C in the deck (default 1)", IntoCopies<2>, "", "--deck"},
+    {"--exchange", "", "K", "one card of your choice after every K draws (the pool or the chances)", IntoExchange},
+    {"--exchange-progress", "", "D", "draws already counted toward the next exchange, 0 to K - 1 (default 0)",
+     IntoProgress, "", "--exchange"},
+    {"--cost", "", "C", "with --target and --budget: the currency one draw costs, a decimal of at least 0",
+     IntoAmount<&TCliOptions::Cost>, "", "--target --budget"},
+    {"--budget", "", "B",
+     "with --target and --cost: the currency at hand; adds the draws it buys, the probability within it, the "
+     "target's cost and the expected cost",
+     IntoAmount<&TCliOptions::Budget>, "", "--target --cost"},
+};
+
+constexpr std::string_view HelpHead = "Runs the card-draw trials of the Corvanel window headless: the same trials, "
+                                      "lines and summary for the same seed and fields, on every core.\n"
+                                      "Usage: corvanel-cli [OPTIONS]\n\nOptions:\n";
+constexpr std::string_view HelpFoot =
+    "--target and --curve make no trials: not with --trials, --seed, --log, --threads or --exact. Example: "
+    "corvanel-cli --count-a 2 --count-b 2 --target 0.9 (465 draws; 272.2 on average).\n"
+    "Numbers take the window's field grammar: decimal with an optional sign, or hexadecimal after $, x or 0x. "
+    "Ctrl+C, SIGTERM or SIGHUP stops the run and writes the summary of the trials made so far (status 128 plus "
+    "the signal's number: 130, 143, 129). After --, every argument is an error: the program takes no operands.\n";
+
+const TCliOptionRow* RowNamed(std::string_view name) {
+    const auto row =
+        std::find_if(std::begin(OptionTable), std::end(OptionTable), [name](const TCliOptionRow& candidate) {
+            return candidate.Name == name || (!candidate.Short.empty() && candidate.Short == name);
+        });
+    return row != std::end(OptionTable) ? row : nullptr;
+}
+
+// The names of a space-separated list, in order.
+std::vector<std::string_view> Names(std::string_view list) {
+    std::vector<std::string_view> names;
+    while (!list.empty()) {
+        const std::size_t space = std::min(list.find(' '), list.size());
+        if (space > 0) {
+            names.push_back(list.substr(0, space));
+        }
+        list.remove_prefix(std::min(space + 1, list.size()));
+    }
+    return names;
+}
+
+// An argument that stands for an option, not for a value: "--x", or "-" and
+// a letter ("-h", "-x"). "-1", "-$10" and "-" are values.
+bool LooksLikeOption(std::string_view arg) {
+    return arg.substr(0, 2) == "--" ||
+        (arg.size() > 1 && arg[0] == '-' && std::isalpha(static_cast<unsigned char>(arg[1])) != 0);
+}
+
+// One option as given: its row and its text ("--x=text" or "--x text").
+struct TGivenOption {
+    const TCliOptionRow* Row = nullptr;
+    std::string_view Text;
+};
+
+// The first argument that reads as no option: a message's pattern (in the
+// messages' language, which is known only once every argument is read), the
+// option and the text.
+struct TArgumentProblem {
+    std::string_view TUsageTexts::*Pattern = nullptr;
+    std::string_view Option;
+    std::string_view Text;
+};
+
+// The options given, in order; nothing after "--" is one, and as the program
+// takes no operands every argument that is no option is a problem.
+struct TReadArguments {
+    std::vector<TGivenOption> Given;
+    std::optional<TArgumentProblem> Problem;
+};
+
+TReadArguments ReadArguments(int argc, const char* const* argv) {
+    TReadArguments read;
+    bool endOfOptions = false;
+    const auto fail = [&read](std::string_view TUsageTexts::*pattern, std::string_view option, std::string_view text) {
+        if (!read.Problem) {
+            read.Problem = TArgumentProblem{pattern, option, text};
+        }
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!endOfOptions && arg == "--") {
+            endOfOptions = true;
+        } else if (endOfOptions || !LooksLikeOption(arg)) {
+            fail(&TUsageTexts::UnexpectedArgument, "", arg);
+        } else {
+            const std::size_t equals = arg.find('=');
+            const std::string_view name = arg.substr(0, equals);
+            const TCliOptionRow* row = RowNamed(name);
+            if (row == nullptr) {
+                fail(&TUsageTexts::UnknownOption, "", arg);
+            } else if (equals != std::string_view::npos && row->ValueName.empty()) {
+                fail(&TUsageTexts::TakesNoValue, name, arg.substr(equals + 1));
+            } else if (equals != std::string_view::npos) {
+                read.Given.push_back({row, arg.substr(equals + 1)});
+            } else if (!row->ValueName.empty() && i + 1 < argc && !LooksLikeOption(argv[i + 1])) {
+                read.Given.push_back({row, argv[++i]});
+            } else {
+                // A value may be missing: an option after it is never taken for it.
+                read.Given.push_back({row, ""});
+            }
+        }
+    }
+    return read;
+}
+
+bool IsGiven(const TReadArguments& read, std::string_view name) {
+    return std::any_of(read.Given.begin(), read.Given.end(),
+                       [name](const TGivenOption& given) { return given.Row->Name == name; });
+}
+
+// Why `row` cannot be given with `other`: said in general, or for --curve's
+// CSV in its own words.
+std::string NotTogether(std::string_view row, std::string_view other, const TUsageTexts& texts) {
+    if (row == "--curve" && other == "--json") {
+        return std::string(texts.CurveWithJson);
+    }
+    return Filled(texts.NotTogether, {{"option", row}, {"other", other}});
+}
+
+// Why the draw model does not go with the other values, in one line naming
+// the options; nothing when it does.
+std::optional<std::string> ModelProblem(const TCliOptions& options, const TUsageTexts& texts) {
+    const TTrialSettings& settings = options.Settings;
+    const auto badValue = [&texts](std::string_view option, std::int64_t value, std::string_view problem) {
+        return Filled(texts.BadValue, {{"option", option}, {"text", std::to_string(value)}}) + std::string(problem);
+    };
+    if (options.Model.Kind == TDrawModelKind::Chances) {
+        const std::int32_t needs[] = {settings.NeedA, settings.NeedB, settings.NeedC};
+        constexpr std::string_view Counts[] = {"--count-a", "--count-b", "--count-c"};
+        constexpr std::string_view Rates[] = {"--rate-a", "--rate-b", "--rate-c"};
+        for (std::size_t card = 0; card < 3; ++card) {
+            if (needs[card] > 0 && !options.RateGiven[card]) {
+                return Filled(texts.NeedWithoutChance, {{"option", Counts[card]}, {"other", Rates[card]}});
+            }
+        }
+    }
+    // --target and --curve ignore --nums.
+    TTrialSettings checked = settings;
+    if (options.Target || options.Curve) {
+        checked.DrawsPerTrial = 0;
+    }
+    const TExchange& exchange = options.Model.Exchange;
+    switch (CheckModel(options.Model, checked)) {
+    case TModelProblem::None: return std::nullopt;
+    case TModelProblem::ChanceSumOverOne: return std::string(texts.ChancesOverOne);
+    case TModelProblem::ProgressOutOfRange:
+        return badValue("--exchange-progress", exchange.Progress,
+                        Filled(texts.OutOfRange, {{"low", "0"}, {"high", std::to_string(exchange.Every - 1)}}));
+    case TModelProblem::DeckSizeOutOfRange:
+        return badValue("--total", settings.PoolSize,
+                        Filled(texts.OutOfRange, {{"low", "1"}, {"high", std::to_string(MaxDeckSize)}}));
+    case TModelProblem::CopiesOverDeck: return std::string(texts.CopiesOverDeck);
+    case TModelProblem::DrawsOverDeck:
+        return badValue("--nums", settings.DrawsPerTrial,
+                        Filled(texts.DrawsOverDeck, {{"high", std::to_string(settings.PoolSize)}}));
+    case TModelProblem::ChanceOutOfRange:
+    case TModelProblem::ExchangeWithDeck:
+    case TModelProblem::ExchangeOutOfRange:
+    case TModelProblem::CopiesOutOfRange: break; // the options' own ranges and combinations refuse these first
+    }
+    return Filled(texts.NotTogether, {{"option", "--deck"}, {"other", "--exchange"}});
+}
+
+} // namespace
+
+std::span<const TCliOptionRow> CliOptionTable() {
+    return OptionTable;
+}
+
+std::string CliHelp() {
+    constexpr std::size_t Column = 28;
+    std::string help(HelpHead);
+    for (const TCliOptionRow& row : OptionTable) {
+        std::string names = "  ";
+        names += row.Short.empty() ? "" : std::string(row.Short) + ",";
+        names += row.Name;
+        names += row.ValueName.empty() ? "" : " " + std::string(row.ValueName);
+        names.resize(std::max(Column, names.size() + 1), ' ');
+        help += names + std::string(row.Description) + "\n";
+    }
+    return help + "\n" + std::string(HelpFoot);
+}
+
 std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const* argv, unsigned defaultThreads) {
     TCliOptions options;
     options.Threads = std::clamp(defaultThreads, 1u, MaxThreads);
 
-    CLI::App app{"Runs the card-draw trials of the Corvanel window headless: the same trials, lines and "
-                 "summary for the same seed and fields, on every core.",
-                 "corvanel-cli"};
-    app.set_version_flag("--version", std::string(Version));
-    app.get_formatter()->column_width(26);
-
-    std::int32_t threads = static_cast<std::int32_t>(options.Threads);
-    std::uint32_t seed = 0;
-    const TLanguage language = MessagesLanguage(argc, argv);
+    // Every message is in the language the last --lang asks for; English
+    // where it asks for none or for one there is not.
+    const TReadArguments read = ReadArguments(argc, argv);
+    TLanguage language = TLanguage::English;
+    for (const TGivenOption& given : read.Given) {
+        if (given.Row->Name == "--lang") {
+            language = given.Text == "ja" ? TLanguage::Japanese : TLanguage::English;
+        }
+    }
     const TUsageTexts& texts = UsageTextsIn(language);
-    const std::int64_t any32Low = INT32_MIN;
-    const std::int64_t any32High = INT32_MAX;
-    std::vector<TValueOption> values;
-    values.push_back({"--total", "", IntoInt(options.Settings.PoolSize, any32Low, any32High, texts)});
-    values.push_back({"--nums", "", IntoInt(options.Settings.DrawsPerTrial, any32Low, any32High, texts)});
-    values.push_back({"--count-a", "", IntoInt(options.Settings.NeedA, any32Low, any32High, texts)});
-    values.push_back({"--count-b", "", IntoInt(options.Settings.NeedB, any32Low, any32High, texts)});
-    values.push_back({"--count-c", "", IntoInt(options.Settings.NeedC, any32Low, any32High, texts)});
-    values.push_back({"--seed", "", [&seed, &texts](std::string_view text) -> std::optional<std::string> {
-                          const std::optional<std::uint32_t> value = ParseSeed(text);
-                          if (!value) {
-                              return std::string(texts.NotASeed);
-                          }
-                          seed = *value;
-                          return std::nullopt;
-                      }});
-    values.push_back({"--trials", "", IntoInt(options.Trials, 1, MaxTrialCount, texts)});
-    values.push_back({"--threads", "", IntoInt(threads, 1, MaxThreads, texts)});
-    double target = 0;
-    values.push_back(
-        {"--target", "", [&target, &texts](std::string_view text) { return TargetProblem(text, target, texts); }});
-    values.push_back({"--lang", "", [&options, &texts](std::string_view text) -> std::optional<std::string> {
-                          if (text != "en" && text != "ja") {
-                              return std::string(texts.NotALanguage);
-                          }
-                          options.Language = text == "en" ? TLanguage::English : TLanguage::Japanese;
-                          return std::nullopt;
-                      }});
-
-    const char* const descriptions[] = {
-        "cards in the pool (default 99)",
-        "draws per trial (default 250)",
-        "at least this many A for a hit (default 2)",
-        "at least this many B for a hit (default 2)",
-        "at least this many C for a hit (default 0)",
-        "seed, 0 to 4294967295 (default: the clock's current second, as START takes it)",
-        "trials, 1 to 2147483647 (default 1000)",
-        "worker threads, 1 to 256 (default: every core)",
-        ("no trials: the fewest draws whose exact hit probability reaches P, a decimal over 0 and at most 1 "
-         "such as 0.9, with the probability there and one draw before, and the expected draws"),
-        "language of the lines and messages, en or ja (default: Japanese lines, English messages)",
+    const auto usageError = [language](const std::string& problem) {
+        return TCliExit{UsageErrorStatus, "", UsageLine(problem, language)};
     };
-    const char* const metavars[] = {"T", "N", "A", "B", "C", "S", "K", "J", "P", "L"};
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        // A value may be missing here, so that the check below can say so in
-        // its own words, and an option after it is never taken for it.
-        app.add_option(values[i].Name, values[i].Text, descriptions[i])
-            ->option_text(metavars[i])
-            ->expected(0, 1)
-            ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    if (read.Problem) {
+        return usageError(Filled(texts.*read.Problem->Pattern,
+                                 {{"option", read.Problem->Option}, {"text", EscapedText(read.Problem->Text)}}));
     }
-    app.add_flag("--log", options.Log, "write every trial's line before the summary (not with --json)");
-    app.add_flag("--json", options.Json,
-                 "write one JSON object instead of the text (not with --log; also for --target)");
-    app.add_flag("--quiet", options.Quiet, "no progress line on standard error");
-    app.add_flag("--exact", options.Exact,
-                 "also the exact hit probability, the one with every card equally likely, the run's 95% "
-                 "interval over its distinct trials, the distinct trials and the run's own limit on the "
-                 "generator's cycle");
-    app.add_flag("--curve", options.Curve,
-                 "no trials: the exact hit probability from 0 draws to those that reach 0.999, as CSV "
-                 "(draws,exact,ideal), at most 1001 rows");
-    app.footer("--target and --curve make no trials: not with --trials, --seed, --log, --threads or --exact. "
-               "Example: corvanel-cli --count-a 2 --count-b 2 --target 0.9 (465 draws; 272.2 on average).\n"
-               "Numbers take the window's field grammar: decimal with an optional sign, or hexadecimal after "
-               "$, x or 0x. Ctrl+C, SIGTERM or SIGHUP stops the run and writes the summary of the trials made so "
-               "far (status 128 plus the signal's number: 130, 143, 129).");
-    // Unknown arguments are reported below in the program's words, the first
-    // one given first.
-    app.allow_extras();
-
-    if (const std::optional<std::string> problem = FlagWithValue(argc, argv, language)) {
-        return TCliExit{UsageErrorStatus, "", *problem};
+    // Asked for help or the version, the other options' values are not looked at.
+    for (const TGivenOption& given : read.Given) {
+        if (given.Row->Name == "--help") {
+            return TCliExit{0, CliHelp(), ""};
+        }
+        if (given.Row->Name == "--version") {
+            return TCliExit{0, "corvanel-cli " + std::string(Version) + "\n", ""};
+        }
     }
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        return TCliExit{0, app.help(), ""};
-    } catch (const CLI::CallForAllHelp&) {
-        return TCliExit{0, app.help("", CLI::AppFormatMode::All), ""};
-    } catch (const CLI::CallForVersion&) {
-        return TCliExit{0, "corvanel-cli " + std::string(Version) + "\n", ""};
-    } catch (const CLI::ParseError& error) {
-        // Not expected with the checks here; still one line, still escaped.
-        return TCliExit{UsageErrorStatus, "", UsageLine(EscapedText(error.what()), language)};
-    }
-
-    const std::vector<std::string> extras = app.remaining();
-    if (!extras.empty()) {
-        const std::string_view first = extras.front();
-        const bool option = first.size() > 1 && first.front() == '-' && first != "--";
-        return TCliExit{
-            UsageErrorStatus, "",
-            UsageLine(Filled(option ? texts.UnknownOption : texts.UnexpectedArgument, {{"text", EscapedText(first)}}),
-                      language)};
-    }
-    if (options.Log && options.Json) {
-        return TCliExit{UsageErrorStatus, "",
-                        UsageLine(Filled(texts.NotTogether, {{"option", "--log"}, {"other", "--json"}}), language)};
-    }
-    // --target and --curve make no trials: the run's options would be ignored.
-    for (const char* plan : {"--target", "--curve"}) {
-        if (app.count(plan) == 0) {
+    // Refused combinations whatever their values: the option is not wanted at all.
+    for (const TCliOptionRow& row : OptionTable) {
+        if (!IsGiven(read, row.Name)) {
             continue;
         }
-        for (const char* other : {"--target", "--curve", "--trials", "--seed", "--log", "--threads", "--exact"}) {
-            if (other != std::string_view(plan) && app.count(other) > 0) {
-                return TCliExit{UsageErrorStatus, "",
-                                UsageLine(Filled(texts.NotTogether, {{"option", plan}, {"other", other}}), language)};
+        for (const std::string_view other : Names(row.Excludes)) {
+            if (IsGiven(read, other)) {
+                return usageError(NotTogether(row.Name, other, texts));
+            }
+        }
+        for (const std::string_view other : Names(row.Needs)) {
+            if (!IsGiven(read, other)) {
+                return usageError(Filled(texts.NeedsOption, {{"option", row.Name}, {"other", other}}));
             }
         }
     }
-    if (app.count("--curve") > 0 && options.Json) {
-        return TCliExit{UsageErrorStatus, "", UsageLine(texts.CurveWithJson, language)};
-    }
-    for (TValueOption& value : values) {
-        if (app.count(value.Name) == 0) {
+    // The values, in the table's order; the last of an option given twice counts.
+    for (const TCliOptionRow& row : OptionTable) {
+        const auto last = std::find_if(read.Given.rbegin(), read.Given.rend(),
+                                       [&row](const TGivenOption& given) { return given.Row == &row; });
+        if (last == read.Given.rend()) {
             continue;
         }
-        if (value.Text.empty()) {
-            return TCliExit{UsageErrorStatus, "",
-                            UsageLine(Filled(texts.NeedsAValue, {{"option", value.Name}}), language)};
+        if (!row.ValueName.empty() && last->Text.empty()) {
+            return usageError(Filled(texts.NeedsAValue, {{"option", row.Name}}));
         }
-        if (const std::optional<std::string> problem = value.Apply(value.Text)) {
-            return TCliExit{UsageErrorStatus, "", UsageError(value.Name, value.Text, *problem, language)};
-        }
-        if (value.Name == "--seed") {
-            options.Seed = seed;
-        } else if (value.Name == "--target") {
-            options.Target = target;
+        if (const std::optional<std::string> problem = row.Apply(options, last->Text, texts)) {
+            return usageError(Filled(texts.BadValue, {{"option", row.Name}, {"text", EscapedText(last->Text)}}) +
+                              *problem);
         }
     }
-    options.Threads = static_cast<unsigned>(threads);
+    if (const std::optional<std::string> problem = ModelProblem(options, texts)) {
+        return usageError(*problem);
+    }
     return options;
 }
 

@@ -2,11 +2,15 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #pragma once
 
+#include "core/draw_model.h"
 #include "core/trial_engine.h"
+#include "text/escaped_text.h"
 #include "text/language.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -31,6 +35,13 @@ struct TCliOptions {
     // stay Japanese and the messages English, so a script's output does not
     // change with its environment.
     std::optional<TLanguage> Language;
+    // How a draw is made: the pool unless --rate-a/b/c, --deck or --exchange
+    // say otherwise; RateGiven says which chances were typed.
+    TDrawModel Model;
+    std::array<bool, 3> RateGiven{};
+    // --cost and --budget, with --target: one draw's cost and the currency at hand.
+    std::optional<double> Cost;
+    std::optional<double> Budget;
 };
 
 // The language of the trial lines and the summary.
@@ -62,10 +73,26 @@ std::optional<std::uint32_t> ParseSeed(std::string_view text);
 // computed probability at or above the decimal also reaches.
 std::optional<double> ParseTarget(std::string_view text);
 
-// Text from the command line as a message may show it: on one line, with
-// control characters, reordering marks and bytes that are not UTF-8 written
-// as \xNN (\n, \r and \t by name) and a backslash doubled.
-std::string EscapedText(std::string_view text);
+struct TUsageTexts;
+
+// One option of corvanel-cli. The parser, --help and the man page's check
+// all read the table of these rows, so an option is described once.
+struct TCliOptionRow {
+    std::string_view Name;        // "--total"
+    std::string_view Short;       // "-h", or empty
+    std::string_view ValueName;   // "T"; empty for a flag, which takes no value
+    std::string_view Description; // --help's text
+    // Sets what the option asks for from its text (empty for a flag): the
+    // problem with the text, or nothing. Null for --help and --version.
+    std::optional<std::string> (*Apply)(TCliOptions& options, std::string_view text, const TUsageTexts& texts);
+    std::string_view Excludes = {}; // options refused beside this one, space-separated
+    std::string_view Needs = {};    // options this one is only given with, space-separated
+};
+
+std::span<const TCliOptionRow> CliOptionTable();
+
+// --help: the table's rows, one a line, and the notes after them.
+std::string CliHelp();
 
 // `defaultThreads` is the default of --threads (every core).
 std::variant<TCliOptions, TCliExit> ParseCliOptions(int argc, const char* const* argv, unsigned defaultThreads);

@@ -2,12 +2,17 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "cli/cli_plan.h"
 
+#include "cli/cli_json.h"
 #include "cli/cli_texts.h"
 #include "stats/exact_probability.h"
+#include "stats/model_cards.h"
+#include "stats/model_probability.h"
 #include "stats/planner.h"
 #include "text/number_text.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <iterator>
 #include <limits>
 
@@ -55,6 +60,7 @@ std::string Replaced(std::string_view pattern, std::string_view name, std::strin
 
 // Why a figure is missing, in a plain phrase.
 std::string Reason(const TTrialSettings& settings, const TTargetFigures& figures, const TPlanTexts& texts) {
+    const bool plain = IsPlainPool(figures.Model);
     if (!figures.NeverDrawn.empty()) {
         std::string cards;
         for (const char card : figures.NeverDrawn) {
@@ -63,36 +69,37 @@ std::string Reason(const TTrialSettings& settings, const TTargetFigures& figures
             }
             cards += card;
         }
-        return Replaced(Replaced(texts.CardNeverDrawn, "{pool}", IntText(settings.PoolSize)), "{card}", cards);
+        const bool several = figures.NeverDrawn.size() > 1;
+        std::string_view pattern = several ? texts.CardsNeverDrawn : texts.CardNeverDrawn;
+        if (figures.Model.Kind == TDrawModelKind::Chances) {
+            pattern = several ? texts.CardsNoChance : texts.CardNoChance;
+        } else if (figures.Model.Kind == TDrawModelKind::Deck) {
+            pattern = texts.CardOverCopies;
+        }
+        return Replaced(Replaced(pattern, "{pool}", IntText(settings.PoolSize)), "{card}", cards);
     }
-    const std::string limit = IntText(DrawLimit);
+    const std::string limit = IntText(plain ? DrawLimit : corvanel::DrawLimit(settings, figures.Model));
     // A target of 1 that a target just under it would reach is missed only
-    // by the rounding near 1; otherwise the needs lie past the draw limit.
-    if (figures.Target >= 1 && FewestDrawsFor(settings, 0.999999)) {
+    // by the rounding near 1 (the pool's answer), or never certain (the
+    // models' answer); otherwise the needs lie past the draw limit.
+    if (figures.Target >= 1 && plain && FewestDrawsFor(settings, 0.999999)) {
         return Replaced(texts.NeverExactlyOne, "{limit}", limit);
+    }
+    if (figures.Target >= 1 && !plain && FewestDrawsFor(settings, figures.Model, 0.999999)) {
+        return Replaced(texts.NeverCertain, "{limit}", limit);
     }
     return Replaced(Replaced(texts.PastDrawLimit, "{limit}", limit), "{target}", RatioText(figures.Target));
 }
 
-void AppendJsonValue(std::string& out, const auto& value) {
-    if constexpr (requires { value.has_value(); }) {
-        if (value) {
-            AppendJsonValue(out, *value);
-        } else {
-            out += "null";
-        }
-    } else {
-        char digits[32];
-        const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-        out.append(digits, end);
-    }
+// A figure of many digits, such as an expected draw count: at least its
+// whole part, so that no digit it has reads as a rounded 0.
+int WholeDigits(double value) {
+    const double magnitude = std::fabs(value);
+    return magnitude >= 1 ? static_cast<int>(std::floor(std::log10(magnitude))) + 1 : 1;
 }
 
-void AppendJson(std::string& out, std::string_view name, const auto& value) {
-    out += out.empty() ? "{\"" : ",\"";
-    out += name;
-    out += "\":";
-    AppendJsonValue(out, value);
+std::string FigureText(double value) {
+    return ExactText(value, std::clamp(WholeDigits(value), 10, 17));
 }
 
 } // namespace
@@ -107,27 +114,42 @@ std::string ExactText(double value, int digits) {
     return std::string(text, end);
 }
 
-TTargetFigures ComputeTargetFigures(const TTrialSettings& settings, double target) {
+TTargetFigures ComputeTargetFigures(const TTrialSettings& settings, double target, const TDrawModel& model,
+                                    std::optional<std::pair<double, double>> costAndBudget) {
     TTargetFigures figures;
     figures.Target = target;
-    figures.Draws = FewestDrawsFor(settings, target);
-    TTrialSettings at = settings;
+    figures.Model = model;
+    const bool plain = IsPlainPool(model);
+    const auto probabilityAt = [&](std::int32_t draws) {
+        TTrialSettings at = settings;
+        at.DrawsPerTrial = draws;
+        return plain ? HitProbability(at) : HitProbability(at, model);
+    };
+    figures.Draws = plain ? FewestDrawsFor(settings, target) : FewestDrawsFor(settings, model, target);
     if (figures.Draws) {
-        at.DrawsPerTrial = *figures.Draws;
-        figures.Probability = HitProbability(at);
+        figures.Probability = probabilityAt(*figures.Draws);
         if (*figures.Draws > 0) {
-            at.DrawsPerTrial = *figures.Draws - 1;
-            figures.ProbabilityBefore = HitProbability(at);
+            figures.ProbabilityBefore = probabilityAt(*figures.Draws - 1);
         }
     }
-    figures.Expected = ExpectedDraws(settings);
+    figures.Expected = plain ? ExpectedDraws(settings) : ExpectedDraws(settings, model);
+    // The needed cards that never come often enough; an exchange may still bring them.
     const TCardValueCounts counts = CardValueCounts(settings.PoolSize);
-    const std::pair<std::int32_t, std::uint32_t> cards[] = {
-        {settings.NeedA, counts.A}, {settings.NeedB, counts.B}, {settings.NeedC, counts.C}};
-    for (std::size_t i = 0; i < std::size(cards); ++i) {
-        if (cards[i].first > 0 && cards[i].second == 0) {
+    const std::int32_t needs[] = {settings.NeedA, settings.NeedB, settings.NeedC};
+    const std::uint32_t values[] = {counts.A, counts.B, counts.C};
+    for (std::size_t i = 0; i < std::size(needs) && model.Exchange.Every == 0; ++i) {
+        bool never = false;
+        switch (model.Kind) {
+        case TDrawModelKind::Pool: never = needs[i] > 0 && values[i] == 0; break;
+        case TDrawModelKind::Chances: never = needs[i] > 0 && model.Chances[i].Billionths == 0; break;
+        case TDrawModelKind::Deck: never = needs[i] > model.Copies[i]; break;
+        }
+        if (never) {
             figures.NeverDrawn += static_cast<char>('A' + i);
         }
+    }
+    if (costAndBudget) {
+        figures.Budget = ComputeBudgetPlan(settings, model, costAndBudget->first, costAndBudget->second, target);
     }
     return figures;
 }
@@ -150,31 +172,47 @@ std::string TargetText(const TTrialSettings& settings, const TTargetFigures& fig
     }
     lines += texts.Expected;
     if (figures.Expected) {
-        lines += ExactText(*figures.Expected) + std::string(texts.DrawsUnit) + "\n";
+        lines += FigureText(*figures.Expected) + std::string(texts.DrawsUnit) + "\n";
     } else {
         lines += std::string(texts.None) + " (" + std::string(texts.ExpectedNever) + ")\n";
+    }
+    if (figures.Budget) {
+        const TBudgetPlan& budget = *figures.Budget;
+        const auto orNone = [&texts](const std::optional<double>& value) {
+            return value ? FigureText(*value) : std::string(texts.None);
+        };
+        lines += std::string(texts.BudgetDraws) + IntText(budget.BudgetDraws) + std::string(texts.DrawsUnit) + "\n";
+        lines += std::string(texts.InBudget) + ExactText(budget.ProbabilityInBudget) + "\n";
+        lines += std::string(texts.TargetCost) + orNone(budget.TargetCost) + "\n";
+        lines += std::string(texts.ExpectedCost) + orNone(budget.ExpectedCost) + "\n";
     }
     return lines;
 }
 
 std::string TargetJson(const TTrialSettings& settings, const TTargetFigures& figures) {
-    std::string json;
-    AppendJson(json, "total", settings.PoolSize);
-    AppendJson(json, "count_a", settings.NeedA);
-    AppendJson(json, "count_b", settings.NeedB);
-    AppendJson(json, "count_c", settings.NeedC);
-    AppendJson(json, "target", figures.Target);
-    AppendJson(json, "draws", figures.Draws);
-    AppendJson(json, "probability", figures.Probability);
-    AppendJson(json, "probability_before", figures.ProbabilityBefore);
-    AppendJson(json, "expected_draws", figures.Expected);
-    json += "}\n";
-    return json;
+    TJsonObject json;
+    json.Add("total", settings.PoolSize)
+        .Add("count_a", settings.NeedA)
+        .Add("count_b", settings.NeedB)
+        .Add("count_c", settings.NeedC);
+    AddModelKeys(json, figures.Model);
+    json.Add("target", figures.Target)
+        .Add("draws", figures.Draws)
+        .Add("probability", figures.Probability)
+        .Add("probability_before", figures.ProbabilityBefore)
+        .Add("expected_draws", figures.Expected);
+    if (figures.Budget) {
+        json.Add("budget_draws", figures.Budget->BudgetDraws)
+            .Add("probability_in_budget", figures.Budget->ProbabilityInBudget)
+            .Add("target_cost", figures.Budget->TargetCost)
+            .Add("expected_cost", figures.Budget->ExpectedCost);
+    }
+    return json.Line();
 }
 
-std::string CurveCsv(const TTrialSettings& settings) {
+std::string CurveCsv(const TTrialSettings& settings, const TDrawModel& model) {
     std::string csv = "draws,exact,ideal\n";
-    for (const THitCurvePoint& point : HitCurve(settings)) {
+    for (const THitCurvePoint& point : IsPlainPool(model) ? HitCurve(settings) : HitCurve(settings, model)) {
         char digits[64];
         char* end = std::to_chars(std::begin(digits), std::end(digits), point.Draws).ptr;
         *end++ = ',';

@@ -4,12 +4,15 @@
 
 // What --target and --curve write: exact figures over draw counts, no trials.
 
+#include "core/draw_model.h"
 #include "core/trial_engine.h"
+#include "stats/model_planner.h"
 #include "text/language.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace corvanel {
 
@@ -18,17 +21,22 @@ namespace corvanel {
 // up to 15 digits, beyond that as the shortest text that reads back.
 std::string ExactText(double value, int digits = 10);
 
-// The answer to --target for one set of fields (DrawsPerTrial ignored).
+// The answer to --target for one set of fields and a draw model
+// (DrawsPerTrial ignored).
 struct TTargetFigures {
     double Target = 1;
+    TDrawModel Model;
     std::optional<std::int32_t> Draws;             // FewestDrawsFor
     std::optional<double> Probability;             // at Draws
     std::optional<double> ProbabilityBefore;       // at Draws - 1, when Draws > 0
     std::optional<double> Expected;                // ExpectedDraws
-    std::string NeverDrawn;                        // needed cards with no generator value: "C", "BC"
+    std::string NeverDrawn;                        // needed cards that never come often enough: "C", "BC"
+    std::optional<TBudgetPlan> Budget;             // with --cost and --budget
 };
 
-TTargetFigures ComputeTargetFigures(const TTrialSettings& settings, double target);
+// `costAndBudget`: one draw's cost and the currency at hand, for the budget's lines.
+TTargetFigures ComputeTargetFigures(const TTrialSettings& settings, double target, const TDrawModel& model = {},
+                                    std::optional<std::pair<double, double>> costAndBudget = std::nullopt);
 
 // The text lines, in the program's language unless English is asked for.
 std::string TargetText(const TTrialSettings& settings, const TTargetFigures& figures,
@@ -38,6 +46,6 @@ std::string TargetText(const TTrialSettings& settings, const TTargetFigures& fig
 std::string TargetJson(const TTrialSettings& settings, const TTargetFigures& figures);
 
 // The header draws,exact,ideal and HitCurve's rows, locale-free.
-std::string CurveCsv(const TTrialSettings& settings);
+std::string CurveCsv(const TTrialSettings& settings, const TDrawModel& model = {});
 
 } // namespace corvanel

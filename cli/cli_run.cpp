@@ -2,26 +2,32 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "cli/cli_run.h"
 
+#include "cli/cli_json.h"
 #include "cli/cli_plan.h"
 #include "cli/cli_texts.h"
 #include "core/cycle_limit.h"
+#include "core/model_trial.h"
 #include "core/seconds_clock.h"
 #include "run/run_loop.h"
 #include "stats/analysis_figures.h"
 #include "stats/interval.h"
+#include "stats/model_probability.h"
 #include "text/number_text.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace corvanel {
@@ -55,8 +61,31 @@ void FlushOut(std::FILE* out) {
     }
 }
 
-void ReportOutputError(std::FILE* err, int code, const TRunTexts& texts) {
-    std::fprintf(err, texts.WriteFailed, std::strerror(code));
+// The C library's reason for `code`, in Japanese where it is a common one.
+std::string ReasonText(int code, TLanguage language) {
+    if (language == TLanguage::Japanese) {
+        for (const TJapaneseReason& reason : JapaneseReasons) {
+            if (reason.Code == code) {
+                return std::string(reason.Text);
+            }
+        }
+    }
+    return std::strerror(code);
+}
+
+// Why a thread could not start or memory ran out, as ReasonText gives it.
+std::string ReasonText(const std::exception& error, TLanguage language) {
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error)) {
+        return ReasonText(system->code().value(), language);
+    }
+    if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) {
+        return ReasonText(ENOMEM, language);
+    }
+    return error.what();
+}
+
+void ReportOutputError(std::FILE* err, int code, TLanguage language) {
+    std::fprintf(err, RunTextsIn(language).WriteFailed, ReasonText(code, language).c_str());
 }
 
 // A line on a terminal's standard error, rewritten in place, once a run has
@@ -123,8 +152,9 @@ bool SameTerminal(std::FILE* one, std::FILE* other) {
 struct TExactRunFigures {
     TExactFigures Exact;
     std::int64_t DistinctTrials = 0;
-    std::optional<TCycleLimit> Limit; // none only when its count was stopped
+    std::optional<TCycleLimit> Limit; // none when its count was stopped, failed or is not made
     TInterval Interval;
+    bool LimitComputed = true; // false: not computed for this model
 };
 
 // Only the distinct trials count: past its repeat point a run only repeats
@@ -132,7 +162,7 @@ struct TExactRunFigures {
 // that far has made every distinct trial once, and the limit's hits are
 // exactly theirs; a run short of it has only distinct trials.
 TInterval RunInterval(const TCliOptions& options, const TRunTotals& totals, const std::optional<TCycleLimit>& limit) {
-    const std::int64_t distinct = DistinctTrialsAmong(options.Settings.DrawsPerTrial, totals.TrialCount);
+    const std::int64_t distinct = DistinctModelTrialsAmong(options.Settings, options.Model, totals.TrialCount);
     if (distinct == totals.TrialCount) {
         return WilsonInterval(totals.HitCount, totals.TrialCount, WilsonConfidence);
     }
@@ -148,7 +178,14 @@ TInterval RunInterval(const TCliOptions& options, const TRunTotals& totals, cons
 TExactRunFigures ExactRunFigures(const TCliOptions& options, const TRunTotals& totals,
                                  std::optional<TCycleLimit> limit) {
     TExactRunFigures figures{ComputeExactFigures(options.Settings),
-                             DistinctTrialsAmong(options.Settings.DrawsPerTrial, totals.TrialCount), limit, {}};
+                             DistinctModelTrialsAmong(options.Settings, options.Model, totals.TrialCount),
+                             limit,
+                             {}};
+    if (!IsPlainPool(options.Model)) {
+        figures.Exact.Probability = HitProbability(options.Settings, options.Model);
+        figures.Exact.Ideal = IdealHitProbability(options.Settings, options.Model);
+        figures.LimitComputed = HasModelCycleLimit(options.Model);
+    }
     figures.Interval = RunInterval(options, totals, limit);
     return figures;
 }
@@ -168,59 +205,39 @@ std::string ExactLines(const TExactRunFigures& figures, TLanguage language) {
         lines += std::to_string(figures.Limit->Hits) + "/" + std::to_string(figures.Limit->Trials) + " = " +
                  RatioText(figures.Limit->Ratio()) + "\n";
     } else {
-        lines += std::string(run.NoIdeal) + "\n";
+        lines += std::string(figures.LimitComputed ? run.NoIdeal : run.NotComputed) + "\n";
     }
     return lines;
 }
 
-void AppendNumber(std::string& out, std::string_view name, auto value) {
-    char digits[32];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-    out += ",\"";
-    out += name;
-    out += "\":";
-    out.append(digits, end);
-}
-
 std::string JsonObject(const TCliOptions& options, std::uint32_t seed, const TRunTotals& totals,
                        const std::optional<TExactRunFigures>& exact) {
-    std::string json;
-    AppendNumber(json, "seed", seed);
-    AppendNumber(json, "total", options.Settings.PoolSize);
-    AppendNumber(json, "nums", options.Settings.DrawsPerTrial);
-    AppendNumber(json, "count_a", options.Settings.NeedA);
-    AppendNumber(json, "count_b", options.Settings.NeedB);
-    AppendNumber(json, "count_c", options.Settings.NeedC);
-    AppendNumber(json, "trials", totals.TrialCount);
-    AppendNumber(json, "hits", totals.HitCount);
-    // The shortest text that reads back as the same double; a run stopped
-    // before its first trial has no ratio.
-    if (totals.TrialCount > 0) {
-        AppendNumber(json, "ratio", static_cast<double>(totals.HitCount) / static_cast<double>(totals.TrialCount));
-    } else {
-        json += ",\"ratio\":null";
-    }
+    TJsonObject json;
+    json.Add("seed", seed)
+        .Add("total", options.Settings.PoolSize)
+        .Add("nums", options.Settings.DrawsPerTrial)
+        .Add("count_a", options.Settings.NeedA)
+        .Add("count_b", options.Settings.NeedB)
+        .Add("count_c", options.Settings.NeedC);
+    AddModelKeys(json, options.Model);
+    json.Add("trials", totals.TrialCount).Add("hits", totals.HitCount);
+    // A run stopped before its first trial has no ratio.
+    json.Add("ratio",
+             totals.TrialCount > 0
+                 ? std::optional<double>(static_cast<double>(totals.HitCount) / static_cast<double>(totals.TrialCount))
+                 : std::nullopt);
     if (exact) {
-        AppendNumber(json, "exact", exact->Exact.Probability);
-        if (exact->Exact.Ideal) {
-            AppendNumber(json, "ideal", *exact->Exact.Ideal);
-        } else {
-            json += ",\"ideal\":null";
-        }
-        AppendNumber(json, "interval_low", exact->Interval.Low);
-        AppendNumber(json, "interval_high", exact->Interval.High);
-        AppendNumber(json, "distinct_trials", exact->DistinctTrials);
-        if (exact->Limit) {
-            AppendNumber(json, "cycle_limit", exact->Limit->Ratio());
-            AppendNumber(json, "cycle_limit_hits", exact->Limit->Hits);
-            AppendNumber(json, "cycle_limit_trials", exact->Limit->Trials);
-        } else {
-            json += ",\"cycle_limit\":null,\"cycle_limit_hits\":null,\"cycle_limit_trials\":null";
-        }
+        json.Add("exact", exact->Exact.Probability)
+            .Add("ideal", exact->Exact.Ideal)
+            .Add("interval_low", exact->Interval.Low)
+            .Add("interval_high", exact->Interval.High)
+            .Add("distinct_trials", exact->DistinctTrials);
+        const std::optional<TCycleLimit>& limit = exact->Limit;
+        json.Add("cycle_limit", limit ? std::optional<double>(limit->Ratio()) : std::nullopt)
+            .Add("cycle_limit_hits", limit ? std::optional<std::int64_t>(limit->Hits) : std::nullopt)
+            .Add("cycle_limit_trials", limit ? std::optional<std::int64_t>(limit->Trials) : std::nullopt);
     }
-    json[0] = '{';
-    json += "}\n";
-    return json;
+    return json.Line();
 }
 
 } // namespace
@@ -250,22 +267,59 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSt
     if (logLines) {
         batch.WriteLines = [out](std::string_view lines) { WriteOut(out, lines); };
     }
-    // The run's limit takes up to two seconds: counted beside the trials. A
-    // write error ends it early; a stop signal lets it finish, as the
-    // summary of the trials made so far still needs it.
+    // The run's limit takes up to two seconds: counted beside the trials, on
+    // as many threads as the trials. A write error ends it early; a stop
+    // signal lets it finish, as the summary of the trials made so far still
+    // needs it. Without a thread for it (a limit on threads or memory), the
+    // run goes on and its output says the limit is missing.
     std::optional<TCycleLimit> limit;
+    std::string limitFailure;
     std::jthread limitCount;
     if (options.Exact) {
-        limitCount = std::jthread([&limit, &options, seed](std::stop_token stopCount) {
-            limit = CycleLimitForSeed(options.Settings, seed, stopCount);
-        });
+        const auto count = [&limit, &limitFailure, &options, seed,
+                            language = MessageLanguage(options)](std::stop_token stopCount) {
+            try {
+                TDrawGenerator seeded;
+                seeded.Seed(seed);
+                TCycleLimitOptions limitOptions;
+                // --threads is the most it may take; more than the cores would not help it.
+                limitOptions.Threads = std::min(options.Threads, std::max(1u, std::thread::hardware_concurrency()));
+                if (IsPlainPool(options.Model)) {
+                    limit = CycleLimit(options.Settings, seeded.State(), limitOptions, std::move(stopCount));
+                } else {
+                    limit = ModelCycleLimit(options.Settings, options.Model, seeded.State(), std::move(stopCount));
+                }
+            } catch (const std::exception& error) {
+                limitFailure = ReasonText(error, language);
+            }
+        };
+        try {
+            limitCount = std::jthread(count);
+        } catch (const std::system_error& error) {
+            limitFailure = ReasonText(error, MessageLanguage(options));
+        }
     }
     try {
-        loop.RunBatch(options.Settings, batch);
+        try {
+            if (IsPlainPool(options.Model)) {
+                loop.RunBatch(options.Settings, batch);
+            } else {
+                loop.RunBatch(options.Settings, options.Model, batch);
+            }
+        } catch (const TOutputError&) {
+            throw;
+        } catch (const std::exception& error) {
+            // Not one worker could start, or memory ran out: nothing to write.
+            progress.Clear();
+            std::fprintf(err, texts.RunFailed, ReasonText(error, MessageLanguage(options)).c_str());
+            return 1;
+        }
         progress.Clear();
         std::optional<TExactRunFigures> exact;
         if (options.Exact) {
-            limitCount.join();
+            if (limitCount.joinable()) {
+                limitCount.join();
+            }
             exact = ExactRunFigures(options, totals, limit);
         }
         std::string text;
@@ -282,7 +336,11 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSt
         FlushOut(out);
     } catch (const TOutputError& error) {
         progress.Clear();
-        ReportOutputError(err, error.Code(), texts);
+        ReportOutputError(err, error.Code(), MessageLanguage(options));
+        return 1;
+    }
+    if (!limitFailure.empty()) {
+        std::fprintf(err, texts.LimitFailed, limitFailure.c_str());
         return 1;
     }
     return stop.Asked.load() ? 128 + stop.Signal.load() : 0;
@@ -293,7 +351,7 @@ bool WriteAllOut(std::FILE* out, std::string_view text, std::FILE* err, TLanguag
         WriteOut(out, text);
         FlushOut(out);
     } catch (const TOutputError& error) {
-        ReportOutputError(err, error.Code(), RunTextsIn(language));
+        ReportOutputError(err, error.Code(), language);
         return false;
     }
     return true;

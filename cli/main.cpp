@@ -54,7 +54,12 @@ int main(int argc, char** argv) {
     const TCliOptions& options = std::get<TCliOptions>(parsed);
     // No trials: a second at most, so a stop signal may end it as usual.
     if (options.Target) {
-        const TTargetFigures figures = ComputeTargetFigures(options.Settings, *options.Target);
+        std::optional<std::pair<double, double>> costAndBudget;
+        if (options.Cost && options.Budget) {
+            costAndBudget.emplace(*options.Cost, *options.Budget);
+        }
+        const TTargetFigures figures =
+            ComputeTargetFigures(options.Settings, *options.Target, options.Model, costAndBudget);
         return WriteAllOut(stdout,
                            options.Json ? TargetJson(options.Settings, figures)
                                         : TargetText(options.Settings, figures, LinesLanguage(options)),
@@ -63,7 +68,7 @@ int main(int argc, char** argv) {
             : 1;
     }
     if (options.Curve) {
-        return WriteAllOut(stdout, CurveCsv(options.Settings), stderr, MessageLanguage(options)) ? 0 : 1;
+        return WriteAllOut(stdout, CurveCsv(options.Settings, options.Model), stderr, MessageLanguage(options)) ? 0 : 1;
     }
     CatchStopSignals();
     static char buffer[1 << 16];

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -68,7 +69,15 @@ public:
         std::vector<std::thread> threads;
         try {
             for (std::size_t i = 0; i < workers_; ++i) {
-                threads.emplace_back([this] { Work(); });
+                try {
+                    threads.emplace_back([this] { Work(); });
+                } catch (const std::system_error&) {
+                    // A limit on threads or memory: the blocks go to the workers that started.
+                    if (threads.empty()) {
+                        throw;
+                    }
+                    break;
+                }
             }
             Collect();
         } catch (...) {

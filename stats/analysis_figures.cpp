@@ -289,19 +289,6 @@ std::int64_t TrialsForHalfWidth(double probability, double halfWidth) {
     return high;
 }
 
-std::optional<std::string> ReproducingCommand(const TRunFigures& run) {
-    const std::optional<TTrialSettings> settings = run.LastSettings();
-    if (!run.Seed() || !settings || run.MixedSettings() || run.Empty()) {
-        return std::nullopt;
-    }
-    // Every value in decimal, which the command line reads as the fields do.
-    return "corvanel-cli --seed " + std::to_string(*run.Seed()) + " --total " +
-           std::to_string(settings->PoolSize) + " --nums " + std::to_string(settings->DrawsPerTrial) +
-           " --count-a " + std::to_string(settings->NeedA) + " --count-b " +
-           std::to_string(settings->NeedB) + " --count-c " + std::to_string(settings->NeedC) +
-           " --trials " + std::to_string(run.Trials());
-}
-
 // One table of five columns, "section,name,value,low,high", so that any CSV
 // reader takes it whole. Numbers are locale-free: integers in decimal, other
 // numbers in the shortest digits that read back as the same double
@@ -375,8 +362,8 @@ std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures
     row("run", "limit", limitKnown ? Number(more.Limit->Ratio()) : std::string());
     row("run", "limit_hits", limitKnown ? std::to_string(more.Limit->Hits) : std::string());
     row("run", "limit_trials", limitKnown ? std::to_string(more.Limit->Trials) : std::string());
-    if (const std::optional<std::string> command = ReproducingCommand(run)) {
-        row("run", "command", *command);
+    if (more.Command) {
+        row("run", "command", *more.Command);
     }
     const std::pair<const char*, const TCountHistogram*> cards[] = {
         {"a", &run.CountsOfA()}, {"b", &run.CountsOfB()}, {"c", &run.CountsOfC()}};

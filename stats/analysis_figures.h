@@ -133,15 +133,12 @@ struct TMoreFigures {
     std::optional<TCycleLimit> Limit; // of the run, for its seed and settings
     std::optional<TPlanFigures> Plan;
     std::optional<TTargetDraws> Target;
+    std::optional<std::string> Command; // the run's ReproducingCommand (text/), when it has one
 };
 
 // The run's figures as CSV, the same in every locale; the layout is described
 // where it is written.
 std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures>& exact,
                        const TMoreFigures& more = {});
-
-// The headless command that makes the same trials: nothing for a run with
-// mixed settings or without a known seed.
-std::optional<std::string> ReproducingCommand(const TRunFigures& run);
 
 } // namespace corvanel

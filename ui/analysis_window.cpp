@@ -5,9 +5,11 @@
 #include "core/version.h"
 #include "stats/interval.h"
 #include "text/number_text.h"
+#include "text/reproducing_command.h"
 #include "ui/analysis_charts.h"
 #include "ui/analysis_export.h"
 #include "ui/figure_field.h"
+#include "ui/language.h"
 #include "ui/plan_chart.h"
 #include "ui/plan_view.h"
 #include "ui/window_placement.h"
@@ -750,6 +752,9 @@ bool TAnalysisWindow::SaveTo(const QString& path, QString* error) {
         if (plan_ != nullptr) {
             more.Plan = plan_->Plan();
             more.Target = plan_->Target();
+        }
+        if (run_.Seed() && run_.LastSettings() && !run_.MixedSettings() && !run_.Empty()) {
+            more.Command = ReproducingCommand(*run_.Seed(), *run_.LastSettings(), run_.Trials(), CurrentLanguage());
         }
         content = QByteArray::fromStdString(FiguresCsv(run_, exact_, more));
     } else if (suffix == QStringLiteral("png") || suffix == QStringLiteral("svg")) {

@@ -2,9 +2,16 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "cli/cli_options.h"
 
+#include "text/reproducing_command.h"
+
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,6 +79,12 @@ TEST(CliOptions, SeedsFromZeroToTheUnsignedLimit) {
         EXPECT_EQ(ParseSeed(c.Text), c.Expected) << '"' << c.Text << '"';
     }
 }
+
+// A refused command line and its message, after "corvanel-cli: " and before "; see --help\n".
+struct TRefusal {
+    std::vector<std::string> Args;
+    std::string Message;
+};
 
 const TCliExit* Rejected(const std::variant<TCliOptions, TCliExit>& parsed) {
     const TCliExit* exit = std::get_if<TCliExit>(&parsed);
@@ -293,6 +306,171 @@ TEST(CliOptions, HelpAndVersionGoToStandardOutput) {
         EXPECT_EQ(exit->Status, 0);
         EXPECT_EQ(exit->Stderr, "");
         EXPECT_FALSE(exit->Stdout.empty());
+    }
+}
+
+// "--" ends the options, and the program takes no operands: whatever
+// follows it is an error, at the start as at the end; a bare "--" is none.
+// A flag takes no value, short or long, and short options do not cluster.
+TEST(CliOptions, EndOfOptionsAndFlagValuesHaveOneRule) {
+    const TRefusal cases[] = {
+        {{"--seed", "5", "--trials", "2", "--", "--log"}, "unexpected argument '--log'"},
+        {{"--", "--log"}, "unexpected argument '--log'"},
+        {{"--", "--"}, "unexpected argument '--'"},
+        {{"--", "--help"}, "unexpected argument '--help'"},
+        {{"--total", "--", "5"}, "unexpected argument '5'"},
+        {{"-h=1"}, "-h: takes no value, got '1'"},
+        {{"--help=1"}, "--help: takes no value, got '1'"},
+        {{"--version="}, "--version: takes no value, got ''"},
+        {{"-hh"}, "unknown option '-hh'"},
+        {{"-ht"}, "unknown option '-ht'"},
+        // An error in the command line is one, with --help or without.
+        {{"--help", "--bogus"}, "unknown option '--bogus'"},
+    };
+    for (const TRefusal& c : cases) {
+        const auto parsed = Parse(c.Args);
+        const TCliExit* exit = Rejected(parsed);
+        ASSERT_NE(exit, nullptr) << c.Message;
+        EXPECT_EQ(exit->Stderr, "corvanel-cli: " + std::string(c.Message) + "; see --help\n");
+    }
+    EXPECT_EQ(Accepted({"--"}).Trials, 1000);
+    EXPECT_EQ(Accepted({"--trials", "7", "--"}).Trials, 7);
+    for (const std::vector<std::string>& help : {std::vector<std::string>{"-h"}, {"--trials", "0", "--help"}}) {
+        const auto parsed = Parse(help);
+        const TCliExit* exit = std::get_if<TCliExit>(&parsed);
+        ASSERT_NE(exit, nullptr);
+        EXPECT_EQ(exit->Status, 0);
+        EXPECT_EQ(exit->Stdout, CliHelp());
+    }
+}
+
+// Every row of the table once in --help and once in the man page's OPTIONS,
+// with its value's name, and nothing else there.
+TEST(CliOptions, TheTableIsTheHelpAndTheManPage) {
+    std::map<std::string, std::string> table;
+    for (const TCliOptionRow& row : CliOptionTable()) {
+        EXPECT_TRUE(table.emplace(row.Name, row.ValueName).second) << row.Name;
+        if (!row.Short.empty()) {
+            table.emplace(row.Short, row.ValueName);
+        }
+        EXPECT_NE(CliHelp().find(std::string(row.Name) +
+                                 (row.ValueName.empty() ? "" : " " + std::string(row.ValueName)) + " "),
+                  std::string::npos)
+            << row.Name;
+        EXPECT_EQ(row.Apply == nullptr, row.Name == "--help" || row.Name == "--version") << row.Name;
+        // A combination names options of the table.
+        for (std::string_view list : {row.Excludes, row.Needs}) {
+            std::istringstream names{std::string(list)};
+            for (std::string name; names >> name;) {
+                EXPECT_NE(std::find_if(CliOptionTable().begin(), CliOptionTable().end(),
+                                       [&name](const TCliOptionRow& other) { return other.Name == name; }),
+                          CliOptionTable().end())
+                    << row.Name << " names " << name;
+            }
+        }
+    }
+
+    std::ifstream page(CORVANEL_CLI_MAN_PAGE);
+    ASSERT_TRUE(page) << CORVANEL_CLI_MAN_PAGE;
+    std::map<std::string, std::string> man;
+    bool inOptions = false;
+    bool tagLine = false;
+    for (std::string line; std::getline(page, line);) {
+        if (line.rfind(".SH ", 0) == 0) {
+            inOptions = line == ".SH OPTIONS";
+            continue;
+        }
+        if (!inOptions || !tagLine) {
+            tagLine = line == ".TP";
+            continue;
+        }
+        tagLine = false;
+        // "\fB\-\-count\-a\fR \fIA\fR, \fB\-\-count\-b\fR ..." as "--count-a A, --count-b ..."
+        line = std::regex_replace(std::regex_replace(line, std::regex(R"(\\f[BIR])"), ""), std::regex(R"(\\-)"), "-");
+        const std::regex entry(R"((--?[a-z][a-z-]*)(?: ([^ ,]+))?)");
+        for (auto match = std::sregex_iterator(line.begin(), line.end(), entry); match != std::sregex_iterator();
+             ++match) {
+            EXPECT_TRUE(man.emplace((*match)[1], (*match)[2]).second) << (*match)[1];
+        }
+    }
+    EXPECT_EQ(man, table);
+}
+
+// The window's CSV names the command that makes its run again: read back,
+// it asks for the same seed, fields, trials and lines' language.
+TEST(CliOptions, TheReproducingCommandReadsBackAsTheRun) {
+    for (const TLanguage language : {TLanguage::Japanese, TLanguage::English}) {
+        const TTrialSettings settings{-2147483648, 2147483647, 5, 0, -1};
+        std::istringstream words(ReproducingCommand(4294967295u, settings, 123, language));
+        std::vector<std::string> args{std::istream_iterator<std::string>(words), {}};
+        ASSERT_EQ(args.front(), "corvanel-cli");
+        args.erase(args.begin());
+        const TCliOptions options = Accepted(args);
+        EXPECT_EQ(options.Settings, settings);
+        EXPECT_EQ(options.Seed, 4294967295u);
+        EXPECT_EQ(options.Trials, 123);
+        EXPECT_EQ(LinesLanguage(options), language);
+        EXPECT_EQ(options.Language.has_value(), language == TLanguage::English);
+    }
+}
+
+TEST(CliOptions, DrawModelsFromTheirOptions) {
+    const TCliOptions chances = Accepted({"--rate-a", "0.75%", "--rate-b", "0.0075", "--count-c", "0", "--exchange",
+                                          "200", "--exchange-progress", "199"});
+    EXPECT_EQ(chances.Model.Kind, TDrawModelKind::Chances);
+    EXPECT_EQ(chances.Model.Chances[0].Billionths, 7'500'000u);
+    EXPECT_EQ(chances.Model.Chances[1].Billionths, 7'500'000u);
+    EXPECT_EQ(chances.Model.Chances[2].Billionths, 0u);
+    EXPECT_EQ(chances.Model.Exchange, (TExchange{200, 199}));
+    const TCliOptions deck = Accepted({"--deck", "--total", "60", "--nums", "7", "--copies-a", "4", "--copies-c", "0"});
+    EXPECT_EQ(deck.Model.Kind, TDrawModelKind::Deck);
+    EXPECT_EQ(deck.Model.Copies, (std::array<std::int32_t, 3>{4, 1, 0}));
+    // --target and --curve ignore --nums, so the default 250 is no problem for a deck of 60.
+    EXPECT_EQ(Accepted({"--deck", "--total", "60", "--curve"}).Model.Kind, TDrawModelKind::Deck);
+    const TCliOptions budget = Accepted({"--target", "0.9", "--cost", "150", "--budget", "0.5"});
+    EXPECT_EQ(budget.Cost, 150.0);
+    EXPECT_EQ(budget.Budget, 0.5);
+    EXPECT_TRUE(IsPlainPool(Accepted({}).Model));
+    EXPECT_EQ(Accepted({"--exchange", "1"}).Model.Kind, TDrawModelKind::Pool);
+}
+
+TEST(CliOptions, DrawModelRefusalsNameTheirOptions) {
+    const TRefusal cases[] = {
+        {{"--rate-a", "101%"}, "--rate-a: '101%' is out of range 0 to 1 (0% to 100%)"},
+        {{"--rate-a", "-0"}, "--rate-a: '-0' is out of range 0 to 1 (0% to 100%)"},
+        {{"--rate-b", "nan"}, "--rate-b: 'nan' is not a chance such as 0.75% or 0.0075"},
+        {{"--rate-b", "inf"}, "--rate-b: 'inf' is not a chance such as 0.75% or 0.0075"},
+        {{"--rate-c", ""}, "--rate-c: needs a value"},
+        {{"--rate-a", "0.12345678%"},
+         "--rate-a: '0.12345678%' has more decimal places than a chance keeps (9, or 7 before %)"},
+        {{"--rate-a", "0.6", "--rate-b", "0.5"}, "--rate-a, --rate-b and --rate-c add up to more than 1"},
+        {{"--rate-a", "1%"}, "--count-b above 0 needs --rate-b: once a chance is given, every needed card needs one"},
+        {{"--deck", "--rate-a", "1%"}, "--deck and --rate-a do not go together"},
+        {{"--deck", "--exchange", "5"}, "--deck and --exchange do not go together"},
+        {{"--copies-a", "3"}, "--copies-a needs --deck"},
+        {{"--deck", "--copies-a", "-1"}, "--copies-a: '-1' is out of range 0 to 1073741824"},
+        {{"--deck", "--total", "10", "--nums", "5", "--copies-a", "9", "--copies-b", "2"},
+         "--copies-a, --copies-b and --copies-c add up to more than the deck's --total"},
+        {{"--deck", "--total", "60"}, "--nums: '250' is more than the deck's 60 cards (--total)"},
+        {{"--deck", "--total", "0", "--nums", "0"}, "--total: '0' is out of range 1 to 1073741824"},
+        {{"--exchange-progress", "3"}, "--exchange-progress needs --exchange"},
+        {{"--exchange", "200", "--exchange-progress", "200"}, "--exchange-progress: '200' is out of range 0 to 199"},
+        {{"--exchange", "0"}, "--exchange: '0' is out of range 1 to 2147483647"},
+        {{"--cost", "5"}, "--cost needs --target"},
+        {{"--target", "0.9", "--cost", "5"}, "--cost needs --budget"},
+        {{"--target", "0.9", "--budget", "5"}, "--budget needs --cost"},
+        {{"--target", "0.9", "--cost", "-1", "--budget", "5"},
+         "--cost: '-1' is not a decimal of at least 0 such as 150 or 2.5"},
+        {{"--target", "0.9", "--cost", "1", "--budget", "1e3"},
+         "--budget: '1e3' is not a decimal of at least 0 such as 150 or 2.5"},
+        {{"--target", "0.9", "--cost", "1", "--budget", "1" + std::string(400, '0')},
+         "--budget: '1" + std::string(400, '0') + "' is not a decimal of at least 0 such as 150 or 2.5"},
+    };
+    for (const TRefusal& c : cases) {
+        const auto parsed = Parse(c.Args);
+        const TCliExit* exit = Rejected(parsed);
+        ASSERT_NE(exit, nullptr) << c.Message;
+        EXPECT_EQ(exit->Stderr, "corvanel-cli: " + std::string(c.Message) + "; see --help\n");
     }
 }
 

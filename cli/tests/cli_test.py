@@ -4,9 +4,11 @@
 import errno
 import hashlib
 import json
+import math
 import os
 import pty
 import re
+import resource
 import signal
 import subprocess
 import sys
@@ -367,6 +369,137 @@ class WriteErrors(unittest.TestCase):
                 self.assertEqual(message.count("\n"), 1, message)
                 self.assertTrue(message.startswith("corvanel-cli: "), message)
                 self.assertIn(os.strerror(error), message)
+
+
+class EveryJsonOutput(unittest.TestCase):
+    # Each kind of object the program writes, with its nulls.
+    CASES = [
+        ["--seed", 1, "--trials", 5],
+        ["--seed", 1, "--trials", 5, "--exact"],
+        ["--seed", 1, "--trials", 5, "--exact", "--total", 0],
+        ["--target", 0.9],
+        ["--target", 0.9, "--total", 1, "--count-b", 1],
+        ["--target", 1, "--count-a", 0, "--count-b", 0],
+        ["--seed", 1, "--trials", 5, "--exact", "--rate-a", "1%", "--rate-b", "2%", "--exchange", 30],
+        ["--seed", 1, "--trials", 5, "--exact", "--deck", "--total", 40, "--nums", 5],
+        ["--target", 0.9, "--rate-a", "0.75%", "--count-b", 0, "--cost", 150, "--budget", 30000],
+        ["--target", 0.9, "--deck", "--total", 40, "--count-a", 2, "--cost", 0, "--budget", 0],
+    ]
+
+    def test_every_output_is_one_line_of_strict_json(self):
+        def refuse(constant):
+            raise ValueError(constant)
+
+        for args in self.CASES:
+            with self.subTest(args=args):
+                result = run(*args, "--json")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertTrue(result.stdout.endswith("}\n"), result.stdout)
+                self.assertEqual(result.stdout.count("\n"), 1, result.stdout)
+                # NaN and Infinity are not JSON, though Python would read them.
+                self.assertIsInstance(json.loads(result.stdout, parse_constant=refuse), dict)
+
+
+class DrawModels(unittest.TestCase):
+    """Each model's figures against a plain computation of its own, and its JSON keys."""
+
+    def json_of(self, *args):
+        result = run(*args, "--json")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return json.loads(result.stdout)
+
+    def test_a_deck_run_against_the_hypergeometric_tail(self):
+        values = self.json_of("--deck", "--total", 60, "--copies-a", 4, "--count-a", 1, "--count-b", 0, "--nums", 7,
+                              "--seed", 1, "--trials", 40000, "--exact")
+        exact = 1 - math.comb(56, 7) / math.comb(60, 7)  # 0.3994996...
+        self.assertAlmostEqual(values["exact"], exact, delta=1e-9 * exact)
+        self.assertEqual(values["ideal"], values["exact"])
+        self.assertEqual((values["model"], values["copies_a"], values["copies_b"], values["copies_c"]),
+                         ("deck", 4, 1, 1))
+        self.assertNotIn("exchange", values)
+        self.assertIsNone(values["cycle_limit"])
+        self.assertLess(abs(values["ratio"] - exact), 5 * math.sqrt(exact * (1 - exact) / 40000))
+
+    def test_chances_with_an_exchange_and_a_budget(self):
+        values = self.json_of("--rate-a", "0.75%", "--rate-b", "0.75%", "--count-a", 5, "--count-b", 5,
+                              "--exchange", 200, "--target", 0.9, "--cost", 150, "--budget", 120000)
+        self.assertEqual((values["model"], values["rate_a"], values["rate_b"], values["rate_c"]),
+                         ("chances", 0.0075, 0.0075, 0))
+        self.assertEqual((values["exchange"], values["exchange_progress"]), (200, 0))
+        self.assertEqual(values["budget_draws"], 800)
+        self.assertAlmostEqual(values["probability_in_budget"], 0.9775997, delta=5e-8)
+        self.assertEqual(values["target_cost"], values["draws"] * 150)
+        self.assertAlmostEqual(values["expected_cost"], values["expected_draws"] * 150, delta=1e-6)
+        self.assertGreaterEqual(values["probability"], 0.9)
+        self.assertLess(values["probability_before"], 0.9)
+
+    def test_a_curve_of_one_chance(self):
+        result = run("--rate-a", "1%", "--count-a", 1, "--count-b", 0, "--curve")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        rows = result.stdout.splitlines()
+        self.assertEqual(rows[0], "draws,exact,ideal")
+        for row in rows[1:]:
+            draws, exact, ideal = row.split(",")
+            self.assertAlmostEqual(float(exact), 1 - 0.99 ** int(draws), delta=1e-9)
+            self.assertEqual(exact, ideal)
+
+    def test_the_pool_with_an_exchange_names_it_and_a_plain_pool_does_not(self):
+        values = self.json_of("--exchange", 100, "--exchange-progress", 99, "--target", 0.5)
+        self.assertEqual((values["model"], values["exchange"], values["exchange_progress"]), ("pool", 100, 99))
+        self.assertNotIn("model", self.json_of("--target", 0.5))
+
+    def test_the_text_names_why_a_model_never_meets_its_needs(self):
+        cases = [
+            (["--rate-a", "0", "--rate-b", "0", "--target", 0.5],
+             "cards A and B have a chance of 0, so A and B never come up"),
+            (["--deck", "--total", 10, "--copies-a", 1, "--count-a", 2, "--count-b", 0, "--target", 0.5],
+             "the deck holds fewer of card A than needed"),
+            (["--total", 0, "--count-a", 0, "--count-c", 1, "--target", 0.5],
+             "no value of the generator gives cards B and C, so B and C never come up"),
+        ]
+        for args, reason in cases:
+            with self.subTest(args=args):
+                result = run(*args, "--lang", "en")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn(reason, result.stdout)
+
+
+class ResourceLimits(unittest.TestCase):
+    """Threads that cannot start (a small address space) end no run with a crash."""
+
+    @staticmethod
+    def limited(megabytes, *args):
+        def limit():
+            size = megabytes << 20
+            resource.setrlimit(resource.RLIMIT_AS, (size, size))
+
+        return subprocess.run([PROGRAM, *map(str, args)], capture_output=True, text=True, timeout=120,
+                              preexec_fn=limit)
+
+    def test_a_run_goes_on_with_the_threads_that_started(self):
+        args = ["--seed", 1, "--trials", 200000, "--quiet", "--json"]
+        whole = json.loads(run(*args).stdout)
+        result = self.limited(256, *args, "--threads", 256)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(json.loads(result.stdout), whole)
+
+    def test_an_exact_run_ends_with_its_output_or_one_line(self):
+        for megabytes in (64, 256):
+            with self.subTest(megabytes=megabytes):
+                result = self.limited(megabytes, "--seed", 1, "--trials", 200000, "--exact", "--threads", 256,
+                                      "--json")
+                # Memory may run out before the first block: one line, status 1, no output.
+                if result.returncode == 1 and result.stdout == "":
+                    self.assertRegex(result.stderr, r"^corvanel-cli: could not run the trials: .+\n$")
+                    continue
+                self.assertIn(result.returncode, (0, 1), result.stderr)
+                values = json.loads(result.stdout)
+                self.assertEqual(values["trials"], 200000)
+                if result.returncode == 1:
+                    self.assertIsNone(values["cycle_limit"])
+                    self.assertRegex(result.stderr, r"^corvanel-cli: could not count the cycle limit: .+\n$")
+                else:
+                    self.assertEqual(result.stderr, "")
 
 
 class HelpAndManPage(unittest.TestCase):
