@@ -10,7 +10,9 @@
 namespace corvanel {
 
 double ConfidenceZ(double confidence) {
-    return boost::math::quantile(boost::math::normal(), (1 + confidence) / 2);
+    // From the upper tail: (1 + confidence) / 2 would round away the digits of
+    // a level near 1 (0.999999 lost four of them).
+    return boost::math::quantile(boost::math::complement(boost::math::normal(), (1 - confidence) / 2));
 }
 
 double WilsonHalfWidth(double ratio, double trials, double z) {
