@@ -3,8 +3,8 @@
 #pragma once
 
 // Small helpers shared by the fuzz targets: a check that stops the run with a
-// readable message, and a strict reader for the decimal integers the texts
-// contain. The targets take their values off the input with libFuzzer's own
+// readable message, a strict reader for the decimal integers the texts
+// contain, and the plain texts the parsers' results are written back in. The targets take their values off the input with libFuzzer's own
 // FuzzedDataProvider.
 
 #include <charconv>
@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace corvanel {
 
@@ -78,6 +79,30 @@ inline std::optional<std::int64_t> StrictInteger(std::string_view text) {
         return std::nullopt;
     }
     return value;
+}
+
+// A double in plain decimal, the shortest text that reads back to it ("0.9",
+// "1", "0.000...5"): the form a person types for a target or an amount.
+inline std::string ShortestFixedText(double value) {
+    char buffer[1100]; // the longest is denorm_min's 1074 places
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    Require(error == std::errc{}, "a double fits its fixed text's buffer");
+    return std::string(buffer, end);
+}
+
+// A chance of `billionths` / 10^9 as a plain fraction ("1", "0.0075", "0")
+// or, with `percent`, as a percentage ("100%", "0.75%"): no trailing zeros.
+inline std::string ChanceCanonicalText(std::uint32_t billionths, bool percent) {
+    const std::uint32_t unit = percent ? 10'000'000 : 1'000'000'000;
+    const int places = percent ? 7 : 9;
+    std::string text = std::to_string(billionths / unit);
+    std::string fraction = std::to_string(billionths % unit);
+    fraction.insert(0, static_cast<std::size_t>(places) - fraction.size(), '0');
+    fraction.erase(fraction.find_last_not_of('0') + 1);
+    if (!fraction.empty()) {
+        text += "." + fraction;
+    }
+    return percent ? text + "%" : text;
 }
 
 } // namespace corvanel

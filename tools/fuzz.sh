@@ -18,12 +18,24 @@ shift || true
 cmake --preset fuzz
 cmake --build --preset fuzz
 
-# The targets that read fixed-width values need no longer inputs.
-declare -A maxLength=([ratio_text]=16 [result_lines]=22)
+# The targets that read fixed-width values need no longer inputs; a target
+# must reach the 1074 places of the smallest double.
+declare -A maxLength=([ratio_text]=16 [result_lines]=22 [chance_text]=64 [target_text]=1100 [cli_options]=512)
+
+# Every fuzz/NAME_fuzz.cpp is a target (fuzz/CMakeLists.txt builds the same list).
+targets=()
+for source in fuzz/*_fuzz.cpp; do
+    target="$(basename "$source" _fuzz.cpp)"
+    if [ ! -d "fuzz/corpus/$target" ]; then
+        echo "fuzz/corpus/$target is missing: every target needs its seeds" >&2
+        exit 1
+    fi
+    targets+=("$target")
+done
 
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/corvanel-fuzz.XXXXXX")"
 failed=()
-for target in field_int ratio_text result_lines; do
+for target in "${targets[@]}"; do
     mkdir -p "$scratch/$target/findings"
     cp -R "fuzz/corpus/$target" "$scratch/$target/corpus"
     options=(-max_total_time="$seconds" -timeout=10 -print_final_stats=1
