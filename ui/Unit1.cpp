@@ -447,6 +447,10 @@ void TForm1::changeEvent(QEvent* event) {
         ReadDecimalSeparator();
     } else if (event->type() == QEvent::LanguageChange) {
         RetranslateUi();
+        // The sentence may have widened this window over the analysis window.
+        if (analysis_ != nullptr && analysis_->isVisible()) {
+            analysis_->PlaceBesideOwner();
+        }
     }
     QWidget::changeEvent(event);
 }
