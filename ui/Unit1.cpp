@@ -357,7 +357,7 @@ bool TForm1::TickInFlight() const {
 // the run's lines stay those of the same trials made in turn; meanwhile the
 // window goes on answering.
 void TForm1::StartTickOffThread(const TTrialSettings& settings) {
-    const auto make = [make = makeTick_, settings, totals = totals_, generator = generator_, language = run_.Language(),
+    const auto job = [make = makeTick_, settings, totals = totals_, generator = generator_, language = run_.Language(),
                        separator = run_.DecimalSeparator(), run = runNumber_]() mutable {
         TMadeTick made;
         made.Settings = settings;
@@ -375,7 +375,7 @@ void TForm1::StartTickOffThread(const TTrialSettings& settings) {
         return made;
     };
     tickInFlight_ = true;
-    tickWatcher_.setFuture(QtConcurrent::run(make));
+    tickWatcher_.setFuture(QtConcurrent::run(job));
 }
 
 void TForm1::TickMadeOffThread() {
@@ -447,6 +447,10 @@ void TForm1::changeEvent(QEvent* event) {
         ReadDecimalSeparator();
     } else if (event->type() == QEvent::LanguageChange) {
         RetranslateUi();
+        // The sentence may have widened this window over the analysis window.
+        if (analysis_ != nullptr && analysis_->isVisible()) {
+            analysis_->PlaceBesideOwner();
+        }
     }
     QWidget::changeEvent(event);
 }

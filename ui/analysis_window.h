@@ -85,6 +85,11 @@ public:
     // Redraws now rather than at the next refresh.
     void RefreshNow();
 
+    // Beside the main window where the screen has room, else where it covers
+    // least of it: at the first showing, and again when the main window's
+    // size changes with the language.
+    void PlaceBesideOwner();
+
     // Saves by the file's suffix: .png or .svg (the charts under a caption of
     // the settings and figures), .csv (the figures). Whole or not at all: on
     // failure an existing file is left as it was and `error` says why.
@@ -116,7 +121,6 @@ private:
     void BuildControls();
     // Every text it sets itself, again: at the build and when the language changes.
     void RetranslateUi();
-    void PlaceBesideOwner();
     void ReadNumberStyle();
     QString SettingsText(const TTrialSettings& settings) const;
     QString CaptionText() const;

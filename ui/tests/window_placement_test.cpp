@@ -4,6 +4,7 @@
 
 #include "ui/analysis_charts.h"
 #include "ui/analysis_window.h"
+#include "ui/language.h"
 #include "ui/window_placement.h"
 
 #include <QPushButton>
@@ -24,6 +25,7 @@ private slots:
     void PlaceBeside();
     void ShownWindowLiesOnScreen();
     void AnalysisWindowOpensBesideOnScreen();
+    void LanguageSwitchPlacesTheWindowsAgain();
 };
 
 void TWindowPlacementTest::PlaceInside_data() {
@@ -154,6 +156,28 @@ void TWindowPlacementTest::AnalysisWindowOpensBesideOnScreen() {
                  qPrintable(text(analysis->frameGeometry()) + QStringLiteral(" over ") + text(form.frameGeometry())));
     }
     QVERIFY(!analysis->frameGeometry().intersects(onScreen(*form.Button1)) || roomBelow < 300);
+}
+
+// English widens the main window; where the screen has room for both, the
+// analysis window moves so that neither covers the other.
+void TWindowPlacementTest::LanguageSwitchPlacesTheWindowsAgain() {
+    TFormFixture fixture;
+    TForm1& form = fixture.Form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.ShowAnalysis();
+    auto* analysis = form.findChild<TAnalysisWindow*>();
+    QVERIFY(QTest::qWaitForWindowExposed(analysis));
+    const bool apartBefore = !analysis->frameGeometry().intersects(form.frameGeometry());
+    SetLanguage(TLanguage::English);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(form.width() > 529);
+    if (apartBefore) {
+        QVERIFY(!analysis->frameGeometry().intersects(form.frameGeometry()));
+    }
+    QVERIFY(analysis->screen()->availableGeometry().contains(analysis->frameGeometry()));
+    SetLanguage(TLanguage::Japanese);
+    QCoreApplication::sendPostedEvents();
 }
 
 } // namespace corvanel::testing
