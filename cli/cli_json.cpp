@@ -81,7 +81,7 @@ void AddModelKeys(TJsonObject& json, const TDrawModel& model) {
             .Add("copies_a", model.Copies[0])
             .Add("copies_b", model.Copies[1])
             .Add("copies_c", model.Copies[2]);
-        return; // a deck has no exchange
+        break; // a deck has no exchange: its keys read 0 and 0, as for none
     }
     json.Add("exchange", model.Exchange.Every).Add("exchange_progress", model.Exchange.Progress);
 }

@@ -548,7 +548,7 @@ class DrawModels(unittest.TestCase):
         self.assertEqual(values["ideal"], values["exact"])
         self.assertEqual((values["model"], values["copies_a"], values["copies_b"], values["copies_c"]),
                          ("deck", 4, 1, 1))
-        self.assertNotIn("exchange", values)
+        self.assertEqual((values["exchange"], values["exchange_progress"]), (0, 0))
         self.assertIsNone(values["cycle_limit"])
         self.assertLess(abs(values["ratio"] - exact), 5 * math.sqrt(exact * (1 - exact) / 40000))
 
