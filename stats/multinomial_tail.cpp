@@ -719,8 +719,8 @@ TCardQuestion QuestionOf(std::span<const TCardNeed> cards, std::uint64_t totalWe
 constexpr double TinyBelow = 1e-290;
 // Direct sums only: beyond these many counts of the first card (of the first
 // and second for three cards) the double answer stands.
-constexpr std::int64_t TinyPairCounts = 20000;
-constexpr std::int64_t TinyTripleCounts = 400;
+constexpr std::int64_t TinyPairCounts = 2000;
+constexpr std::int64_t TinyTripleCounts = 100;
 
 std::optional<long double> TinyTail(std::int64_t draws, std::span<const TCardNeed> needed, std::uint64_t totalWeight) {
     const long double p = static_cast<long double>(needed[0].Weight) / static_cast<long double>(totalWeight);
@@ -771,7 +771,8 @@ double TinyResult(std::int64_t draws, const std::vector<TCardNeed>& needed, std:
 
 double TailOfNeeded(std::int64_t draws, const std::vector<TCardNeed>& needed, std::uint64_t totalWeight) {
     // Multinomial counts are negatively associated, so the answer is at most
-    // the product of the cards' own chances; under the floor it rounds to 0.
+    // the product of the cards' own chances; under the floor the double sums
+    // would lose it to their cuts.
     double productBound = 1;
     for (const TCardNeed& card : needed) {
         productBound *= BinomialAtLeast(draws, card.Need, ShareOf(card.Weight, totalWeight));
@@ -791,6 +792,9 @@ double TailOfNeeded(std::int64_t draws, const std::vector<TCardNeed>& needed, st
         result = TripleProbability(draws, std::span<const TCardNeed, 3>(needed.data(), 3),
                                    totalWeight);
         break;
+    }
+    if (result < TinyBelow) {
+        return TinyResult(draws, needed, totalWeight, result);
     }
     return std::clamp(result, 0.0, 1.0);
 }

@@ -28,11 +28,10 @@
 // maps to the model time tau(v) = M^-1(v), which is close to linear in n
 // (a shift and a scale away from the exact curve), so secant steps in tau
 // land within a draw after two or three exact evaluations. A step that does
-// not halve the bracket twice in a row gives way to bisection. Within about
-// 1e-14 of 1 HitProbability is not monotone (its sums are that good there),
-// so for such targets the answer is a crossing near the model's, not
-// necessarily the first; a target of 1 is aimed at 1 - 2^-54, where the
-// true value starts rounding to 1.
+// not halve the bracket twice in a row gives way to bisection. A target above
+// 1/2 is held against the miss (MultinomialHitAndMiss), which keeps its
+// relative accuracy near 1, so a target of 1 - 1e-15 gets its true count; a
+// target of 1 is reached only where a miss cannot happen (SureFromDraws).
 
 #include "stats/planner.h"
 

@@ -451,7 +451,7 @@ void TAnalysisWindow::ShowRun() {
     QString note = running_ ? tr("実行中。") : tr("停止中。");
     // Over the distinct trials only: past its repeat point a run's trials
     // repeat the first ones and tell nothing new.
-    const TInterval interval = run_.Interval();
+    const TInterval interval = run_.Interval(ShownLimit());
     const std::int64_t counted = run_.CountedTrials();
     if (run_.Empty()) {
         for (QLineEdit* field : {estimate_, interval_, standardErrors_}) {
@@ -625,7 +625,7 @@ void TAnalysisWindow::ShowPlanRun() {
     mark.Draws = currentSettings_.DrawsPerTrial;
     const std::optional<TTrialSettings> settings = run_.LastSettings();
     if (!run_.Empty() && !run_.MixedSettings() && settings && *settings == currentSettings_) {
-        const TInterval interval = run_.Interval();
+        const TInterval interval = run_.Interval(ShownLimit());
         mark.Ratio = run_.Ratio();
         mark.Low = interval.Low;
         mark.High = interval.High;

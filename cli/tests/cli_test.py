@@ -246,7 +246,7 @@ class Plan(unittest.TestCase):
                 draws = [int(row[0]) for row in rows]
                 last = json.loads(run(*args, "--target", "0.999", "--json").stdout)["draws"]
                 self.assertEqual(draws[0], 0)
-                # A curve with nothing needed still has a line: it runs to 1 draw.
+                # A curve has two ends even when nothing is needed.
                 self.assertEqual(draws[-1], 2147483647 if last is None else max(last, 1))
                 self.assertEqual(draws, sorted(set(draws)))
                 for row in rows:

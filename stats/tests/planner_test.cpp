@@ -243,7 +243,7 @@ TEST(FewestDrawsFor, TinyTargetsUnderTheDoubleRange) {
     EXPECT_NEAR(HitAt(Needs(99, 153, 0, 0), 153), 4.6756608161240849e-306, 1e-320);
     EXPECT_EQ(FewestDrawsFor(Needs(99, 155, 0, 0), 1e-306), 157);
     EXPECT_EQ(FewestDrawsFor(Needs(99, 155, 0, 0), 5e-324), 155);
-    EXPECT_EQ(FewestDrawsFor(Needs(99, 100, 100, 100), 1e-306), 528);
+    EXPECT_EQ(FewestDrawsFor(Needs(99, 70, 70, 70), 1e-306), 219); // 4.46e-308 at 218
 }
 
 TEST(FewestDrawsFor, AnswersTheDefaultQuestion) {

@@ -1123,9 +1123,9 @@ void TAnalysisWindowTest::RunLimitOfAFixedSeedRun() {
     QVERIFY2(note().contains(QStringLiteral("この実行の試行は %1 回ごとに同じ試行を繰り返しています")
                                  .arg(Text(CountText(2048, window.NumberStyle())))),
              qPrintable(note()));
-    // The interval counts the 2048 distinct trials only.
-    const double ratio = window.Figures().Ratio();
-    const TInterval interval = WilsonInterval(std::llround(ratio * 2048), 2048, WilsonConfidence);
+    // The interval counts the 2048 distinct trials only, with their own hits:
+    // the limit's, as the command line counts them.
+    const TInterval interval = WilsonInterval(limit.Hits, 2048, WilsonConfidence);
     QCOMPARE(Figure(window, "Interval"), QStringLiteral("%1 〜 %2").arg(Text(ProbabilityText(interval.Low)),
                                                                           Text(ProbabilityText(interval.High))));
     QVERIFY(Figure(window, "StandardErrors").contains(QStringLiteral("実行の極限から")));
