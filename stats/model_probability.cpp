@@ -109,7 +109,7 @@ public:
             return 1;
         }
         if (deck_) {
-            return bm::pdf(Hypergeometric(), static_cast<unsigned>(x));
+            return HypergeometricPmf(x);
         }
         if (flipped_) {
             return bm::pdf(Binomial(), static_cast<double>(draws_ - x));
@@ -229,6 +229,26 @@ private:
         const double share = flipped_ ? static_cast<double>(total_ - weight_) / static_cast<double>(total_) : Share();
         return bm::binomial_distribution<double>(static_cast<double>(draws_), share);
     }
+    // Boost's hypergeometric pdf factors every prime up to the deck's size
+    // for decks from 171 to about 10^5 cards (tens of microseconds a term).
+    // For those and larger ones the same term is a ratio of three binomial
+    // terms at one share s, whose powers of s cancel:
+    //     C(k, x) C(N - k, n - x) / C(N, n)
+    //         = Bin(k, s)(x) Bin(N - k, s)(n - x) / Bin(N, s)(n),
+    // each good to a few dozen ulp; s = n / N keeps the divisor at its mode.
+    double HypergeometricPmf(std::int64_t x) const {
+        constexpr std::uint64_t FactorialTable = 170;
+        if (total_ <= FactorialTable) {
+            return bm::pdf(Hypergeometric(), static_cast<unsigned>(x));
+        }
+        const double share = static_cast<double>(draws_) / static_cast<double>(total_);
+        const auto term = [share](std::uint64_t trials, std::int64_t k) {
+            return bm::pdf(bm::binomial_distribution<double>(static_cast<double>(trials), share),
+                           static_cast<double>(k));
+        };
+        return term(weight_, x) * term(total_ - weight_, draws_ - x) / term(total_, draws_);
+    }
+
     bm::hypergeometric_distribution<double> Hypergeometric() const {
         return bm::hypergeometric_distribution<double>(static_cast<unsigned>(weight_), static_cast<unsigned>(draws_),
                                                        static_cast<unsigned>(total_));

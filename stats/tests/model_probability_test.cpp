@@ -36,6 +36,7 @@ const std::vector<TKnownCase> KnownCases{
     {"Deck60OneA", {60, 7, 1, 0, 0}, DeckModel(4, 0, 0), 0.3994996257446656},
     {"Deck60EachOfThree", {60, 7, 1, 1, 1}, DeckModel(4, 4, 10), 0.09410321285801922},
     {"Deck40OneA", {40, 5, 1, 0, 0}, DeckModel(4, 0, 0), 0.4270707954918481},
+    {"Deck100000TenEachOfTwo", {100000, 2000, 10, 10, 0}, DeckModel(1000, 1000, 0), 0.9909600646524558},
 };
 
 class KnownValues : public testing::TestWithParam<TKnownCase> {};
