@@ -27,14 +27,17 @@ bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
 constexpr std::array PathTable{
 #ifdef CORVANEL_X86_LANES
     TEnginePathRow{TEnginePath::Avx512, "avx512", HasAvx512, lanes::CountDrawsAvx512, lanes::CountTrialsAvx512,
-                   lanes::SweepAvx512, lanes::Avx512SweepStreams},
+                   lanes::SweepAvx512, lanes::Avx512SweepStreams, lanes::CountChanceWindowsAvx512,
+                   lanes::CountChanceReadsAvx512, lanes::CountDeckTrials},
     TEnginePathRow{TEnginePath::Avx2, "avx2", HasAvx2, lanes::CountDrawsAvx2, lanes::CountTrialsAvx2, lanes::SweepAvx2,
-                   lanes::Avx2SweepStreams},
+                   lanes::Avx2SweepStreams, lanes::CountChanceWindowsAvx2, lanes::CountChanceReadsAvx2,
+                   lanes::CountDeckTrials},
 #endif
     TEnginePathRow{TEnginePath::Baseline, "baseline", Always, lanes::CountDrawsBaseline, lanes::CountTrialsBaseline,
-                   lanes::SweepBaseline, lanes::BaselineSweepStreams},
+                   lanes::SweepBaseline, lanes::BaselineSweepStreams, lanes::CountChanceWindowsBaseline,
+                   lanes::CountChanceReadsBaseline, lanes::CountDeckTrials},
     TEnginePathRow{TEnginePath::Reference, "reference", Always, nullptr, nullptr, lanes::SweepOneLane,
-                   lanes::OneLaneSweepStreams},
+                   lanes::OneLaneSweepStreams, nullptr, nullptr, nullptr},
 };
 
 constexpr auto CompiledPaths = [] {

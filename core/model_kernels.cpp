@@ -4,8 +4,11 @@
 
 #include "core/draw_generator.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
+#include <vector>
 
 namespace corvanel::lanes {
 
@@ -239,16 +242,7 @@ struct TVectors16 {
     using TSigned [[gnu::vector_size(16)]] = std::int32_t;
 };
 
-void CountChanceWindowsBaseline(const std::uint32_t* starts, std::size_t count, std::uint32_t reads,
-                                std::uint32_t extraReads, const TDrawRule& rule, TWindowCounts* counts) {
-    CountWindowsOf<TModelIsa<TVectors16, 2, false>>(starts, count, reads, extraReads, rule, counts);
-}
-
-void CountChanceReadsBaseline(std::uint32_t state, std::uint32_t reads, const TDrawRule& rule, TWindowCounts& counts) {
-    CountReadsInLanesOf<TModelIsa<TVectors16, 2, false>>(state, reads, rule, counts);
-}
-
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef CORVANEL_X86_LANES
 struct TVectors32 {
     using TWord [[gnu::vector_size(32)]] = std::uint32_t;
     using TSigned [[gnu::vector_size(32)]] = std::int32_t;
@@ -258,6 +252,91 @@ struct TVectors64 {
     using TWord [[gnu::vector_size(64)]] = std::uint32_t;
     using TSigned [[gnu::vector_size(64)]] = std::int32_t;
 };
+#endif
+
+// A deck's per-draw reading: its scale and acceptance depend on the draw
+// index alone, so a batch works them out once.
+struct TDeckStep {
+    std::uint32_t Scale = 1;
+    std::uint32_t Accept = 0;
+};
+
+TDeckStep DeckStepOf(std::int32_t remaining) {
+    const auto left = static_cast<std::uint32_t>(remaining);
+    const std::uint32_t range = left > OneValueRange ? TwoValueRange : OneValueRange;
+    const std::uint32_t scale = range / left;
+    return {scale, scale * left};
+}
+
+struct TDeckPlan {
+    std::int32_t Deck = 0;
+    std::int32_t Draws = 0;
+    std::array<std::int32_t, 3> Copies{};
+    std::vector<TDeckStep> Steps; // one per draw
+};
+
+TDeckPlan MakeDeckPlan(const TTrialSettings& settings, const TDrawModel& model) {
+    TDeckPlan plan{settings.PoolSize, std::max(settings.DrawsPerTrial, 0), model.Copies, {}};
+    plan.Steps.reserve(static_cast<std::size_t>(plan.Draws));
+    for (std::int32_t i = 0; i < plan.Draws; ++i) {
+        plan.Steps.push_back(DeckStepOf(plan.Deck - i));
+    }
+    return plan;
+}
+
+// Branch-free but for the rare rejection: the card's limits are products of
+// the copies left, and the copies fall by the card drawn.
+template <typename TStepAt>
+TTrialTally DeckTrialFast(std::uint32_t state, std::int32_t deck, std::int32_t draws,
+                          const std::array<std::int32_t, 3>& copies, TStepAt stepAt) {
+    auto a = static_cast<std::uint32_t>(copies[0]);
+    auto ab = a + static_cast<std::uint32_t>(copies[1]);
+    auto abc = ab + static_cast<std::uint32_t>(copies[2]);
+    std::uint32_t drawnA = 0;
+    std::uint32_t drawnAB = 0;
+    std::uint32_t drawnABC = 0;
+    for (std::int32_t i = 0; i < draws; ++i) {
+        const TDeckStep step = stepAt(i);
+        const bool twoValues = deck - i > static_cast<std::int32_t>(OneValueRange);
+        std::uint32_t x = ReadFast(state, twoValues);
+        while (x >= step.Accept) {
+            x = ReadFast(state, twoValues);
+        }
+        const std::uint32_t isA = x < a * step.Scale ? 1u : 0u;
+        const std::uint32_t isAB = x < ab * step.Scale ? 1u : 0u;
+        const std::uint32_t isABC = x < abc * step.Scale ? 1u : 0u;
+        // A drawn card leaves its own and every later cumulative count.
+        a -= isA;
+        ab -= isAB;
+        abc -= isABC;
+        drawnA += isA;
+        drawnAB += isAB;
+        drawnABC += isABC;
+    }
+    return {static_cast<std::int32_t>(drawnA), static_cast<std::int32_t>(drawnAB - drawnA),
+            static_cast<std::int32_t>(drawnABC - drawnAB)};
+}
+
+TTrialTally DeckTrialFast(std::uint32_t state, const TDeckPlan& plan) {
+    return DeckTrialFast(state, plan.Deck, plan.Draws, plan.Copies,
+                         [&plan](std::int32_t i) { return plan.Steps[static_cast<std::size_t>(i)]; });
+}
+
+// A batch's deck plan holds a step per draw; longer trials work each out.
+constexpr std::int32_t MaxPlannedDeckDraws = 1 << 16;
+
+} // namespace
+
+void CountChanceWindowsBaseline(const std::uint32_t* starts, std::size_t count, std::uint32_t reads,
+                                std::uint32_t extraReads, const TDrawRule& rule, TWindowCounts* counts) {
+    CountWindowsOf<TModelIsa<TVectors16, 2, false>>(starts, count, reads, extraReads, rule, counts);
+}
+
+void CountChanceReadsBaseline(std::uint32_t state, std::uint32_t reads, const TDrawRule& rule, TWindowCounts& counts) {
+    CountReadsInLanesOf<TModelIsa<TVectors16, 2, false>>(state, reads, rule, counts);
+}
+
+#ifdef CORVANEL_X86_LANES
 
 // Sixteen registers: two state vectors and their eight counters.
 [[gnu::target("avx2")]] void CountChanceWindowsAvx2(const std::uint32_t* starts, std::size_t count, std::uint32_t reads,
@@ -283,33 +362,21 @@ struct TVectors64 {
 }
 #endif
 
-} // namespace
-
-TChanceLaneKernel ChanceLaneKernel(TEnginePath path) {
-    if (!CpuHasEnginePath(path)) {
-        return nullptr;
+void CountDeckTrials(std::uint32_t state, const TGeneratorJump& stride, const TTrialSettings& settings,
+                     const TDrawModel& model, std::span<TTrialTally> tallies) {
+    if (settings.DrawsPerTrial <= MaxPlannedDeckDraws) {
+        const TDeckPlan plan = MakeDeckPlan(settings, model);
+        for (TTrialTally& tally : tallies) {
+            tally = DeckTrialFast(state, plan);
+            state = stride.Apply(state);
+        }
+        return;
     }
-    switch (path) {
-#if defined(__x86_64__) || defined(__i386__)
-    case TEnginePath::Avx512: return CountChanceReadsAvx512;
-    case TEnginePath::Avx2: return CountChanceReadsAvx2;
-#endif
-    case TEnginePath::Baseline: return CountChanceReadsBaseline;
-    default: return nullptr;
-    }
-}
-
-TChanceWindowKernel ChanceWindowKernel(TEnginePath path) {
-    if (!CpuHasEnginePath(path)) {
-        return nullptr;
-    }
-    switch (path) {
-#if defined(__x86_64__) || defined(__i386__)
-    case TEnginePath::Avx512: return CountChanceWindowsAvx512;
-    case TEnginePath::Avx2: return CountChanceWindowsAvx2;
-#endif
-    case TEnginePath::Baseline: return CountChanceWindowsBaseline;
-    default: return nullptr;
+    const std::int32_t deck = settings.PoolSize;
+    for (TTrialTally& tally : tallies) {
+        tally = DeckTrialFast(state, deck, settings.DrawsPerTrial, model.Copies,
+                              [deck](std::int32_t i) { return DeckStepOf(deck - i); });
+        state = stride.Apply(state);
     }
 }
 

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "core/model_trial.h"
 
+#include "core/detail/engine_table.h"
 #include "core/detail/model_kernel.h"
 #include "core/generator_cycle.h"
 #include "core/trial_batch.h"
@@ -10,14 +11,13 @@
 #include <bit>
 #include <cmath>
 #include <numeric>
-#include <vector>
 
 namespace corvanel {
 
 namespace {
 
-constexpr std::uint32_t OneValueRange = GeneratorValueCount;                       // 2^15
-constexpr std::uint32_t TwoValueRange = GeneratorValueCount * GeneratorValueCount; // 2^30
+using lanes::OneValueRange;
+using lanes::TwoValueRange;
 
 TDrawRule UniformRule(std::uint32_t denominator, std::uint32_t belowA, std::uint32_t belowB, std::uint32_t belowC) {
     TDrawRule rule;
@@ -66,29 +66,12 @@ std::uint64_t TwoValueDeckDraws(std::int32_t deck, std::int32_t draws) {
 
 // ---- The fast trials. Each reads exactly the values of the reference. ----
 
-constexpr std::uint32_t Step(std::uint32_t state) {
-    return TDrawGenerator::Step(state);
-}
-constexpr std::uint32_t Output(std::uint32_t state) {
-    return static_cast<std::uint32_t>(TDrawGenerator::Output(state));
-}
-
 // Counts of a window of draws: how many read x below each card's limit and
 // below Accept. A rejected x is above every limit, so it counts nowhere but
 // is missing from Accepted.
-std::uint32_t ReadFast(std::uint32_t& state, bool twoValues) {
-    state = Step(state);
-    if (!twoValues) {
-        return Output(state);
-    }
-    const std::uint32_t first = Output(state);
-    state = Step(state);
-    return first * OneValueRange + Output(state);
-}
-
 void CountWindow(std::uint32_t& state, std::uint32_t reads, const TDrawRule& rule, lanes::TWindowCounts& counts) {
     for (std::uint32_t i = 0; i < reads; ++i) {
-        const std::uint32_t x = ReadFast(state, rule.TwoValues);
+        const std::uint32_t x = lanes::ReadFast(state, rule.TwoValues);
         counts.Below[0] += x < rule.Below[0] ? 1u : 0u;
         counts.Below[1] += x < rule.Below[1] ? 1u : 0u;
         counts.Below[2] += x < rule.Below[2] ? 1u : 0u;
@@ -134,14 +117,14 @@ constexpr std::size_t MinSideBySideTrials = 16;
 
 // Trials side by side in vector lanes, a group at a time: the lanes count
 // each trial's first window, the rest is read one trial at a time.
-void ChanceTrialsFast(TEnginePath path, std::uint32_t state, const TGeneratorJump& stride, std::uint32_t draws,
+void ChanceTrialsFast(const TEnginePathRow& row, std::uint32_t state, const TGeneratorJump& stride, std::uint32_t draws,
                       const TDrawRule& rule, std::span<TTrialTally> tallies) {
-    const lanes::TChanceLaneKernel laneKernel = lanes::ChanceLaneKernel(path);
+    const lanes::TChanceLaneKernel laneKernel = row.ChanceReads;
     // Side by side pays only when most lanes are busy; long trials (and
     // their blocks are short) take lanes of their own instead.
     const lanes::TChanceWindowKernel kernel =
         draws <= static_cast<std::uint32_t>(MaxSideBySideDraws) && tallies.size() >= MinSideBySideTrials
-        ? lanes::ChanceWindowKernel(path)
+        ? row.ChanceWindows
         : nullptr;
     if (kernel == nullptr) {
         for (TTrialTally& tally : tallies) {
@@ -173,77 +156,6 @@ void ChanceTrialsFast(TEnginePath path, std::uint32_t state, const TGeneratorJum
         }
     }
 }
-
-// A deck's per-draw reading: its scale and acceptance depend on the draw
-// index alone, so a batch works them out once.
-struct TDeckStep {
-    std::uint32_t Scale = 1;
-    std::uint32_t Accept = 0;
-};
-
-TDeckStep DeckStepOf(std::int32_t remaining) {
-    const auto left = static_cast<std::uint32_t>(remaining);
-    const std::uint32_t range = left > OneValueRange ? TwoValueRange : OneValueRange;
-    const std::uint32_t scale = range / left;
-    return {scale, scale * left};
-}
-
-struct TDeckPlan {
-    std::int32_t Deck = 0;
-    std::int32_t Draws = 0;
-    std::array<std::int32_t, 3> Copies{};
-    std::vector<TDeckStep> Steps; // one per draw
-};
-
-TDeckPlan MakeDeckPlan(const TTrialSettings& settings, const TDrawModel& model) {
-    TDeckPlan plan{settings.PoolSize, std::max(settings.DrawsPerTrial, 0), model.Copies, {}};
-    plan.Steps.reserve(static_cast<std::size_t>(plan.Draws));
-    for (std::int32_t i = 0; i < plan.Draws; ++i) {
-        plan.Steps.push_back(DeckStepOf(plan.Deck - i));
-    }
-    return plan;
-}
-
-// Branch-free but for the rare rejection: the card's limits are products of
-// the copies left, and the copies fall by the card drawn.
-template <typename TStepAt>
-TTrialTally DeckTrialFast(std::uint32_t state, std::int32_t deck, std::int32_t draws,
-                          const std::array<std::int32_t, 3>& copies, TStepAt stepAt) {
-    auto a = static_cast<std::uint32_t>(copies[0]);
-    auto ab = a + static_cast<std::uint32_t>(copies[1]);
-    auto abc = ab + static_cast<std::uint32_t>(copies[2]);
-    std::uint32_t drawnA = 0;
-    std::uint32_t drawnAB = 0;
-    std::uint32_t drawnABC = 0;
-    for (std::int32_t i = 0; i < draws; ++i) {
-        const TDeckStep step = stepAt(i);
-        const bool twoValues = deck - i > static_cast<std::int32_t>(OneValueRange);
-        std::uint32_t x = ReadFast(state, twoValues);
-        while (x >= step.Accept) {
-            x = ReadFast(state, twoValues);
-        }
-        const std::uint32_t isA = x < a * step.Scale ? 1u : 0u;
-        const std::uint32_t isAB = x < ab * step.Scale ? 1u : 0u;
-        const std::uint32_t isABC = x < abc * step.Scale ? 1u : 0u;
-        // A drawn card leaves its own and every later cumulative count.
-        a -= isA;
-        ab -= isAB;
-        abc -= isABC;
-        drawnA += isA;
-        drawnAB += isAB;
-        drawnABC += isABC;
-    }
-    return {static_cast<std::int32_t>(drawnA), static_cast<std::int32_t>(drawnAB - drawnA),
-            static_cast<std::int32_t>(drawnABC - drawnAB)};
-}
-
-TTrialTally DeckTrialFast(std::uint32_t state, const TDeckPlan& plan) {
-    return DeckTrialFast(state, plan.Deck, plan.Draws, plan.Copies,
-                         [&plan](std::int32_t i) { return plan.Steps[static_cast<std::size_t>(i)]; });
-}
-
-// A batch's deck plan holds a step per draw; longer trials work each out.
-constexpr std::int32_t MaxPlannedDeckDraws = 1 << 16;
 
 } // namespace
 
@@ -313,17 +225,9 @@ TTrialTally RunModelTrial(TDrawGenerator& generator, const TTrialSettings& setti
     if (model.Kind == TDrawModelKind::Pool) {
         return RunTrial(generator, settings);
     }
-    const std::uint32_t start = generator.State();
-    generator.SetState(GeneratorJump(TrialStride(settings, model)).Apply(start));
-    if (settings.DrawsPerTrial <= 0) {
-        return {};
-    }
-    if (model.Kind == TDrawModelKind::Chances) {
-        return ChanceTrialFast(start, static_cast<std::uint32_t>(settings.DrawsPerTrial), ChanceRule(model),
-                               lanes::ChanceLaneKernel(TrialEnginePath(settings.DrawsPerTrial)));
-    }
-    return DeckTrialFast(start, settings.PoolSize, settings.DrawsPerTrial, model.Copies,
-                         [deck = settings.PoolSize](std::int32_t i) { return DeckStepOf(deck - i); });
+    TTrialTally tally;
+    RunModelTrialsOn(TrialEnginePath(settings.DrawsPerTrial), generator, settings, model, {&tally, 1});
+    return tally;
 }
 
 void RunModelTrialsOn(TEnginePath path, TDrawGenerator& generator, const TTrialSettings& settings,
@@ -332,31 +236,21 @@ void RunModelTrialsOn(TEnginePath path, TDrawGenerator& generator, const TTrialS
         RunTrialsOn(path, generator, settings, tallies);
         return;
     }
-    if (path == TEnginePath::Reference || settings.DrawsPerTrial <= 0) {
+    // A path this CPU lacks would fault on its first instruction; the
+    // reference loop gives the same result.
+    const TEnginePathRow* row = FindEnginePathRow(path);
+    const bool onRow = row != nullptr && row->CpuHasIt() && settings.DrawsPerTrial > 0;
+    const TGeneratorJump stride = GeneratorJump(TrialStride(settings, model));
+    if (model.Kind == TDrawModelKind::Chances && onRow && row->ChanceReads != nullptr) {
+        ChanceTrialsFast(*row, generator.State(), stride, static_cast<std::uint32_t>(settings.DrawsPerTrial),
+                         ChanceRule(model), tallies);
+    } else if (model.Kind == TDrawModelKind::Deck && onRow && row->DeckTrials != nullptr) {
+        row->DeckTrials(generator.State(), stride, settings, model, tallies);
+    } else {
         for (TTrialTally& tally : tallies) {
             tally = RunModelTrialReference(generator, settings, model);
         }
         return;
-    }
-    const TGeneratorJump stride = GeneratorJump(TrialStride(settings, model));
-    const auto draws = static_cast<std::uint32_t>(settings.DrawsPerTrial);
-    if (model.Kind == TDrawModelKind::Chances) {
-        ChanceTrialsFast(path, generator.State(), stride, draws, ChanceRule(model), tallies);
-    } else if (settings.DrawsPerTrial <= MaxPlannedDeckDraws) {
-        const TDeckPlan plan = MakeDeckPlan(settings, model);
-        std::uint32_t state = generator.State();
-        for (TTrialTally& tally : tallies) {
-            tally = DeckTrialFast(state, plan);
-            state = stride.Apply(state);
-        }
-    } else {
-        std::uint32_t state = generator.State();
-        for (TTrialTally& tally : tallies) {
-            TDrawGenerator trial;
-            trial.SetState(state);
-            tally = RunModelTrial(trial, settings, model);
-            state = stride.Apply(state);
-        }
     }
     generator.Advance(TrialStride(settings, model) * tallies.size());
 }

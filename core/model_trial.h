@@ -86,7 +86,8 @@ inline bool IsModelHit(const TTrialSettings& settings, const TDrawModel& model, 
 // Requires CheckModel(model, settings) == None.
 TTrialTally RunModelTrialReference(TDrawGenerator& generator, const TTrialSettings& settings, const TDrawModel& model);
 
-// The same, fast; the pool goes through RunTrial.
+// The same, fast, on the path RunTrial takes for as many draws; the pool
+// goes through RunTrial.
 TTrialTally RunModelTrial(TDrawGenerator& generator, const TTrialSettings& settings, const TDrawModel& model);
 
 // The next tallies.size() trials, the generator left where as many
@@ -95,7 +96,8 @@ TTrialTally RunModelTrial(TDrawGenerator& generator, const TTrialSettings& setti
 void RunModelTrials(TDrawGenerator& generator, const TTrialSettings& settings, const TDrawModel& model,
                     std::span<TTrialTally> tallies, const TCycleTable* table = nullptr);
 
-// The same on a given engine path; Reference runs RunModelTrialReference.
+// The same on a given engine path; Reference, or a path this CPU lacks,
+// runs RunModelTrialReference.
 void RunModelTrialsOn(TEnginePath path, TDrawGenerator& generator, const TTrialSettings& settings,
                       const TDrawModel& model, std::span<TTrialTally> tallies);
 

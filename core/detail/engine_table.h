@@ -4,10 +4,12 @@
 
 // The one dispatch table of the engine paths: a row per path with its name,
 // its CPU check and every entry point. A new path is a new row here (and its
-// kernels in lane_kernels.cpp); nothing else switches on the path.
+// kernels in lane_kernels.cpp and model_kernels.cpp); nothing else switches
+// on the path.
 //
 // Internal to core: the table is engine_paths.cpp's; trial_batch.cpp looks
-// its batch kernels up in it, cycle_limit.cpp its sweep kernels.
+// its batch kernels up in it, cycle_limit.cpp its sweep kernels,
+// model_trial.cpp the draw models' kernels.
 
 #ifndef CORVANEL_CORE_INTERNAL
 #error "core/detail/ is internal to corvanel_core: include core's public headers instead"
@@ -15,6 +17,7 @@
 
 #include "core/detail/batch_kernel.h"
 #include "core/detail/lane_kernel.h"
+#include "core/detail/model_kernel.h"
 #include "core/detail/sweep_kernel.h"
 #include "core/engine_paths.h"
 
@@ -31,6 +34,10 @@ struct TEnginePathRow {
     lanes::TBatchKernel CountTrials; // trials side by side; null for the reference loop
     lanes::TSweepKernel Sweep;       // the cycle limit's windows; one lane for the reference
     std::size_t SweepStreams;        // streams per call of Sweep
+    // The draw models'; null for the reference loop.
+    lanes::TChanceWindowKernel ChanceWindows; // chances trials side by side
+    lanes::TChanceLaneKernel ChanceReads;     // one chances trial's long window in lanes
+    lanes::TDeckTrialsKernel DeckTrials;      // deck trials
 };
 
 // Every path built into this program, in priority order: the first the CPU

@@ -2,27 +2,46 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #pragma once
 
-// Chances trials side by side: each vector lane reads one trial's first
-// window of as many reads as the trial makes draws, and counts the reads
-// below each card's limit and below the acceptance. A rejected read is above
-// every limit, so the window's counts are the draws it made; the caller then
-// reads the draws the rejections left (core/model_trial.cpp).
+// The draw models' kernels. Chances trials side by side: each vector lane
+// reads one trial's first window of as many reads as the trial makes draws,
+// and counts the reads below each card's limit and below the acceptance. A
+// rejected read is above every limit, so the window's counts are the draws it
+// made; the caller then reads the draws the rejections left
+// (core/model_trial.cpp). And the deck's loop, one trial at a time.
 //
-// Internal to core: defined in model_kernels.cpp, reached through
-// ChanceWindowKernel by model_trial.cpp.
+// Internal to core: defined in model_kernels.cpp; the engine path table
+// (engine_table.h) names the kernels of each path.
 
 #ifndef CORVANEL_CORE_INTERNAL
 #error "core/detail/ is internal to corvanel_core: include core's public headers instead"
 #endif
 
-#include "core/engine_paths.h"
+#include "core/detail/lane_kernel.h"
+#include "core/draw_generator.h"
 #include "core/model_trial.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace corvanel::lanes {
+
+// A read of x: one value, below 2^15, or two, first * 2^15 + second, below 2^30.
+inline constexpr std::uint32_t OneValueRange = GeneratorValueCount;
+inline constexpr std::uint32_t TwoValueRange = GeneratorValueCount * GeneratorValueCount;
+
+// One read from a generator in `state`, as TDrawGenerator::Next reads it;
+// `state` is left after the read's last value.
+inline std::uint32_t ReadFast(std::uint32_t& state, bool twoValues) {
+    state = TDrawGenerator::Step(state);
+    const auto first = static_cast<std::uint32_t>(TDrawGenerator::Output(state));
+    if (!twoValues) {
+        return first;
+    }
+    state = TDrawGenerator::Step(state);
+    return first * OneValueRange + static_cast<std::uint32_t>(TDrawGenerator::Output(state));
+}
 
 struct TWindowCounts {
     std::array<std::uint32_t, 3> Below{};
@@ -44,15 +63,32 @@ inline TTrialTally TallyFromBelow(const TWindowCounts& counts) {
 using TChanceWindowKernel = void (*)(const std::uint32_t* starts, std::size_t count, std::uint32_t reads,
                                      std::uint32_t extraReads, const TDrawRule& rule, TWindowCounts* counts);
 
-// The kernel of a path this CPU has; null for Reference or a path it lacks.
-TChanceWindowKernel ChanceWindowKernel(TEnginePath path);
-
 // Adds to `counts` those of `reads` (>= 1) consecutive reads by `rule` from
 // `state`, one window of one trial in vector lanes, for long windows.
 using TChanceLaneKernel = void (*)(std::uint32_t state, std::uint32_t reads, const TDrawRule& rule,
                                    TWindowCounts& counts);
 
-// The kernel of a path this CPU has; null for Reference or a path it lacks.
-TChanceLaneKernel ChanceLaneKernel(TEnginePath path);
+// Deck trials one after another, `stride` apart from `state` (the state
+// before the first trial's first read), one tally each.
+using TDeckTrialsKernel = void (*)(std::uint32_t state, const TGeneratorJump& stride, const TTrialSettings& settings,
+                                   const TDrawModel& model, std::span<TTrialTally> tallies);
+
+void CountChanceWindowsBaseline(const std::uint32_t* starts, std::size_t count, std::uint32_t reads,
+                                std::uint32_t extraReads, const TDrawRule& rule, TWindowCounts* counts);
+void CountChanceReadsBaseline(std::uint32_t state, std::uint32_t reads, const TDrawRule& rule, TWindowCounts& counts);
+#ifdef CORVANEL_X86_LANES
+void CountChanceWindowsAvx2(const std::uint32_t* starts, std::size_t count, std::uint32_t reads,
+                            std::uint32_t extraReads, const TDrawRule& rule, TWindowCounts* counts);
+void CountChanceReadsAvx2(std::uint32_t state, std::uint32_t reads, const TDrawRule& rule, TWindowCounts& counts);
+void CountChanceWindowsAvx512(const std::uint32_t* starts, std::size_t count, std::uint32_t reads,
+                              std::uint32_t extraReads, const TDrawRule& rule, TWindowCounts* counts);
+void CountChanceReadsAvx512(std::uint32_t state, std::uint32_t reads, const TDrawRule& rule, TWindowCounts& counts);
+#endif
+
+// The deck's loop, branch-free but for the rare rejection. It has no vector
+// form (each draw's limits hang on the cards drawn before it), so every
+// vector path's row names this one.
+void CountDeckTrials(std::uint32_t state, const TGeneratorJump& stride, const TTrialSettings& settings,
+                     const TDrawModel& model, std::span<TTrialTally> tallies);
 
 } // namespace corvanel::lanes

@@ -206,6 +206,23 @@ TEST_P(ModelTrialCase, FastTrialsMatchTheReference) {
 INSTANTIATE_TEST_SUITE_P(Models, ModelTrialCase, testing::ValuesIn(ModelCases()),
                          [](const testing::TestParamInfo<TModelCase>& row) { return row.param.Name; });
 
+// Past the steps a batch plans ahead, the deck loop works each draw's step
+// out as it goes; a few trials, for the reference's loop is slow.
+TEST(ModelTrial, LongDeckTrialsMatchTheReference) {
+    const TModelCase c{"deck_long", {70000, (1 << 16) + 1000, 1, 1, 1}, Deck(10000, 10000, 10000)};
+    ASSERT_EQ(CheckModel(c.Model, c.Settings), TModelProblem::None);
+    constexpr std::size_t Count = 3;
+    const TTrials expected = ReferenceTrials(12345u, c, Count);
+    for (const TEnginePath path : SupportedEnginePaths()) {
+        SCOPED_TRACE(EnginePathName(path));
+        ExpectSame(RunFromSeed(12345u, Count,
+                               [&](TDrawGenerator& generator, std::span<TTrialTally> tallies) {
+                                   RunModelTrialsOn(path, generator, c.Settings, c.Model, tallies);
+                               }),
+                   expected);
+    }
+}
+
 TEST(ModelTrial, PoolIsTodaysTrial) {
     const TTrialSettings settings{99, 250, 2, 2, 0};
     TDrawGenerator today;
