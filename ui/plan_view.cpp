@@ -355,7 +355,7 @@ void TPlanView::PlanDone(const TPlanAsk& ask, const std::optional<TDrawPlan>& pl
         plan_ = TPlanFigures{ask.Settings, *plan};
         planModel_ = ask.Model;
     }
-    chart_->ShowPlan(plan_ ? &plan_->Plan : nullptr);
+    chart_->ShowPlan(plan_ ? &plan_->Plan : nullptr, IsPlainPool(ask.Model));
     ShowPlan();
     ShowTarget();
     ShowExtras();
