@@ -149,6 +149,9 @@ TPlanView::TPlanView(QWidget* parent)
     note_->setTextFormat(Qt::PlainText);
     chart_ = new TPlanChart;
     chart_->setObjectName(QStringLiteral("PlanChart"));
+    // Room for the axes, the levels and the legend, in lines of text: the
+    // window grows for the inputs above rather than squash the chart.
+    chart_->setMinimumHeight(12 * fontMetrics().height());
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(inputs_);
