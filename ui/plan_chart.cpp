@@ -148,7 +148,7 @@ void TPlanChart::RetranslateUi() {
 // present language and number style.
 void TPlanChart::ShowAgain() {
     const std::optional<TDrawPlan> plan = plan_; // ShowPlan clears plan_ first
-    ShowPlan(plan ? &*plan : nullptr);
+    ShowPlan(plan ? &*plan : nullptr, withIdeal_);
     ShowRun(run_, runIsPools_);
 }
 
@@ -210,7 +210,8 @@ void TPlanChart::UseAxis(bool logarithmic) {
     }
 }
 
-void TPlanChart::ShowPlan(const TDrawPlan* plan) {
+void TPlanChart::ShowPlan(const TDrawPlan* plan, bool withIdeal) {
+    withIdeal_ = withIdeal;
     plan_.reset();
     if (plan != nullptr) {
         plan_ = *plan;
@@ -225,7 +226,7 @@ void TPlanChart::ShowPlan(const TDrawPlan* plan) {
                 continue;
             }
             exact.append({static_cast<double>(point.Draws), point.Exact});
-            if (point.Ideal) {
+            if (point.Ideal && withIdeal) {
                 ideal.append({static_cast<double>(point.Draws), *point.Ideal});
             }
         }
@@ -240,6 +241,9 @@ void TPlanChart::ShowPlan(const TDrawPlan* plan) {
     widen(ideal);
     Replace(*exact_, exact);
     Replace(*ideal_, ideal);
+    for (QLegendMarker* marker : chart()->legend()->markers(ideal_)) {
+        marker->setVisible(!ideal.isEmpty());
+    }
     FitDrawsAxis();
     ShowRun(run_, runIsPools_);
 }

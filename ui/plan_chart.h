@@ -43,8 +43,9 @@ class TPlanChart : public QChartView {
 public:
     explicit TPlanChart(QWidget* parent = nullptr);
 
-    // Nothing clears the chart (while the plan is being worked out).
-    void ShowPlan(const TDrawPlan* plan);
+    // Nothing clears the chart (while the plan is being worked out). The
+    // ideal 1/N curve belongs to the pool alone.
+    void ShowPlan(const TDrawPlan* plan, bool withIdeal = true);
     // runIsPools: the run has an estimate, but for the pool, not the plan's model.
     void ShowRun(const std::optional<TPlanRunMark>& mark, bool runIsPools = false);
     // The draw count a budget buys and the one a person needed, as lines.
@@ -82,6 +83,7 @@ private:
     std::optional<TDrawPlan> plan_;
     std::optional<TPlanRunMark> run_;
     bool runIsPools_ = false;
+    bool withIdeal_ = true;
     std::optional<std::int32_t> budgetDraws_;
     std::optional<std::int32_t> myDraws_;
     bool logarithmic_ = false;

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -149,8 +150,23 @@ TPlanView::TPlanView(QWidget* parent)
     note_->setTextFormat(Qt::PlainText);
     chart_ = new TPlanChart;
     chart_->setObjectName(QStringLiteral("PlanChart"));
+    // Room for the title, the axes, the levels and the legend, in lines of
+    // text; the tab scrolls rather than squash it.
+    chart_->setMinimumHeight(16 * fontMetrics().height());
 
-    auto* layout = new QVBoxLayout(this);
+    // At a large scale on a small screen the inputs and figures leave the
+    // chart too little room: the tab scrolls instead of squashing it.
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("PlanScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll);
     layout->addWidget(inputs_);
     layout->addLayout(figures);
     layout->addWidget(myShare_);
@@ -355,7 +371,7 @@ void TPlanView::PlanDone(const TPlanAsk& ask, const std::optional<TDrawPlan>& pl
         plan_ = TPlanFigures{ask.Settings, *plan};
         planModel_ = ask.Model;
     }
-    chart_->ShowPlan(plan_ ? &plan_->Plan : nullptr);
+    chart_->ShowPlan(plan_ ? &plan_->Plan : nullptr, IsPlainPool(ask.Model));
     ShowPlan();
     ShowTarget();
     ShowExtras();

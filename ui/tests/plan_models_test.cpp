@@ -69,6 +69,9 @@ void TPlanModelsTest::FiguresForEachModel_data() {
     QTest::newRow("pool") << 0 << QStringList{}
                           << QStringList{"Draws50=245 回", "Draws90=465 回", "Draws99=733 回",
                                          "ExpectedDraws=272.2 回"};
+    QTest::newRow("chances") << 1 << QStringList{"ChanceA=1", "ChanceB=2", "ChanceC=5"}
+                             << QStringList{"Draws50=189 回", "Draws90=392 回", "Draws99=662 回",
+                                            "ExpectedDraws=218.5 回"};
     QTest::newRow("chances with an exchange")
         << 1
         << QStringList{"ChanceA=1", "ChanceB=2 %", "ChanceC=", "ExchangeEvery=100", "CostPerDraw=300", "Budget=30000"}
@@ -93,7 +96,7 @@ void TPlanModelsTest::FiguresForEachModel() {
         QCOMPARE(Figure(view, qPrintable(figure.section(QLatin1Char('='), 0, 0))), figure.section(QLatin1Char('='), 1));
     }
     QVERIFY(view.Chart().ExactSeries()->points().size() >= 2);
-    if (kind == 1) {
+    if (inputs.contains(QStringLiteral("Budget=30000"))) {
         // The chance at 100 draws, one exchange in: 0.448832627239...
         QVERIFY2(Figure(view, "BudgetChance").startsWith(QStringLiteral("0.4488")),
                  qPrintable(Figure(view, "BudgetChance")));
