@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # SPDX-FileCopyrightText: 2026 The Corvanel developers
-# The code style of .clang-format, on the C++ lines changed since a commit
-# (HEAD by default, so: the lines not yet committed, staged or not).
-# Usage: tools/format.sh [commit]          reformat those lines in place
-#        tools/format.sh --check [commit]  show what would change; exit 1 if anything would
+# The code style of .clang-format.
+# Usage: tools/format.sh                  reformat every tracked C++ file in place
+#        tools/format.sh --check          list what would change in any file; exit 1 if anything would
+#        tools/format.sh [--check] COMMIT only the lines changed since COMMIT (git clang-format)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,8 +13,18 @@ if [ "${1:-}" = --check ]; then
     check=1
     shift
 fi
-base=${1:-HEAD}
 
+if [ $# -eq 0 ]; then
+    mapfile -t files < <(git ls-files '*.cpp' '*.h')
+    if [ "$check" = 1 ]; then
+        clang-format --style=file --dry-run --Werror "${files[@]}"
+    else
+        clang-format --style=file -i "${files[@]}"
+    fi
+    exit 0
+fi
+
+base=$1
 if [ "$check" = 1 ]; then
     diff=$(git clang-format --style=file --diff --extensions cpp,h "$base" -- || true)
     case "$diff" in
