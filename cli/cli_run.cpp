@@ -306,7 +306,7 @@ std::string JsonObject(const TCliOptions& options, std::uint32_t seed, const TRu
 
 } // namespace
 
-int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TStopRequest& stop) {
+int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSignalStop& stop) {
     const TRunTexts& texts = RunTextsIn(MessageLanguage(options));
     const std::uint32_t seed = options.Seed.value_or(SystemSeconds());
     // Even when quiet: without it a clock-seeded run could not be repeated.
@@ -331,16 +331,15 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSt
     if (logLines) {
         batch.WriteLines = [out](std::string_view lines) { WriteOut(out, lines); };
     }
-    // The run's limit takes up to two seconds: counted beside the trials, on
-    // as many threads as the trials. A write error ends it early; a stop
-    // signal lets it finish, as the summary of the trials made so far still
-    // needs it. Without a thread for it (a limit on threads or memory), the
-    // run goes on and its output says the limit is missing.
+    // The run's limit is counted beside the trials, on as many threads as
+    // the trials. A write error or a stop signal ends it early, and the
+    // summary then says the limit is missing, as it does without a thread
+    // for it (a limit on threads or memory).
     std::optional<TCycleLimit> limit;
     std::string limitFailure;
     std::jthread limitCount;
     if (options.Exact) {
-        const auto count = [&limit, &limitFailure, &options, seed,
+        const auto count = [&limit, &limitFailure, &options, &stop, seed,
                             language = MessageLanguage(options)](std::stop_token stopCount) {
             try {
                 TDrawGenerator seeded;
@@ -348,6 +347,7 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSt
                 TCycleLimitOptions limitOptions;
                 // --threads is the most it may take; more than the cores would not help it.
                 limitOptions.Threads = std::min(options.Threads, std::max(1u, std::thread::hardware_concurrency()));
+                limitOptions.Stop = &stop.Asked;
                 if (IsPlainPool(options.Model)) {
                     limit = CycleLimit(options.Settings, seeded.State(), limitOptions, std::move(stopCount));
                 } else {

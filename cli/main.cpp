@@ -11,7 +11,7 @@
 
 namespace {
 
-corvanel::TStopRequest stopRequest;
+corvanel::TSignalStop stopRequest;
 
 extern "C" void OnStopSignal(int number) {
     int none = 0;
