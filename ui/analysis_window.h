@@ -49,6 +49,7 @@ namespace corvanel {
 
 class TConvergenceChart;
 class TCountsChart;
+class TObservedView;
 class TPlanView;
 
 using TExactCalculator = std::function<TExactFigures(const TTrialSettings&)>;
@@ -83,6 +84,7 @@ public:
     void SetLimitCalculator(TLimitCalculator calculate);
     // The plan's tab; nothing before the window is first shown.
     TPlanView* PlanView() const { return plan_; }
+    TObservedView* ObservedView() const { return observed_; }
 
     // Redraws now rather than at the next refresh.
     void RefreshNow();
@@ -181,6 +183,7 @@ private:
     QWidget* charts_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     TPlanView* plan_ = nullptr;
+    TObservedView* observed_ = nullptr;
     QLineEdit* runLimit_ = nullptr;
 
     std::optional<TCycleLimit> limit_;
