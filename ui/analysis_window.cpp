@@ -817,7 +817,7 @@ int TAnalysisWindow::CaptionHeight(const QString& caption) const {
 // The caption above the charts, the charts below it, nothing outside them.
 void TAnalysisWindow::PaintCharts(QPainter& painter, int captionHeight, const QString& caption) {
     constexpr int Padding = 6;
-    const QRect whole(0, 0, charts_->width(), captionHeight + 2 * charts_->height());
+    const QRect whole(0, 0, charts_->width(), captionHeight + 3 * charts_->height());
     painter.setClipRect(whole);
     painter.fillRect(whole, palette().color(QPalette::Window));
     painter.setFont(font());
@@ -832,6 +832,11 @@ void TAnalysisWindow::PaintCharts(QPainter& painter, int captionHeight, const QS
     TPlanChart& plan = plan_->Chart();
     painter.setClipRect(plan.rect());
     static_cast<QWidget&>(plan).render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    // The observed draws' chart below the plan's.
+    painter.translate(0, charts_->height());
+    QWidget& observed = observed_->Chart();
+    painter.setClipRect(observed.rect());
+    observed.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
 }
 
 QByteArray TAnalysisWindow::PngOfCharts() {
@@ -839,7 +844,7 @@ QByteArray TAnalysisWindow::PngOfCharts() {
     const QString caption = CaptionText();
     const int captionHeight = CaptionHeight(caption);
     const qreal ratio = devicePixelRatioF();
-    const QSize size(charts_->width(), captionHeight + 2 * charts_->height());
+    const QSize size(charts_->width(), captionHeight + 3 * charts_->height());
     QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
         return {};
@@ -859,7 +864,7 @@ QByteArray TAnalysisWindow::SvgOfCharts() {
     MatchChartSizes();
     const QString caption = CaptionText();
     const int captionHeight = CaptionHeight(caption);
-    const QSize size(charts_->width(), captionHeight + 2 * charts_->height());
+    const QSize size(charts_->width(), captionHeight + 3 * charts_->height());
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -924,13 +929,15 @@ bool TAnalysisWindow::SaveTo(const QString& path, QString* error) {
     return WriteWhole(path, content, error);
 }
 
-// The run's charts and the plan's share one size, whichever tab shows: the
+// The run's charts, the plan's and the observed draws' share one size, whichever tab shows: the
 // hidden one takes the shown one's.
 void TAnalysisWindow::MatchChartSizes() {
     TPlanChart& plan = plan_->Chart();
-    const QWidget& shown = charts_->isVisible() ? static_cast<QWidget&>(*charts_) : plan;
+    const QWidget& shown = charts_->isVisible() ? static_cast<QWidget&>(*charts_)
+        : observed_->isVisible()                ? observed_->Chart()
+                                                : static_cast<QWidget&>(plan);
     const QSize size = shown.size();
-    for (QWidget* chart : {charts_, static_cast<QWidget*>(&plan)}) {
+    for (QWidget* chart : {charts_, static_cast<QWidget*>(&plan), &observed_->Chart()}) {
         if (chart->size() != size) {
             chart->resize(size);
         }

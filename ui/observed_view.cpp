@@ -126,6 +126,10 @@ TObservedView::TObservedView(QWidget* parent) : QWidget(parent) {
     RetranslateUi();
 }
 
+QWidget& TObservedView::Chart() const {
+    return *chart_;
+}
+
 void TObservedView::RetranslateUi() {
     drawsLabel_->setText(tr("引いた回数"));
     draws_->setAccessibleName(tr("引いた回数"));
@@ -146,6 +150,7 @@ void TObservedView::RetranslateUi() {
     SetFigureCaption(*posterior_, tr("事後分布の区間"));
     SetFigureCaption(*atMost_, tr("公表どおりでこの数以下"));
     SetFigureCaption(*atLeast_, tr("公表どおりでこの数以上"));
+    chart_->setAccessibleName(tr("引いた後の確率の分布のグラフ"));
     Show();
 }
 

@@ -35,6 +35,8 @@ public:
     QString Reading() const;
     // The boxes' draws, when the intervals can use them.
     std::optional<TObservedDraws> Observed() const;
+    // The chart, for the window's pictures.
+    QWidget& Chart() const;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -564,6 +564,10 @@
         <source>密度</source>
         <translation>Density</translation>
     </message>
+    <message>
+        <source>引いた後の確率の分布のグラフ</source>
+        <translation>Chart of the chance after the draws</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TPlanChart</name>
