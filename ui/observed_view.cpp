@@ -9,11 +9,13 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QColor>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QPen>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -257,9 +259,10 @@ void TObservedView::ShowChart() {
             const double y = -most * 0.06 * static_cast<double>(i + 1);
             bar->append(intervals[i].second.Low * 100, y);
             bar->append(intervals[i].second.High * 100, y);
-            QPen pen = bar->pen();
-            pen.setWidth(4);
-            bar->setPen(pen);
+            // Colours apart from the density's blue and from each other.
+            static const std::array<QColor, 4> colours{QColor(0xd6, 0x27, 0x28), QColor(0x2c, 0xa0, 0x2c),
+                                                       QColor(0x94, 0x67, 0xbd), QColor(0xff, 0x7f, 0x0e)};
+            bar->setPen(QPen(colours[i], 4));
             chart->addSeries(bar);
         }
         if (published_) {
