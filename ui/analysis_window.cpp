@@ -10,6 +10,7 @@
 #include "ui/analysis_export.h"
 #include "ui/figure_field.h"
 #include "ui/language.h"
+#include "ui/observed_view.h"
 #include "ui/plan_chart.h"
 #include "ui/plan_view.h"
 #include "ui/window_placement.h"
@@ -161,6 +162,8 @@ void TAnalysisWindow::BuildControls() {
     tabs_->setObjectName(QStringLiteral("AnalysisTabs"));
     tabs_->addTab(runTab, QString());
     tabs_->addTab(plan_, QString());
+    observed_ = new TObservedView;
+    tabs_->addTab(observed_, QString());
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_, 1);
@@ -188,6 +191,7 @@ void TAnalysisWindow::RetranslateUi() {
     save_->setAccessibleDescription(tr("グラフを PNG か SVG で、数値を CSV で保存"));
     tabs_->setTabText(0, tr("実行"));
     tabs_->setTabText(1, tr("計画"));
+    tabs_->setTabText(2, tr("推定"));
     // Qt names the tab bar's scroll buttons once, in the language of that moment.
     if (auto* left = tabs_->tabBar()->findChild<QToolButton*>(QStringLiteral("ScrollLeftButton"))) {
         left->setAccessibleName(tr("タブを左へ"));
@@ -714,7 +718,7 @@ int TAnalysisWindow::CaptionHeight(const QString& caption) const {
 // The caption above the charts, the charts below it, nothing outside them.
 void TAnalysisWindow::PaintCharts(QPainter& painter, int captionHeight, const QString& caption) {
     constexpr int Padding = 6;
-    const QRect whole(0, 0, charts_->width(), captionHeight + 2 * charts_->height());
+    const QRect whole(0, 0, charts_->width(), captionHeight + 3 * charts_->height());
     painter.setClipRect(whole);
     painter.fillRect(whole, palette().color(QPalette::Window));
     painter.setFont(font());
@@ -729,13 +733,18 @@ void TAnalysisWindow::PaintCharts(QPainter& painter, int captionHeight, const QS
     TPlanChart& plan = plan_->Chart();
     painter.setClipRect(plan.rect());
     static_cast<QWidget&>(plan).render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    // The observed draws' chart below the plan's.
+    painter.translate(0, charts_->height());
+    QWidget& observed = observed_->Chart();
+    painter.setClipRect(observed.rect());
+    observed.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
 }
 
 QByteArray TAnalysisWindow::PngOfCharts() {
     MatchChartSizes();
     const QString caption = CaptionText();
     const int captionHeight = CaptionHeight(caption);
-    const QSize size(charts_->width(), captionHeight + 2 * charts_->height());
+    const QSize size(charts_->width(), captionHeight + 3 * charts_->height());
     return PngOf(size, devicePixelRatioF(),
                  [&](QPainter& painter) { PaintCharts(painter, captionHeight, caption); });
 }
@@ -744,7 +753,7 @@ QByteArray TAnalysisWindow::SvgOfCharts() {
     MatchChartSizes();
     const QString caption = CaptionText();
     const int captionHeight = CaptionHeight(caption);
-    const QSize size(charts_->width(), captionHeight + 2 * charts_->height());
+    const QSize size(charts_->width(), captionHeight + 3 * charts_->height());
     return SvgOf(size, logicalDpiX(), windowTitle(), caption,
                  [&](QPainter& painter) { PaintCharts(painter, captionHeight, caption); });
 }
@@ -764,6 +773,11 @@ bool TAnalysisWindow::SaveTo(const QString& path, QString* error) {
         if (plan_ != nullptr) {
             more.Plan = plan_->Plan();
             more.Target = plan_->Target();
+        }
+        if (observed_ != nullptr) {
+            more.Observed = observed_->Observed();
+            more.ObservedRate = observed_->Rate();
+            more.Published = observed_->Published();
         }
         if (run_.Seed() && run_.LastSettings() && !run_.MixedSettings() && !run_.Empty()) {
             more.Command = ReproducingCommand(*run_.Seed(), *run_.LastSettings(), run_.Trials(), CurrentLanguage());
@@ -786,13 +800,15 @@ bool TAnalysisWindow::SaveTo(const QString& path, QString* error) {
     return WriteWhole(path, content, error);
 }
 
-// The run's charts and the plan's share one size, whichever tab shows: the
+// The run's charts, the plan's and the observed draws' share one size, whichever tab shows: the
 // hidden one takes the shown one's.
 void TAnalysisWindow::MatchChartSizes() {
     TPlanChart& plan = plan_->Chart();
-    const QWidget& shown = charts_->isVisible() ? static_cast<QWidget&>(*charts_) : plan;
+    const QWidget& shown = charts_->isVisible() ? static_cast<QWidget&>(*charts_)
+        : observed_->isVisible()                ? observed_->Chart()
+                                                : static_cast<QWidget&>(plan);
     const QSize size = shown.size();
-    for (QWidget* chart : {charts_, static_cast<QWidget*>(&plan)}) {
+    for (QWidget* chart : {charts_, static_cast<QWidget*>(&plan), &observed_->Chart()}) {
         if (chart->size() != size) {
             chart->resize(size);
         }

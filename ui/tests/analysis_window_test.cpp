@@ -969,17 +969,18 @@ void TAnalysisWindowTest::PlanOfTheInitialFields() {
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray csv = saved.readAll();
-    for (const char* row : {"\nplan,draws_50,245,,\n", "\nplan,draws_90,465,,\n", "\nplan,draws_99,733,,\n",
-                            "\nplan,expected_draws,272.2", "\nplan,shortfall,none,,\n", "\nplan,spacing,linear,,\n",
-                            "\nplan,target,0.9,,\nplan,target_draws,465,,\n", "\nplan_curve,0,0,0,\n",
-                            "\nrun,distinct_trials,40,,\n", "\nrun,repeat_every,1073741824,,\n"}) {
+    for (const char* row :
+         {"\nplan,draws_50,245,,\n", "\nplan,draws_90,465,,\n", "\nplan,draws_99,733,,\n",
+          "\nplan,expected_draws,272.2", "\nplan,shortfall,none,,\n", "\nplan,spacing,linear,,\n",
+          "\nplan,target,0.9,,\nplan,target_draws,465,,\n", "\nplan_curve,0,0,0,\n", "\nrun,distinct_trials,40,,\n",
+          "\nrun,repeat_every,1073741824,,\n", "\nobserved,draws,", "\nobserved,clopper_pearson,,"}) {
         QVERIFY2(csv.contains(row), row);
     }
     const QString image = dir.filePath(QStringLiteral("plan.png"));
     QVERIFY(window.SaveTo(image));
-    // Under the caption, both tabs' charts: the run's above the plan's.
+    // Under the caption, the three tabs' charts: the run's, the plan's, the observed draws'.
     const int height = QImage(image).height();
-    QVERIFY2(height > 2 * chart.height() && height < 3 * chart.height(), qPrintable(QString::number(height)));
+    QVERIFY2(height > 3 * chart.height() && height < 4 * chart.height(), qPrintable(QString::number(height)));
 }
 
 void TAnalysisWindowTest::TargetBox_data() {
