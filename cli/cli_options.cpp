@@ -86,6 +86,10 @@ std::optional<std::string> TargetProblem(std::string_view text, double& target, 
     if (end != text.data() + text.size() || (error != std::errc{} && error != std::errc::result_out_of_range)) {
         return std::string(NotADecimal);
     }
+    // Digits under 1 that the double reads as 1 would be answered as a target of 1.
+    if (value == 1 && !(wholeValue == "1" && fractionZero)) {
+        return std::string(texts.TargetRoundsToOne);
+    }
     // Only an underflow is out of range here: the digits are over 0 and at most 1.
     target = error == std::errc::result_out_of_range || value == 0 ? std::numeric_limits<double>::denorm_min() : value;
     return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include "cli/cli_json.h"
 #include "cli/cli_texts.h"
+#include "core/card_needs.h"
 #include "stats/exact_probability.h"
 #include "stats/model_cards.h"
 #include "stats/model_probability.h"
@@ -11,6 +12,7 @@
 #include "text/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -58,6 +60,13 @@ std::string Replaced(std::string_view pattern, std::string_view name, std::strin
     return text;
 }
 
+// The target as asked: the shortest text that reads back as it, so that
+// 0.9999999999999999 does not read as 1.
+std::string ShortestText(double value) {
+    char text[32];
+    return std::string(text, std::to_chars(std::begin(text), std::end(text), value).ptr);
+}
+
 // Why a figure is missing, in a plain phrase.
 std::string Reason(const TTrialSettings& settings, const TTargetFigures& figures, const TPlanTexts& texts) {
     const bool plain = IsPlainPool(figures.Model);
@@ -88,7 +97,7 @@ std::string Reason(const TTrialSettings& settings, const TTargetFigures& figures
     if (figures.Target >= 1 && !plain && FewestDrawsFor(settings, figures.Model, 0.999999)) {
         return Replaced(texts.NeverCertain, "{limit}", limit);
     }
-    return Replaced(Replaced(texts.PastDrawLimit, "{limit}", limit), "{target}", RatioText(figures.Target));
+    return Replaced(Replaced(texts.PastDrawLimit, "{limit}", limit), "{target}", ShortestText(figures.Target));
 }
 
 // A figure of many digits, such as an expected draw count: at least its
@@ -134,13 +143,12 @@ TTargetFigures ComputeTargetFigures(const TTrialSettings& settings, double targe
     }
     figures.Expected = plain ? ExpectedDraws(settings) : ExpectedDraws(settings, model);
     // The needed cards that never come often enough; an exchange may still bring them.
-    const TCardValueCounts counts = CardValueCounts(settings.PoolSize);
+    const std::array<bool, 3> neverInPool = NeverDrawnCards(CardQuestion(settings));
     const std::int32_t needs[] = {settings.NeedA, settings.NeedB, settings.NeedC};
-    const std::uint32_t values[] = {counts.A, counts.B, counts.C};
     for (std::size_t i = 0; i < std::size(needs) && model.Exchange.Every == 0; ++i) {
         bool never = false;
         switch (model.Kind) {
-        case TDrawModelKind::Pool: never = needs[i] > 0 && values[i] == 0; break;
+        case TDrawModelKind::Pool: never = neverInPool[i]; break;
         case TDrawModelKind::Chances: never = needs[i] > 0 && model.Chances[i].Billionths == 0; break;
         case TDrawModelKind::Deck: never = needs[i] > model.Copies[i]; break;
         }
@@ -156,7 +164,7 @@ TTargetFigures ComputeTargetFigures(const TTrialSettings& settings, double targe
 
 std::string TargetText(const TTrialSettings& settings, const TTargetFigures& figures, TLanguage language) {
     const TPlanTexts& texts = PlanTextsIn(language);
-    std::string lines = std::string(texts.Target) + RatioText(figures.Target) + "\n";
+    std::string lines = std::string(texts.Target) + ShortestText(figures.Target) + "\n";
     lines += texts.Draws;
     if (figures.Draws) {
         lines += IntText(*figures.Draws) + std::string(texts.DrawsUnit) + "\n";

@@ -6,6 +6,7 @@
 #include "cli/cli_plan.h"
 #include "cli/cli_texts.h"
 #include "core/cycle_limit.h"
+#include "core/engine_paths.h"
 #include "core/model_trial.h"
 #include "core/seconds_clock.h"
 #include "run/run_loop.h"
@@ -22,13 +23,16 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace corvanel {
 
@@ -155,6 +159,8 @@ struct TExactRunFigures {
     std::optional<TCycleLimit> Limit; // none when its count was stopped, failed or is not made
     TInterval Interval;
     bool LimitComputed = true; // false: not computed for this model
+    double Miss = 0;           // 1 - Exact.Probability, kept where the probability reads as 1
+    bool MissUnderDoubles = false; // a miss is possible, yet too rare for a double
 };
 
 // Only the distinct trials count: past its repeat point a run only repeats
@@ -163,16 +169,8 @@ struct TExactRunFigures {
 // exactly theirs; a run short of it has only distinct trials.
 TInterval RunInterval(const TCliOptions& options, const TRunTotals& totals, const std::optional<TCycleLimit>& limit) {
     const std::int64_t distinct = DistinctModelTrialsAmong(options.Settings, options.Model, totals.TrialCount);
-    if (distinct == totals.TrialCount) {
-        return WilsonInterval(totals.HitCount, totals.TrialCount, WilsonConfidence);
-    }
-    if (limit) {
-        return WilsonInterval(limit->Hits, limit->Trials, WilsonConfidence);
-    }
-    // Without the limit, the run's ratio over that many trials.
-    const double hits = static_cast<double>(totals.HitCount) * static_cast<double>(distinct) /
-                        static_cast<double>(totals.TrialCount);
-    return WilsonInterval(std::llround(hits), distinct, WilsonConfidence);
+    return DistinctTrialInterval(totals.TrialCount, totals.HitCount, distinct,
+                                 limit ? std::optional(limit->Hits) : std::nullopt);
 }
 
 TExactRunFigures ExactRunFigures(const TCliOptions& options, const TRunTotals& totals,
@@ -187,17 +185,83 @@ TExactRunFigures ExactRunFigures(const TCliOptions& options, const TRunTotals& t
         figures.LimitComputed = HasModelCycleLimit(options.Model);
     }
     figures.Interval = RunInterval(options, totals, limit);
+    if (ExactText(figures.Exact.Probability) == "1") {
+        figures.Miss = MissProbability(options.Settings, options.Model);
+        figures.MissUnderDoubles = figures.Miss <= 0 && !MissImpossible(options.Settings, options.Model);
+    }
     return figures;
+}
+
+// A whole number of 10^-decimals for a value in [0, 1], rounded down or up
+// from the value's decimal digits.
+std::int64_t DecimalUnits(double value, int decimals, bool up) {
+    char text[64];
+    const char* end = std::to_chars(std::begin(text), std::end(text), value, std::chars_format::fixed, 30).ptr;
+    std::int64_t units = 0;
+    bool rest = false;
+    int fraction = -1; // digits after the point so far; -1 before it
+    for (const char* c = text; c != end; ++c) {
+        if (*c == '.') {
+            fraction = 0;
+        } else if (fraction < decimals) {
+            units = units * 10 + (*c - '0');
+            fraction += fraction >= 0 ? 1 : 0;
+        } else {
+            rest = rest || *c != '0';
+        }
+    }
+    return units + (up && rest ? 1 : 0);
+}
+
+std::string UnitsText(std::int64_t units, int decimals) {
+    std::string digits = std::to_string(units);
+    digits.insert(0, static_cast<std::size_t>(std::max(0, decimals + 1 - static_cast<int>(digits.size()))), '0');
+    digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+    return digits;
+}
+
+// The interval with two digits of its width, its ends rounded outward, so
+// that it shows what it knows and still holds the computed interval.
+std::pair<std::string, std::string> IntervalTexts(const TInterval& interval) {
+    const double width = interval.High - interval.Low;
+    if (!(width > 0) || interval.Low < 0 || interval.High > 1) {
+        return {RatioText(interval.Low), RatioText(interval.High)};
+    }
+    const int decimals = std::clamp(2 - static_cast<int>(std::floor(std::log10(width))), 1, 17);
+    return {UnitsText(DecimalUnits(interval.Low, decimals, false), decimals),
+            UnitsText(DecimalUnits(interval.High, decimals, true), decimals)};
+}
+
+// The exact probability to ten digits, more where ten would read as 1 for a
+// value under 1, and as 1 minus its miss where even a double reads as 1.
+std::string ProbabilityText(double probability, double miss, bool missUnderDoubles) {
+    if (missUnderDoubles) {
+        return "1 - under 5E-324";
+    }
+    if (miss <= 0) {
+        return ExactText(probability);
+    }
+    if (probability >= 1) {
+        return "1 - " + ExactText(miss, 3);
+    }
+    int digits = 10;
+    while (digits < 17 && ExactText(probability, digits) == "1") {
+        ++digits;
+    }
+    return ExactText(probability, digits);
 }
 
 std::string ExactLines(const TExactRunFigures& figures, TLanguage language) {
     const TRunTexts& run = RunTextsIn(language);
     const TPlanTexts& texts = PlanTextsIn(language);
-    std::string lines = std::string(run.Exact) + ExactText(figures.Exact.Probability) + "\n";
+    std::string lines = std::string(run.Exact) +
+        ProbabilityText(figures.Exact.Probability, figures.Miss, figures.MissUnderDoubles) + "\n";
     lines += std::string(run.Ideal) +
-        (figures.Exact.Ideal ? ExactText(*figures.Exact.Ideal) : std::string(run.NoIdeal)) + "\n";
-    lines += std::string(run.Interval) + RatioText(figures.Interval.Low) + std::string(run.IntervalTo) +
-        RatioText(figures.Interval.High) + "\n";
+        (figures.Exact.Ideal ? ProbabilityText(*figures.Exact.Ideal, 1 - *figures.Exact.Ideal, false)
+                             : std::string(run.NoIdeal)) +
+        "\n";
+    const auto [low, high] = IntervalTexts(figures.Interval);
+    lines += std::string(run.Interval) + low + std::string(run.IntervalTo) + high + "\n";
     lines += std::string(texts.DistinctTrials) + std::to_string(figures.DistinctTrials) + "\n";
     lines += texts.CycleLimit;
     if (figures.Limit) {
@@ -242,7 +306,7 @@ std::string JsonObject(const TCliOptions& options, std::uint32_t seed, const TRu
 
 } // namespace
 
-int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TStopRequest& stop) {
+int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSignalStop& stop) {
     const TRunTexts& texts = RunTextsIn(MessageLanguage(options));
     const std::uint32_t seed = options.Seed.value_or(SystemSeconds());
     // Even when quiet: without it a clock-seeded run could not be repeated.
@@ -344,6 +408,29 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSt
         return 1;
     }
     return stop.Asked.load() ? 128 + stop.Signal.load() : 0;
+}
+
+void ReportForcedEngine(std::FILE* err, TLanguage language) {
+    const char* forced = std::getenv("CORVANEL_ENGINE");
+    if (forced == nullptr || *forced == '\0') {
+        return;
+    }
+    const TRunTexts& texts = RunTextsIn(language);
+    const std::string shown = EscapedText(forced);
+    const std::optional<TEnginePath> path = EnginePathByName(forced);
+    if (!path) {
+        std::string known;
+        for (const TEnginePath compiled : CompiledEnginePaths()) {
+            known += known.empty() ? "" : ", ";
+            known += EnginePathName(compiled);
+        }
+        std::fprintf(err, texts.EngineUnknown, shown.c_str(), known.c_str());
+    } else if (!CpuHasEnginePath(*path)) {
+        std::fprintf(err, texts.EngineLacking, shown.c_str());
+    } else {
+        return;
+    }
+    unsetenv("CORVANEL_ENGINE");
 }
 
 bool WriteAllOut(std::FILE* out, std::string_view text, std::FILE* err, TLanguage language) {

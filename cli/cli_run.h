@@ -12,7 +12,7 @@ namespace corvanel {
 
 // Set from a signal handler: Asked ends the run after the trials written so
 // far; Signal is the number of the first signal that asked.
-struct TStopRequest {
+struct TSignalStop {
     std::atomic<bool> Asked = false;
     std::atomic<int> Signal = 0;
 };
@@ -24,7 +24,12 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_alw
 // the trials written so far; their summary follows, and the status is 128 plus
 // the signal's number, as a shell reports a program the signal ended.
 // A write error ends the run at once with status 1 and its reason on `err`.
-int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TStopRequest& stop);
+int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSignalStop& stop);
+
+// A CORVANEL_ENGINE the run cannot take is said once on `err` in `language`,
+// its text escaped as every message's, and then taken out of the
+// environment, as it is ignored.
+void ReportForcedEngine(std::FILE* err, TLanguage language);
 
 // Writes and flushes `text`; false, with the reason on `err` in `language`,
 // when it could not be written.

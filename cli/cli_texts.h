@@ -28,6 +28,7 @@ struct TUsageTexts {
     std::string_view NotALanguage;
     std::string_view NotADecimal;
     std::string_view TargetOutOfRange;
+    std::string_view TargetRoundsToOne;
     std::string_view UnknownOption;      // {text}
     std::string_view UnexpectedArgument; // {text}
     std::string_view NotTogether;        // {option}, {other}
@@ -55,6 +56,8 @@ inline constexpr TUsageTexts EnglishUsageTexts{
     .NotALanguage = "is not en or ja",
     .NotADecimal = "is not a decimal such as 0.9",
     .TargetOutOfRange = "is out of range: a target is over 0 and at most 1",
+    .TargetRoundsToOne = "is under 1 by less than a double tells apart from 1: give 1, or at most "
+                         "0.9999999999999999",
     .UnknownOption = "unknown option '{text}'",
     .UnexpectedArgument = "unexpected argument '{text}'",
     .NotTogether = "{option} and {other} do not go together",
@@ -81,6 +84,8 @@ inline constexpr TUsageTexts JapaneseUsageTexts{
     .NotALanguage = " en か ja ではありません",
     .NotADecimal = " 0.9 のような小数ではありません",
     .TargetOutOfRange = "範囲外です: 目標は 0 より大きく 1 以下です",
+    .TargetRoundsToOne = " 1 より小さいものの、その差が倍精度では 1 と区別できません: 1 か、"
+                         "0.9999999999999999 以下を指定してください",
     .UnknownOption = "不明なオプション '{text}'",
     .UnexpectedArgument = "余分な引数 '{text}'",
     .NotTogether = "{option} と {other} は一緒に使えません",
@@ -207,6 +212,8 @@ struct TRunTexts {
     const char* WriteFailed; // printf: the reason
     const char* RunFailed;   // printf: the reason no trial could be made
     const char* LimitFailed; // printf: the reason the run's limit is missing
+    const char* EngineUnknown; // printf: CORVANEL_ENGINE's text, the known paths
+    const char* EngineLacking; // printf: CORVANEL_ENGINE's text
     std::string_view NoTrials;
     std::string_view Exact;
     std::string_view Ideal;
@@ -222,6 +229,8 @@ inline constexpr TRunTexts EnglishRunTexts{
     .WriteFailed = "corvanel-cli: could not write the output: %s\n",
     .RunFailed = "corvanel-cli: could not run the trials: %s\n",
     .LimitFailed = "corvanel-cli: could not count the cycle limit: %s\n",
+    .EngineUnknown = "corvanel-cli: CORVANEL_ENGINE='%s' is not an engine path (known: %s); ignored\n",
+    .EngineLacking = "corvanel-cli: CORVANEL_ENGINE='%s': this CPU lacks that path; ignored\n",
     .NoTrials = "stopped before the first trial\n",
     .Exact = "exact: ",
     .Ideal = "ideal: ",
@@ -237,6 +246,8 @@ inline constexpr TRunTexts JapaneseRunTexts{
     .WriteFailed = "corvanel-cli: 出力を書き込めませんでした: %s\n",
     .RunFailed = "corvanel-cli: 試行を実行できませんでした: %s\n",
     .LimitFailed = "corvanel-cli: 周期での収束先を数えられませんでした: %s\n",
+    .EngineUnknown = "corvanel-cli: CORVANEL_ENGINE='%s' はエンジンの経路ではありません (使える名前: %s)。無視します\n",
+    .EngineLacking = "corvanel-cli: CORVANEL_ENGINE='%s': この CPU にはその経路がありません。無視します\n",
     .NoTrials = "最初の試行の前に止まりました\n",
     .Exact = "厳密な確率: ",
     .Ideal = "理想の確率 (1/N): ",

@@ -10,7 +10,7 @@
 
 namespace {
 
-corvanel::TStopRequest stopRequest;
+corvanel::TSignalStop stopRequest;
 
 extern "C" void OnStopSignal(int number) {
     int none = 0;
@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
     if (options.Curve) {
         return WriteAllOut(stdout, CurveCsv(options.Settings, options.Model), stderr, MessageLanguage(options)) ? 0 : 1;
     }
+    ReportForcedEngine(stderr, MessageLanguage(options));
     CatchStopSignals();
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof(buffer));

@@ -2,9 +2,11 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "core/cycle_limit.h"
 
+#include "core/card_needs.h"
 #include "core/cycle_table.h"
 #include "core/cycle_table_cache.h"
 #include "core/detail/engine_table.h"
+#include "core/detail/lane_kernel.h"
 #include "core/detail/sweep_kernel.h"
 #include "core/generator_cycle.h"
 #include "core/parallel_for.h"
@@ -373,23 +375,10 @@ std::optional<std::int64_t> TableHits(const TRunCycle& run, std::int64_t first, 
 
 // Every window hits (true), none does (false), or they must be counted.
 std::optional<bool> KnownForEveryWindow(const TTrialSettings& settings) {
-    const std::array<std::int32_t, 3> needs{settings.NeedA, settings.NeedB, settings.NeedC};
-    if (std::all_of(needs.begin(), needs.end(), [](std::int32_t need) { return need <= 0; })) {
-        return true;
-    }
-    const auto values = CardValues(settings.PoolSize);
-    std::int64_t needed = 0;
-    for (std::size_t x = 0; x < needs.size(); ++x) {
-        if (needs[x] > 0) {
-            // A card that owns no generator value is never drawn.
-            if (values[x] == 0) {
-                return false;
-            }
-            needed += needs[x];
-        }
-    }
-    if (needed > settings.DrawsPerTrial) {
-        return false;
+    switch (HitSureness(settings.DrawsPerTrial, CardQuestion(settings))) {
+    case TSureness::Sure: return true;
+    case TSureness::Impossible: return false;
+    case TSureness::Neither: break;
     }
     return std::nullopt;
 }

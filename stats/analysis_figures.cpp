@@ -79,30 +79,6 @@ std::optional<std::string> DigitsText(double probability, int maxDecimals, const
 
 } // namespace
 
-TSureness HitSureness(const TTrialSettings& settings, const std::array<std::uint64_t, 3>& weights,
-                      std::uint64_t totalWeight) {
-    const std::int64_t draws = std::max(settings.DrawsPerTrial, 0);
-    const std::int64_t needs[3] = {std::max(settings.NeedA, 0), std::max(settings.NeedB, 0),
-                                   std::max(settings.NeedC, 0)};
-    // Sure when every card is met by its fewest possible count: 0, or every
-    // draw for a card that takes every value.
-    bool sure = true;
-    // Possible when the needs fit into the draws and no card that never
-    // comes up is needed; any draws left over go to a card that does.
-    bool possible = true;
-    std::int64_t needed = 0;
-    for (std::size_t card = 0; card < 3; ++card) {
-        const std::int64_t fewest = weights[card] >= totalWeight && totalWeight > 0 ? draws : 0;
-        sure = sure && needs[card] <= fewest;
-        possible = possible && (weights[card] > 0 || needs[card] == 0);
-        needed += needs[card];
-    }
-    if (sure) {
-        return TSureness::Sure;
-    }
-    return possible && needed <= draws ? TSureness::Neither : TSureness::Impossible;
-}
-
 TCountDistribution CountDistribution(std::int32_t drawsPerTrial, std::uint32_t values) {
     TCountDistribution distribution;
     const std::int32_t draws = std::max(drawsPerTrial, 0);
@@ -208,17 +184,6 @@ std::string FixedText(double value, int decimals, const TNumberStyle& style, boo
         text = '+' + text; // insert(0, "+") trips a false -Wrestrict in GCC 12 at -O3
     }
     return WithSeparator(text, style);
-}
-
-std::optional<double> StandardErrorsFromExact(double ratio, double exact, std::int64_t trials) {
-    if (trials <= 0) {
-        return std::nullopt;
-    }
-    const double error = std::sqrt(exact * (1 - exact) / static_cast<double>(trials));
-    if (error > 0) {
-        return (ratio - exact) / error;
-    }
-    return ratio == exact ? std::optional<double>(0.0) : std::nullopt;
 }
 
 std::optional<TDeviation> DeviationFromExact(double ratio, std::int64_t trials, double exact,

@@ -7,6 +7,7 @@
 // thread, as the exact probability can take up to a second), the texts they
 // are shown as, and the run's figures as CSV.
 
+#include "core/card_needs.h"
 #include "core/cycle_limit.h"
 #include "core/trial_engine.h"
 #include "stats/exact_probability.h"
@@ -28,15 +29,6 @@ struct TCountDistribution {
     std::int32_t Step = 1;
     std::vector<double> Probabilities;
 };
-
-// Whether a hit is sure or impossible, from the settings alone: a computed
-// probability of 1 (or 0) may stand for 1 - 10^-9000000 (or 10^-9000000).
-enum class TSureness { Neither, Sure, Impossible };
-
-// For cards drawn with weights A, B, C out of `totalWeight` (every other
-// outcome takes the rest).
-TSureness HitSureness(const TTrialSettings& settings, const std::array<std::uint64_t, 3>& weights,
-                      std::uint64_t totalWeight);
 
 struct TExactFigures {
     TTrialSettings Settings{};
@@ -86,11 +78,6 @@ std::string CountText(std::int64_t value, const TNumberStyle& style = {});
 // `value` with `decimals` digits after the separator; "+" before a positive
 // one when `sign` is set. Locale-free.
 std::string FixedText(double value, int decimals, const TNumberStyle& style = {}, bool sign = false);
-
-// How far the run's ratio lies from the exact value, in standard errors of a
-// run of `trials` at that value; nothing when that error is 0 (a certain or
-// impossible hit) and the ratio differs.
-std::optional<double> StandardErrorsFromExact(double ratio, double exact, std::int64_t trials);
 
 // That distance as the window can honestly give it.
 struct TDeviation {

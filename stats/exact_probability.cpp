@@ -9,6 +9,11 @@
 namespace corvanel {
 namespace {
 
+std::array<TCardNeed, 3> CardNeeds(const TTrialSettings& settings, const TCardValueCounts& counts) {
+    return {TCardNeed{counts.A, settings.NeedA}, TCardNeed{counts.B, settings.NeedB},
+            TCardNeed{counts.C, settings.NeedC}};
+}
+
 double TailForWeights(const TTrialSettings& settings, std::uint64_t weightA, std::uint64_t weightB,
                       std::uint64_t weightC, std::uint64_t totalWeight) {
     const std::array<TCardNeed, 3> cards{TCardNeed{weightA, settings.NeedA},
@@ -20,8 +25,13 @@ double TailForWeights(const TTrialSettings& settings, std::uint64_t weightA, std
 } // namespace
 
 double HitProbability(const TTrialSettings& settings) {
-    const TCardValueCounts counts = CardValueCounts(settings.PoolSize);
-    return TailForWeights(settings, counts.A, counts.B, counts.C, GeneratorValueCount);
+    return MultinomialTail(settings.DrawsPerTrial, CardNeeds(settings, CardValueCounts(settings.PoolSize)),
+                           GeneratorValueCount);
+}
+
+double MissProbability(const TTrialSettings& settings) {
+    return MultinomialMiss(settings.DrawsPerTrial, CardNeeds(settings, CardValueCounts(settings.PoolSize)),
+                           GeneratorValueCount);
 }
 
 std::optional<double> IdealHitProbability(const TTrialSettings& settings) {

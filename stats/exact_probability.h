@@ -19,6 +19,11 @@ namespace corvanel {
 // one 2^31-state cycle.
 double HitProbability(const TTrialSettings& settings);
 
+// 1 - HitProbability, computed with its own relative accuracy where the hit
+// is near 1 (a miss of 1e-15 keeps about ten digits), so a figure near 1 can
+// be shown as what it falls short by, never rounded up to 1.
+double MissProbability(const TTrialSettings& settings);
+
 // The same question with every card of the pool equally likely, 1/PoolSize.
 // A pool of 1 has only A, a pool of 2 only A and B; no value for PoolSize <= 0.
 std::optional<double> IdealHitProbability(const TTrialSettings& settings);

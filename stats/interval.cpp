@@ -38,4 +38,16 @@ TInterval WilsonInterval(std::int64_t hits, std::int64_t trials, double confiden
             ratio == 1 ? 1 : std::min(1.0, centre + halfWidth)};
 }
 
+TInterval DistinctTrialInterval(std::int64_t trials, std::int64_t hits, std::int64_t distinct,
+                                std::optional<std::int64_t> distinctHits) {
+    if (distinct >= trials) {
+        return WilsonInterval(hits, trials, WilsonConfidence);
+    }
+    if (distinctHits) {
+        return WilsonInterval(*distinctHits, distinct, WilsonConfidence);
+    }
+    const double share = static_cast<double>(hits) / static_cast<double>(trials);
+    return WilsonInterval(std::llround(share * static_cast<double>(distinct)), distinct, WilsonConfidence);
+}
+
 } // namespace corvanel

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace corvanel {
 
@@ -22,5 +23,14 @@ double WilsonHalfWidth(double ratio, double trials, double z);
 // A confidence of 1 or more (or NaN) gives [0, 1], one of 0 or less the
 // ratio itself; hits are clamped to 0..trials.
 TInterval WilsonInterval(std::int64_t hits, std::int64_t trials, double confidence);
+
+// The 95 % interval of a run with fixed settings over its distinct trials,
+// the first `distinct` of its `trials`: past its repeat point a run only
+// repeats them, which would narrow the interval without telling anything new.
+// distinctHits are the hits among them when known (counted by the run as it
+// passed them, or the cycle limit's, which are exactly theirs); without them
+// the run's ratio over that many trials stands in.
+TInterval DistinctTrialInterval(std::int64_t trials, std::int64_t hits, std::int64_t distinct,
+                                std::optional<std::int64_t> distinctHits);
 
 } // namespace corvanel

@@ -27,6 +27,22 @@
 // its bound is at most 1e-15 of the sum so far (or under 1e-305); else the
 // window widens.
 //
+// The miss, 1 - P, is not taken as a difference where P is near 1. By
+// inclusion-exclusion over the cards that fall short,
+//     1 - P = sum_j S_j - sum_{j<k} S_jk + S_123,
+// S_j a binomial lower tail and S_jk, S_123 the chances that those cards all
+// fall short. These are sums of the same shape, conditioned on the first
+// card's count i below its need, with F(m) = "the others fall short in m
+// draws", which falls as m grows; so the sum runs i upward from a cut, F
+// walking down in m by positive steps (one draw fewer adds the chance that
+// the last draw was the one that lifted a card off its last short count).
+// The cut is moved down until P(X_1 below it) times F's bound there is
+// negligible. Pairs fall short with at most the product of their cards'
+// chances (negative association again), so while sum_j S_j <= 1/2 the result
+// is at least 5/6 of that sum and the subtraction loses under two bits;
+// above it the miss is over 1/6 and 1 - P serves. Where the miss is summed,
+// the hit is 1 - miss: good to an ulp of 1 instead of to about 1e-12.
+//
 // Error bound: each cut costs at most 1e-15 relative, per level; Boost's
 // pdf, cdf and incomplete beta are good to a few dozen ulp; a recurrence
 // adds at most 3 ulp per step over at most 1024 steps (< 7e-13); every sum
@@ -39,12 +55,15 @@
 
 #include "stats/multinomial_tail.h"
 
+#include "core/card_needs.h"
+
 #include <boost/math/distributions/binomial.hpp>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -476,47 +495,291 @@ double TripleProbability(std::int64_t draws, std::span<const TCardNeed, 3> cards
         });
 }
 
-} // namespace
+// Bin(trials, share)(k) for a fixed k while the trials fall one at a time.
+class TPmfDownTrials : public TPmfWalk {
+public:
+    TPmfDownTrials(std::int64_t trials, std::int64_t k, TShare share) : TPmfWalk(trials, k, share) { Anchor(); }
 
-double MultinomialTail(std::int64_t draws, std::span<const TCardNeed> cards,
-                       std::uint64_t totalWeight) {
+    void Step() {
+        const std::int64_t before = trials_--;
+        if (share_.P == 0 || share_.Q == 0) {
+            Anchor();
+            return;
+        }
+        if (SkipUnderflowed()) {
+            return;
+        }
+        const bool growing = static_cast<double>(k_) < static_cast<double>(trials_) * share_.P;
+        if (trials_ <= k_ || ++sinceAnchor_ >= AnchorSteps || (IsUnderflowed(value_) && growing)) {
+            Anchor();
+            return;
+        }
+        value_ *= static_cast<double>(before - k_) / static_cast<double>(before) / share_.Q;
+    }
+
+private:
+    void Anchor() {
+        TPmfWalk::Anchor(k_ >= 0 && trials_ > k_ && share_.P > 0 && share_.Q > 0, [this] {
+            return std::log(static_cast<double>(trials_ - k_) / static_cast<double>(trials_)) - std::log(share_.Q);
+        });
+    }
+};
+
+// Bin(trials, share)(k) for fixed trials while k rises one at a time.
+class TPmfUpCount : public TPmfWalk {
+public:
+    TPmfUpCount(std::int64_t trials, std::int64_t k, TShare share) : TPmfWalk(trials, k, share) { Anchor(); }
+
+    void Step() {
+        if (share_.P == 0 || share_.Q == 0) {
+            ++k_;
+            Anchor();
+            return;
+        }
+        const double ratio = static_cast<double>(trials_ - k_) / static_cast<double>(k_ + 1) * (share_.P / share_.Q);
+        ++k_;
+        if (SkipUnderflowed()) {
+            return;
+        }
+        if (k_ >= trials_ || ++sinceAnchor_ >= AnchorSteps || (IsUnderflowed(value_) && ratio > 1)) {
+            Anchor();
+            return;
+        }
+        value_ *= ratio;
+    }
+
+private:
+    void Anchor() {
+        TPmfWalk::Anchor(k_ >= 0 && k_ < trials_ && share_.P > 0 && share_.Q > 0, [this] {
+            return std::log(static_cast<double>(trials_ - k_) / static_cast<double>(k_ + 1)) +
+                std::log(share_.P / share_.Q);
+        });
+    }
+};
+
+// P(Bin(trials, share) < need) while the trials fall one at a time: each
+// draw fewer adds the chance that the last draw was the one that met it.
+class TShortOverTrials {
+public:
+    TShortOverTrials(std::int64_t trials, std::int64_t need, TShare share)
+        : trials_(trials),
+          need_(need),
+          share_(share),
+          lastShort_(trials - 1, need - 1, share),
+          value_(BinomialAtMost(trials, need - 1, share)) {}
+
+    double Value() const { return value_.Value(); }
+
+    void Step() {
+        --trials_;
+        value_.Add(share_.P * lastShort_.Value());
+        lastShort_.Step();
+        if (++sinceAnchor_ >= AnchorSteps) {
+            value_ = TSum(BinomialAtMost(trials_, need_ - 1, share_));
+            sinceAnchor_ = 0;
+        }
+    }
+
+private:
+    std::int64_t trials_, need_;
+    TShare share_;
+    TPmfDownTrials lastShort_; // P(exactly one short) a draw earlier
+    TSum value_;
+    int sinceAnchor_ = 0;
+};
+
+// P(both cards of a pair fall short) while the draws fall one at a time,
+// from a start value computed elsewhere: a draw fewer adds the chance that
+// the last draw took one card off its last short count, the other short.
+class TPairShortOverTrials {
+public:
+    TPairShortOverTrials(std::int64_t trials, const TPair& pair, double startValue)
+        : pair_(pair),
+          oneShort1_(trials - 1, pair.Need1 - 1, pair.Share1),
+          rest2_(trials - pair.Need1, pair.Need2, pair.Share2Without1),
+          oneShort2_(trials - 1, pair.Need2 - 1, pair.Share2),
+          rest1_(trials - pair.Need2, pair.Need1, pair.Share1Without2),
+          value_(startValue) {}
+
+    double Value() const { return value_.Value(); }
+
+    void Step() {
+        value_.Add(pair_.Share1.P * oneShort1_.Value() * rest2_.Value());
+        value_.Add(pair_.Share2.P * oneShort2_.Value() * rest1_.Value());
+        oneShort1_.Step();
+        rest2_.Step();
+        oneShort2_.Step();
+        rest1_.Step();
+    }
+
+private:
+    TPair pair_;
+    TPmfDownTrials oneShort1_;
+    TShortOverTrials rest2_;
+    TPmfDownTrials oneShort2_;
+    TShortOverTrials rest1_;
+    TSum value_;
+};
+
+// sum over i in [0, top] of Bin(draws, share)(i) * F(draws - i), where F
+// falls as its draws grow, so each term's F grows with i: makeF(m) gives a
+// walker that starts at F(m) and steps to F(m - 1), and fUpper(m) >= F(m).
+// The sum runs upward from a cut under which the terms add up to at most
+// P(X < cut) * fUpper(draws - cut + 1); the cut moves down until that is
+// negligible.
+template <class TMakeF, class TFUpper>
+double SumShortOverFirstCount(std::int64_t draws, TShare share, std::int64_t top, TFUpper fUpper, TMakeF makeF) {
+    if (top < 0) {
+        return 0;
+    }
+    const double sigma = std::sqrt(static_cast<double>(draws) * share.P * share.Q);
+    std::int64_t reach = static_cast<std::int64_t>(std::ceil(8 * sigma)) + 16;
+    for (;;) {
+        const std::int64_t cut = std::max<std::int64_t>(0, top - reach);
+        auto f = makeF(draws - cut);
+        TPmfUpCount pmf(draws, cut, share);
+        TSum sum;
+        for (std::int64_t i = cut;; ++i) {
+            sum.Add(pmf.Value() * f.Value());
+            if (i == top) {
+                break;
+            }
+            pmf.Step();
+            f.Step();
+        }
+        const double enough = std::max(CutShare * sum.Value(), CutFloor);
+        if (cut == 0 || BinomialAtMost(draws, cut - 1, share) * fUpper(draws - cut + 1) <= enough) {
+            return sum.Value();
+        }
+        reach *= 4;
+    }
+}
+
+// P(card1 < its need and card2 < its need).
+double PairShortProbability(std::int64_t draws, const TCardNeed& card1, const TCardNeed& card2,
+                            std::uint64_t totalWeight) {
+    const TPair pair = MakePair(card1, card2, totalWeight);
+    return SumShortOverFirstCount(
+        draws, pair.Share1, std::min(draws, pair.Need1 - 1),
+        [&](std::int64_t rest) { return BinomialAtMost(rest, pair.Need2 - 1, pair.Share2Without1); },
+        [&](std::int64_t rest) { return TShortOverTrials(rest, pair.Need2, pair.Share2Without1); });
+}
+
+// P(all three cards fall short).
+double TripleShortProbability(std::int64_t draws, std::span<const TCardNeed, 3> cards, std::uint64_t totalWeight) {
+    const TShare share1 = ShareOf(cards[0].Weight, totalWeight);
+    const std::uint64_t restWeight = totalWeight - cards[0].Weight;
+    const TPair pair = MakePair(cards[1], cards[2], restWeight);
+    // Negatively associated counts again: both short is at most the product.
+    auto pairUpper = [&](std::int64_t rest) {
+        return BinomialAtMost(rest, pair.Need1 - 1, pair.Share1) * BinomialAtMost(rest, pair.Need2 - 1, pair.Share2);
+    };
+    return SumShortOverFirstCount(draws, share1, std::min(draws, cards[0].Need - 1), pairUpper, [&](std::int64_t rest) {
+        return TPairShortOverTrials(rest, pair, PairShortProbability(rest, cards[1], cards[2], restWeight));
+    });
+}
+
+// The cards that are needed, after checking the weights against the total.
+// Each weight is checked against what the total has left, so no sum of
+// weights is formed that could wrap.
+std::vector<TCardNeed> NeededCards(std::span<const TCardNeed> cards, std::uint64_t totalWeight) {
     if (cards.size() > 3) {
         throw std::invalid_argument("MultinomialTail: at most three cards");
     }
-    std::uint64_t weightSum = 0;
+    if (totalWeight == 0) {
+        throw std::invalid_argument("MultinomialTail: no total weight");
+    }
+    std::uint64_t left = totalWeight;
     std::vector<TCardNeed> needed;
     for (const TCardNeed& card : cards) {
-        weightSum += card.Weight;
+        if (card.Weight > left) {
+            throw std::invalid_argument("MultinomialTail: weights exceed the total");
+        }
+        left -= card.Weight;
         if (card.Need > 0) {
             needed.push_back(card);
         }
     }
-    if (totalWeight == 0 || weightSum > totalWeight) {
-        throw std::invalid_argument("MultinomialTail: weights exceed the total");
+    return needed;
+}
+
+TCardQuestion QuestionOf(std::span<const TCardNeed> cards, std::uint64_t totalWeight) {
+    TCardQuestion question;
+    question.TotalWeight = totalWeight;
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+        question.Needs[i] = cards[i].Need;
+        question.Weights[i] = cards[i].Weight;
     }
-    if (needed.empty()) {
-        return 1;
-    }
-    std::int64_t needSum = 0;
-    for (const TCardNeed& card : needed) {
-        if (card.Weight == 0) {
-            return 0;
+    return question;
+}
+
+// Under this the double sums above lose their terms to underflow (their cuts
+// stop at CutFloor): the answer is summed again in long double, whose range
+// reaches far below, so a tiny target is held against its true value.
+constexpr double TinyBelow = 1e-290;
+// Direct sums only: beyond these many counts of the first card (of the first
+// and second for three cards) the double answer stands.
+constexpr std::int64_t TinyPairCounts = 20000;
+constexpr std::int64_t TinyTripleCounts = 400;
+
+std::optional<long double> TinyTail(std::int64_t draws, std::span<const TCardNeed> needed, std::uint64_t totalWeight) {
+    const long double p = static_cast<long double>(needed[0].Weight) / static_cast<long double>(totalWeight);
+    const std::int64_t need = needed[0].Need;
+    if (needed.size() == 1) {
+        if (need > draws) {
+            return 0.0L;
         }
-        needSum += card.Need;
+        if (needed[0].Weight == totalWeight) {
+            return 1.0L;
+        }
+        return bm::cdf(bm::complement(bm::binomial_distribution<long double>(static_cast<long double>(draws), p),
+                                      static_cast<long double>(need - 1)));
     }
-    if (draws <= 0 || needSum > draws) {
-        return 0;
+    std::int64_t restNeed = 0;
+    for (const TCardNeed& card : needed.subspan(1)) {
+        restNeed += card.Need;
     }
+    const std::int64_t last = draws - restNeed;
+    const std::int64_t limit = needed.size() == 2 ? TinyPairCounts : TinyTripleCounts;
+    if (last < need) {
+        return 0.0L;
+    }
+    if (last - need >= limit) {
+        return std::nullopt;
+    }
+    const bm::binomial_distribution<long double> first(static_cast<long double>(draws), p);
+    long double pmf = bm::pdf(first, static_cast<long double>(need));
+    long double sum = 0;
+    for (std::int64_t i = need; i <= last; ++i) {
+        const std::optional<long double> rest = TinyTail(draws - i, needed.subspan(1), totalWeight - needed[0].Weight);
+        if (!rest) {
+            return std::nullopt;
+        }
+        sum += pmf * *rest;
+        pmf *= static_cast<long double>(draws - i) / static_cast<long double>(i + 1) * (p / (1 - p));
+    }
+    return sum;
+}
+
+// The long double sum where it can be had, rounded to a double (subnormal
+// if it must be); else the double answer.
+double TinyResult(std::int64_t draws, const std::vector<TCardNeed>& needed, std::uint64_t totalWeight,
+                  double fallback) {
+    const std::optional<long double> tiny = TinyTail(draws, needed, totalWeight);
+    return tiny ? static_cast<double>(std::clamp(*tiny, 0.0L, 1.0L)) : std::max(fallback, 0.0);
+}
+
+double TailOfNeeded(std::int64_t draws, const std::vector<TCardNeed>& needed, std::uint64_t totalWeight) {
     // Multinomial counts are negatively associated, so the answer is at most
     // the product of the cards' own chances; under the floor it rounds to 0.
     double productBound = 1;
     for (const TCardNeed& card : needed) {
         productBound *= BinomialAtLeast(draws, card.Need, ShareOf(card.Weight, totalWeight));
     }
-    if (productBound <= CutFloor) {
-        return 0;
-    }
     double result = 0;
+    if (productBound <= CutFloor) {
+        return TinyResult(draws, needed, totalWeight, result);
+    }
     switch (needed.size()) {
     case 1:
         result = BinomialAtLeast(draws, needed[0].Need, ShareOf(needed[0].Weight, totalWeight));
@@ -530,6 +793,57 @@ double MultinomialTail(std::int64_t draws, std::span<const TCardNeed> cards,
         break;
     }
     return std::clamp(result, 0.0, 1.0);
+}
+
+// The miss by inclusion-exclusion over the cards that fall short, when each
+// card's own chance to fall short adds up to at most 1/2; none otherwise.
+// Pairs fall short with at most the product of their cards' chances, so the
+// miss is then at least 5/6 of that sum and the subtraction cancels little.
+std::optional<double> MissFromShortfalls(std::int64_t draws, const std::vector<TCardNeed>& needed,
+                                         std::uint64_t totalWeight) {
+    double alone = 0;
+    for (const TCardNeed& card : needed) {
+        alone += BinomialAtMost(draws, card.Need - 1, ShareOf(card.Weight, totalWeight));
+    }
+    if (alone > 0.5) {
+        return std::nullopt;
+    }
+    double pairs = 0;
+    for (std::size_t j = 0; j < needed.size(); ++j) {
+        for (std::size_t k = j + 1; k < needed.size(); ++k) {
+            pairs += PairShortProbability(draws, needed[j], needed[k], totalWeight);
+        }
+    }
+    const double triple = needed.size() == 3
+        ? TripleShortProbability(draws, std::span<const TCardNeed, 3>(needed.data(), 3), totalWeight)
+        : 0.0;
+    return std::clamp(alone - pairs + triple, 0.0, 1.0);
+}
+
+} // namespace
+
+THitAndMiss MultinomialHitAndMiss(std::int64_t draws, std::span<const TCardNeed> cards, std::uint64_t totalWeight) {
+    const std::vector<TCardNeed> needed = NeededCards(cards, totalWeight);
+    switch (HitSureness(draws, QuestionOf(cards, totalWeight))) {
+    case TSureness::Sure: return {1, 0};
+    case TSureness::Impossible: return {0, 1};
+    case TSureness::Neither: break;
+    }
+    // Near 1 the hit is taken from the miss, which keeps its digits there;
+    // where the miss is over 1/6 the hit's own sum is as good for both.
+    if (const std::optional<double> miss = MissFromShortfalls(draws, needed, totalWeight)) {
+        return {1 - *miss, *miss};
+    }
+    const double hit = TailOfNeeded(draws, needed, totalWeight);
+    return {hit, 1 - hit};
+}
+
+double MultinomialTail(std::int64_t draws, std::span<const TCardNeed> cards, std::uint64_t totalWeight) {
+    return MultinomialHitAndMiss(draws, cards, totalWeight).Hit;
+}
+
+double MultinomialMiss(std::int64_t draws, std::span<const TCardNeed> cards, std::uint64_t totalWeight) {
+    return MultinomialHitAndMiss(draws, cards, totalWeight).Miss;
 }
 
 } // namespace corvanel

@@ -20,4 +20,16 @@ struct TCardNeed {
 double MultinomialTail(std::int64_t draws, std::span<const TCardNeed> cards,
                        std::uint64_t totalWeight);
 
+// 1 - MultinomialTail: the chance that some card falls short of its Need,
+// summed from the ways to fall short rather than subtracted from 1, so a
+// miss of 1e-15 keeps its digits (down to about 1e-300, under which it may
+// read 0).
+double MultinomialMiss(std::int64_t draws, std::span<const TCardNeed> cards, std::uint64_t totalWeight);
+
+// Both at once, for one evaluation's cost.
+struct THitAndMiss {
+    double Hit = 0, Miss = 1;
+};
+THitAndMiss MultinomialHitAndMiss(std::int64_t draws, std::span<const TCardNeed> cards, std::uint64_t totalWeight);
+
 } // namespace corvanel

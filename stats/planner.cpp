@@ -36,6 +36,7 @@
 
 #include "stats/planner.h"
 
+#include "core/card_needs.h"
 #include "stats/exact_probability.h"
 #include "stats/multinomial_tail.h"
 
@@ -196,17 +197,16 @@ std::optional<double> ModelTime(std::span<const TGammaCard> cards, double logLev
 // any draw count, cached: a plan asks for the same counts more than once.
 class THitSearch {
 public:
-    explicit THitSearch(const TTrialSettings& settings)
-        : counts_(CardValueCounts(settings.PoolSize)),
-          cards_{TCardNeed{counts_.A, settings.NeedA}, TCardNeed{counts_.B, settings.NeedB},
-                 TCardNeed{counts_.C, settings.NeedC}} {
+    explicit THitSearch(const TTrialSettings& settings) : question_(CardQuestion(settings)) {
         const std::array<TCard, 3> names{TCard::A, TCard::B, TCard::C};
+        const std::array<bool, 3> never = NeverDrawnCards(question_);
         for (std::size_t i = 0; i < cards_.size(); ++i) {
+            cards_[i] = {question_.Weights[i], question_.Needs[i]};
             if (cards_[i].Need <= 0) {
                 continue;
             }
             needSum_ += cards_[i].Need;
-            if (cards_[i].Weight == 0) {
+            if (never[i]) {
                 neverDrawn_.push_back(names[i]);
             } else {
                 model_.push_back({static_cast<double>(cards_[i].Need),
@@ -219,17 +219,11 @@ public:
     bool NothingNeeded() const { return needSum_ == 0; }
 
     // HitProbability with DrawsPerTrial = draws: the same call it makes.
-    double At(std::int64_t draws) {
-        if (const auto known = seen_.find(draws); known != seen_.end()) {
-            return known->second;
-        }
-        const double value =
-            MultinomialTail(draws, cards_, std::uint64_t{GeneratorValueCount});
-        seen_.emplace(draws, value);
-        return value;
-    }
+    double At(std::int64_t draws) { return Known(draws).Hit; }
 
     std::optional<std::int32_t> FewestFor(double target);
+
+    std::optional<std::int64_t> SureFrom() const { return SureFromDraws(question_); }
 
 private:
     struct TModelPoint {
@@ -237,19 +231,50 @@ private:
         double Time;
     };
 
-    std::optional<double> TimeOf(double probability) const {
-        if (!(probability > 0 && probability < 1)) {
-            return std::nullopt;
+    using TKnown = THitAndMiss;
+
+    TKnown& Known(std::int64_t draws) {
+        auto known = seen_.find(draws);
+        if (known == seen_.end()) {
+            known = seen_.emplace(draws, MultinomialHitAndMiss(draws, cards_, GeneratorValueCount)).first;
         }
-        return ModelTime(model_, std::log(probability));
+        return known->second;
     }
 
-    TCardValueCounts counts_;
-    std::array<TCardNeed, 3> cards_;
+    double Miss(std::int64_t draws) { return Known(draws).Miss; }
+
+    // Above 1/2 the target's complement is exact in a double, and the miss
+    // has the digits to be held against it.
+    bool Reaches(std::int64_t draws, double target) {
+        return target > 0.5 ? Miss(draws) <= 1 - target : At(draws) >= target;
+    }
+
+    // The model time of a known value: log of the hit from the miss where
+    // that keeps more digits.
+    std::optional<double> TimeAt(std::int64_t draws) const {
+        const auto known = seen_.find(draws);
+        if (known == seen_.end()) {
+            return std::nullopt;
+        }
+        const TKnown& value = known->second;
+        if (value.Miss < 0.5) {
+            if (!(value.Miss > 0)) {
+                return std::nullopt;
+            }
+            return ModelTime(model_, std::log1p(-value.Miss));
+        }
+        if (!(value.Hit > 0 && value.Hit < 1)) {
+            return std::nullopt;
+        }
+        return ModelTime(model_, std::log(value.Hit));
+    }
+
+    TCardQuestion question_;
+    std::array<TCardNeed, 3> cards_{};
     std::vector<TGammaCard> model_;
     std::vector<TCard> neverDrawn_;
     std::int64_t needSum_ = 0;
-    std::map<std::int64_t, double> seen_;
+    std::map<std::int64_t, TKnown> seen_;
 };
 
 // A count strictly inside (low, high): halfway, or halfway in log while the
@@ -270,29 +295,33 @@ std::optional<std::int32_t> THitSearch::FewestFor(double target) {
     if (!neverDrawn_.empty() || needSum_ > DrawLimit) {
         return std::nullopt;
     }
+    if (target >= 1) {
+        // Only a miss that cannot happen reaches 1: a computed miss of 0 may
+        // be one under the double range.
+        const std::optional<std::int64_t> sure = SureFromDraws(question_);
+        if (!sure || *sure > DrawLimit) {
+            return std::nullopt;
+        }
+        return static_cast<std::int32_t>(*sure);
+    }
     // HitProbability is 0 below the needs' sum; DrawLimit + 1 stands for
     // "past the limit" and is never evaluated.
     std::int64_t low = needSum_ - 1, high = DrawLimit + 1;
     for (const auto& [draws, value] : seen_) {
-        if (value >= target) {
-            high = std::min(high, draws);
+        if (draws < high && Reaches(draws, target)) {
+            high = draws;
         }
     }
     for (const auto& [draws, value] : seen_) {
-        if (value < target && draws < high) {
+        if (draws < high) {
             low = std::max(low, draws);
         }
     }
-    // A target of 1 is reached where HitProbability rounds to 1: aim the
-    // model just below, at 1 - 2^-54.
-    const std::optional<double> goal =
-        ModelTime(model_, target < 1 ? std::log(target) : std::log1p(-0x1p-54));
+    const std::optional<double> goal = ModelTime(model_, target > 0.5 ? std::log1p(-(1 - target)) : std::log(target));
     std::vector<TModelPoint> recent;
     for (const std::int64_t end : {low, high}) {
-        if (const auto value = seen_.find(end); value != seen_.end()) {
-            if (const auto time = TimeOf(value->second)) {
-                recent.push_back({end, *time});
-            }
+        if (const auto time = TimeAt(end)) {
+            recent.push_back({end, *time});
         }
     }
     int poorSteps = 0;
@@ -323,13 +352,12 @@ std::optional<std::int32_t> THitSearch::FewestFor(double target) {
             estimate.reset();
         }
         const std::int64_t widthBefore = high - low;
-        const double value = At(next);
-        (value >= target ? high : low) = next;
+        (Reaches(next, target) ? high : low) = next;
         if (estimate) {
             poorSteps = 2 * (high - low) > widthBefore ? poorSteps + 1 : 0;
         }
         if (goal) {
-            if (const auto time = TimeOf(value)) {
+            if (const auto time = TimeAt(next)) {
                 recent.push_back({next, *time});
             }
         }
@@ -458,6 +486,12 @@ void CheckCurvePoints(std::size_t maxPoints) {
 
 constexpr double CurveTop = 0.999;
 
+// Where a curve ends: at least 1, so that it has two ends to draw between
+// even when nothing is needed.
+std::int32_t CurveEnd(THitSearch& search) {
+    return std::max(search.FewestFor(CurveTop).value_or(DrawLimit), 1);
+}
+
 } // namespace
 
 std::optional<std::int32_t> FewestDrawsFor(const TTrialSettings& settings, double target) {
@@ -465,19 +499,30 @@ std::optional<std::int32_t> FewestDrawsFor(const TTrialSettings& settings, doubl
     return THitSearch(settings).FewestFor(target);
 }
 
+TPlanShortfall WhyNoDraws(const TTrialSettings& settings, double target) {
+    CheckTarget(target);
+    THitSearch search(settings);
+    if (search.FewestFor(target)) {
+        return TPlanShortfall::None;
+    }
+    if (!search.NeverDrawn().empty()) {
+        return TPlanShortfall::CardNeverDrawn;
+    }
+    return target >= 1 && !search.SureFrom() ? TPlanShortfall::NeverCertain : TPlanShortfall::PastDrawLimit;
+}
+
 std::optional<double> ExpectedDraws(const TTrialSettings& settings) {
-    const TCardValueCounts counts = CardValueCounts(settings.PoolSize);
-    const std::array<std::pair<std::int32_t, std::uint32_t>, 3> needs{
-        {{settings.NeedA, counts.A}, {settings.NeedB, counts.B}, {settings.NeedC, counts.C}}};
+    const TCardQuestion question = CardQuestion(settings);
+    const std::array<bool, 3> never = NeverDrawnCards(question);
+    if (std::find(never.begin(), never.end(), true) != never.end()) {
+        return std::nullopt;
+    }
     std::vector<TGammaCard> cards;
-    for (const auto& [need, weight] : needs) {
-        if (need <= 0) {
-            continue;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (question.Needs[i] > 0) {
+            cards.push_back(
+                {static_cast<double>(question.Needs[i]), static_cast<double>(question.Weights[i]) / GeneratorValues});
         }
-        if (weight == 0) {
-            return std::nullopt;
-        }
-        cards.push_back({static_cast<double>(need), static_cast<double>(weight) / GeneratorValues});
     }
     if (cards.empty()) {
         return 0.0;
@@ -493,7 +538,7 @@ std::vector<THitCurvePoint> HitCurve(const TTrialSettings& settings, std::size_t
                                      TCurveSpacing spacing) {
     CheckCurvePoints(maxPoints);
     THitSearch search(settings);
-    const std::int32_t last = search.FewestFor(CurveTop).value_or(DrawLimit);
+    const std::int32_t last = CurveEnd(search);
     return CurveOver(search, settings, CurveDraws(last, maxPoints, spacing));
 }
 
@@ -511,7 +556,7 @@ TDrawPlan ComputeDrawPlan(const TTrialSettings& settings, std::size_t curvePoint
     } else if (!plan.Draws50 || !plan.Draws90 || !plan.Draws99) {
         plan.Shortfall = TPlanShortfall::PastDrawLimit;
     }
-    const std::int32_t last = search.FewestFor(CurveTop).value_or(DrawLimit);
+    const std::int32_t last = CurveEnd(search);
     plan.Curve = CurveOver(search, settings, CurveDraws(last, curvePoints, TCurveSpacing::Linear));
     const auto rise = std::find_if(plan.Curve.begin(), plan.Curve.end(),
                                    [](const THitCurvePoint& point) { return point.Exact >= 0.01; });

@@ -19,7 +19,12 @@ namespace corvanel {
 
 // The fewest draws n (0 to 2147483647) whose HitProbability reaches target;
 // settings.DrawsPerTrial is ignored. None when even 2147483647 draws do not.
-// A target outside (0, 1] throws std::invalid_argument.
+// A target above 1/2 is held against MissProbability (n is the first count
+// with a miss of at most 1 - target), so every target under 1 gets its true
+// answer; a target of exactly 1 is reached only where a miss cannot happen
+// (nothing needed, or one needed card that takes every generator value), and
+// otherwise never: WhyNoDraws tells which. A target outside (0, 1] throws
+// std::invalid_argument.
 std::optional<std::int32_t> FewestDrawsFor(const TTrialSettings& settings, double target);
 
 // The expected number of draws until every need is met, drawing on without
@@ -39,7 +44,8 @@ enum class TCurveSpacing {
 };
 
 // The exact curve over draw counts rising from 0 to FewestDrawsFor(0.999)
-// (2147483647 when none), both ends included, at most maxPoints distinct
+// (2147483647 when none, and at least 1, so that a curve with nothing needed
+// still has two ends), both ends included, at most maxPoints distinct
 // counts: every count when there are that few, else spread as asked.
 // settings.DrawsPerTrial is ignored. maxPoints under 2 throws
 // std::invalid_argument.
@@ -50,10 +56,14 @@ enum class TCard { A, B, C };
 
 // Why a figure of a plan is missing.
 enum class TPlanShortfall {
-    None,            // every figure is there
-    CardNeverDrawn,  // a needed card has no generator value: no draw count ever meets the needs
-    PastDrawLimit,   // the needs can be met, but some chance only past 2147483647 draws
+    None,           // every figure is there
+    CardNeverDrawn, // a needed card has no generator value: no draw count ever meets the needs
+    PastDrawLimit,  // the needs can be met, but some chance only past 2147483647 draws
+    NeverCertain,   // a target of 1: some draw sequence always misses, at any count
 };
+
+// Why FewestDrawsFor(settings, target) has no answer; None when it has one.
+TPlanShortfall WhyNoDraws(const TTrialSettings& settings, double target);
 
 // What the analysis window shows for one set of fields.
 struct TDrawPlan {

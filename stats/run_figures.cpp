@@ -58,6 +58,10 @@ void TRunFigures::Record(const TRunTotals& totals, const TTrialTally& tally, con
         }
     }
     lastSettings_ = settings;
+    if (changeCount_ == 0 && seen_ == trials_ && DistinctTrialsAmong(settings.DrawsPerTrial, trials_) == trials_) {
+        distinctTrials_ = trials_;
+        distinctHits_ = hits_;
+    }
     countsA_.Add(tally.A);
     countsB_.Add(tally.B);
     countsC_.Add(tally.C);
@@ -97,11 +101,8 @@ std::int64_t TRunFigures::CountedTrials() const {
 
 TInterval TRunFigures::Interval() const {
     const std::int64_t counted = CountedTrials();
-    // Past the repeat point the ratio is that of whole cycles and a part of
-    // one: as many hits among the distinct trials as that ratio gives.
-    const std::int64_t hits =
-        counted == trials_ ? hits_ : std::llround(Ratio() * static_cast<double>(counted));
-    return WilsonInterval(hits, counted, WilsonConfidence);
+    return DistinctTrialInterval(trials_, hits_, counted,
+                                 distinctTrials_ == counted ? std::optional(distinctHits_) : std::nullopt);
 }
 
 TConvergencePoint TRunFigures::PointNow() const {

@@ -76,7 +76,9 @@ public:
     // distinct ones (DistinctTrialsAmong), as past its repeat point its trials
     // repeat the first ones exactly; every trial of a mixed run.
     std::int64_t CountedTrials() const;
-    // The 95 % Wilson interval of the ratio over CountedTrials.
+    // The 95 % Wilson interval over CountedTrials (DistinctTrialInterval),
+    // with the hits of the distinct trials as counted when the run passed
+    // them, where it was seen from its start.
     TInterval Interval() const;
 
     // The thinned series, oldest first; the latest trial is always its last point.
@@ -102,6 +104,8 @@ private:
     std::int64_t trials_ = 0;
     std::int64_t hits_ = 0;
     std::int64_t seen_ = 0;
+    // The run's trials and hits while every trial was still distinct.
+    std::int64_t distinctTrials_ = 0, distinctHits_ = 0;
     std::vector<TConvergencePoint> points_;
     std::int64_t nextPointAt_ = 1;
     double growth_ = 1.01;

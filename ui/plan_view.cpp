@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "ui/plan_view.h"
 
+#include "core/card_needs.h"
 #include "stats/exact_probability.h"
 #include "ui/figure_field.h"
 
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <array>
 #include <limits>
 
 namespace corvanel {
@@ -48,16 +50,13 @@ std::optional<double> ParsePercent(const QString& typed, const QLocale& locale) 
 }
 
 QString CardList(const TTrialSettings& settings) {
-    const TCardValueCounts counts = CardValueCounts(settings.PoolSize);
+    const std::array<bool, 3> never = NeverDrawnCards(CardQuestion(settings));
+    const QString names[] = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
     QStringList cards;
-    if (settings.NeedA > 0 && counts.A == 0) {
-        cards.append(QStringLiteral("A"));
-    }
-    if (settings.NeedB > 0 && counts.B == 0) {
-        cards.append(QStringLiteral("B"));
-    }
-    if (settings.NeedC > 0 && counts.C == 0) {
-        cards.append(QStringLiteral("C"));
+    for (std::size_t i = 0; i < never.size(); ++i) {
+        if (never[i]) {
+            cards.append(names[i]);
+        }
     }
     //: Between the letters of cards that never come up: "A、B".
     return cards.join(TPlanView::tr("、"));
@@ -274,7 +273,8 @@ void TPlanView::ShowPlan() {
                   "引く必要があります。")
                    .arg(Count(std::numeric_limits<std::int32_t>::max()));
         break;
-    case TPlanShortfall::None: break;
+    case TPlanShortfall::None:
+    case TPlanShortfall::NeverCertain: break; // the plan asks for no target of 1
     }
     if (plan.Spacing == TCurveSpacing::Logarithmic) {
         note += (note.isEmpty() ? QString() : QStringLiteral(" ")) +

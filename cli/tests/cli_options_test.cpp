@@ -176,17 +176,38 @@ TEST(CliOptions, TargetsAreDecimalsOverZeroUpToOne) {
     const std::string_view notDecimal = "is not a decimal such as 0.9";
     const std::string_view outOfRange = "is out of range: a target is over 0 and at most 1";
     const TCase cases[] = {
-        {"0.9", 0.9}, {"1", 1.0}, {"1.000", 1.0}, {".5", 0.5}, {"+0.25", 0.25}, {"0001.", 1.0},
+        {"0.9", 0.9},
+        {"1", 1.0},
+        {"1.000", 1.0},
+        {".5", 0.5},
+        {"+0.25", 0.25},
+        {"0001.", 1.0},
         // Under the smallest double: still over 0, and every computed probability reaching it reaches that double.
         {"0." + std::string(400, '0') + "1", std::numeric_limits<double>::denorm_min()},
-        {"0", std::nullopt, outOfRange}, {"0.000", std::nullopt, outOfRange}, {"-0", std::nullopt, outOfRange},
-        {"1.5", std::nullopt, outOfRange}, {"-0.1", std::nullopt, outOfRange}, {"2", std::nullopt, outOfRange},
+        {"0", std::nullopt, outOfRange},
+        {"0.000", std::nullopt, outOfRange},
+        {"-0", std::nullopt, outOfRange},
+        {"1.5", std::nullopt, outOfRange},
+        {"-0.1", std::nullopt, outOfRange},
+        {"2", std::nullopt, outOfRange},
         // Rounds to 1 as a double, yet is over 1.
         {"1.00000000000000000001", std::nullopt, outOfRange},
-        {"nan", std::nullopt, notDecimal}, {"abc", std::nullopt, notDecimal}, {"0x1", std::nullopt, notDecimal},
-        {"1e-3", std::nullopt, notDecimal}, {"inf", std::nullopt, notDecimal}, {"0,9", std::nullopt, notDecimal},
-        {" 0.9", std::nullopt, notDecimal}, {"0.9 ", std::nullopt, notDecimal}, {".", std::nullopt, notDecimal},
-        {"1.2.3", std::nullopt, notDecimal}, {"90%", std::nullopt, notDecimal}, {"--5", std::nullopt, notDecimal},
+        // Under 1, yet read as 1 by a double: it would be answered as a target of 1.
+        {"0.99999999999999995", std::nullopt,
+         "is under 1 by less than a double tells apart from 1: give 1, or at most 0.9999999999999999"},
+        {"0.9999999999999999", 0.9999999999999999},
+        {"nan", std::nullopt, notDecimal},
+        {"abc", std::nullopt, notDecimal},
+        {"0x1", std::nullopt, notDecimal},
+        {"1e-3", std::nullopt, notDecimal},
+        {"inf", std::nullopt, notDecimal},
+        {"0,9", std::nullopt, notDecimal},
+        {" 0.9", std::nullopt, notDecimal},
+        {"0.9 ", std::nullopt, notDecimal},
+        {".", std::nullopt, notDecimal},
+        {"1.2.3", std::nullopt, notDecimal},
+        {"90%", std::nullopt, notDecimal},
+        {"--5", std::nullopt, notDecimal},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(ParseTarget(c.Text), c.Expected) << '"' << c.Text << '"';

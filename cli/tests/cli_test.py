@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # SPDX-FileCopyrightText: 2026 The Corvanel developers
 """corvanel-cli as a user runs it, against the independent model of the window's output."""
+import decimal
 import errno
 import hashlib
 import json
@@ -24,6 +25,23 @@ DEFAULTS = {"total": 99, "nums": 250, "count_a": 2, "count_b": 2, "count_c": 0}
 
 def run(*args, env=None):
     return subprocess.run([PROGRAM, *map(str, args)], capture_output=True, text=True, env=env, timeout=120)
+
+
+def probability_text(value):
+    """Ten significant digits, more where ten would make a value under 1 read as 1."""
+    for digits in range(10, 18):
+        text = model.ratio_text(float(f"{value:.{digits - 1}e}")) if digits <= 15 else repr(value)
+        if text != "1" or value >= 1:
+            break
+    return text
+
+
+def interval_texts(low, high):
+    """The interval's ends to two digits of its width, rounded outward."""
+    decimals = min(max(2 - math.floor(math.log10(high - low)), 1), 17)
+    step = decimal.Decimal(10) ** -decimals
+    return (str(decimal.Decimal(low).quantize(step, rounding=decimal.ROUND_FLOOR)),
+            str(decimal.Decimal(high).quantize(step, rounding=decimal.ROUND_CEILING)))
 
 
 def expected_text(seed, trials, log, total=99, nums=250, count_a=2, count_b=2, count_c=0):
@@ -92,8 +110,8 @@ class Exact(unittest.TestCase):
                 self.assertEqual(lines[1], "exact: " + model.ratio_text(float(f"{values['exact']:.9e}")))
                 ideal_text = "none" if values["ideal"] is None else model.ratio_text(float(f"{values['ideal']:.9e}"))
                 self.assertEqual(lines[2], "ideal: " + ideal_text)
-                self.assertEqual(lines[3], "95% interval: " + model.ratio_text(values["interval_low"]) + " to "
-                                 + model.ratio_text(values["interval_high"]))
+                low, high = interval_texts(values["interval_low"], values["interval_high"])
+                self.assertEqual(lines[3], f"95% interval: {low} to {high}")
                 self.assertEqual(lines[4], f"distinct trials: {values['distinct_trials']}")
                 self.assertEqual(lines[5], f"cycle limit: {values['cycle_limit_hits']}/{values['cycle_limit_trials']} = "
                                  + model.ratio_text(values["cycle_limit"]))
@@ -105,6 +123,36 @@ class Exact(unittest.TestCase):
                 else:
                     self.assertGreater(len(repr(values["exact"])), 14)  # a case where the digits are cut
 
+
+    def test_the_target_line_shows_the_target_as_asked(self):
+        result = run("--target", "0.9999999999999999", "--lang", "en")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.split("\n")[0], "target: 0.9999999999999999")
+
+    def test_a_large_expected_draw_count_keeps_its_whole_part(self):
+        args = ["--total", 2, "--count-a", 1, "--count-b", 1, "--count-c", 20000001, "--target", 0.5]
+        expected = json.loads(run(*args, "--json").stdout)["expected_draws"]
+        self.assertGreater(expected, 1e11)
+        self.assertEqual(run(*args, "--lang", "en").stdout.split("\n")[-2], f"expected draws: {expected:.0f}")
+
+    def test_a_probability_under_1_never_reads_as_1(self):
+        cases = [
+            (["--nums", 2147483647], "exact: 1 - under 5E-324"),  # a miss rarer than any double
+            (["--nums", 6000], "exact: 1 - 4.36E-25"),  # 1 - P(fewer than 2 A or 2 B), below
+            (["--nums", 0, "--count-a", 0, "--count-b", 0], "exact: 1"),  # certain
+        ]
+        for args, line in cases:
+            with self.subTest(args=args):
+                result = run("--seed", 1, "--trials", 3, "--exact", "--lang", "en", *args)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout.split("\n")[1], line)
+        # Pool 99: A and B each come with 331 of the 32768 generator values, the rest with the others.
+        p = 331 / 32768
+        n = 6000
+        one_short = (1 - p) ** n + n * p * (1 - p) ** (n - 1)  # fewer than 2 of one card
+        both_short = sum(math.comb(n, a) * math.comb(n - a, b) * p ** (a + b) * (1 - 2 * p) ** (n - a - b)
+                         for a in range(2) for b in range(2))
+        self.assertEqual(f"{2 * one_short - both_short:.2E}", "4.36E-25")
 
     def test_distinct_trials_and_the_runs_limit(self):
         # 4096 = 2^12 draws a trial: 2^31 / 2^12 = 524288 distinct trials, after which the run repeats them.
@@ -198,7 +246,8 @@ class Plan(unittest.TestCase):
                 draws = [int(row[0]) for row in rows]
                 last = json.loads(run(*args, "--target", "0.999", "--json").stdout)["draws"]
                 self.assertEqual(draws[0], 0)
-                self.assertEqual(draws[-1], 2147483647 if last is None else last)
+                # A curve with nothing needed still has a line: it runs to 1 draw.
+                self.assertEqual(draws[-1], 2147483647 if last is None else max(last, 1))
                 self.assertEqual(draws, sorted(set(draws)))
                 for row in rows:
                     self.assertTrue(0 <= float(row[1]) <= 1)
@@ -226,8 +275,9 @@ class Languages(unittest.TestCase):
         expected = expected_text(77, 200, True, total=7)
         values = json.loads(run("--seed", 77, "--trials", 200, "--total", 7, "--exact", "--json").stdout)
         # The exact answers to the ten digits they are good for, the interval and the limit in full.
-        figures = [model.ratio_text(float(f"{values[name]:.9e}")) for name in ("exact", "ideal")]
-        figures += [model.ratio_text(values[name]) for name in ("interval_low", "interval_high", "cycle_limit")]
+        figures = [probability_text(values[name]) for name in ("exact", "ideal")]
+        figures += interval_texts(values["interval_low"], values["interval_high"])
+        figures += [model.ratio_text(values["cycle_limit"])]
         limit = f"{values['cycle_limit_hits']}/{values['cycle_limit_trials']} = {figures[4]}"
         target = run("--target", "0.9", "--json")
         cases = [
@@ -261,7 +311,10 @@ class Languages(unittest.TestCase):
 class SameOnEveryPath(unittest.TestCase):
     def test_every_thread_count_and_engine_path(self):
         # Several blocks of side-by-side trials, and trials that run one at a time.
-        for args in (["--trials", 100003], ["--trials", 301, "--nums", 5003, "--total", 3, "--count-a", 1600]):
+        models = (["--trials", 20011, "--nums", 600, "--rate-a", "0.75%", "--rate-b", "0.000001", "--exchange", 200],
+                  ["--trials", 20011, "--nums", 40, "--deck", "--total", 40000, "--copies-a", 3000])
+        for args in (["--trials", 100003], ["--trials", 301, "--nums", 5003, "--total", 3, "--count-a", 1600],
+                     *models):
             outputs = {}
             for engine in ("avx512", "avx2", "baseline", "reference"):
                 for threads in (1, 2, 3, 8):
@@ -534,7 +587,8 @@ class HelpAndManPage(unittest.TestCase):
         cases = [
             ("", None),  # empty counts as unset
             ("bogus", "'bogus'"),
-            ("\x1b[2Jbogus\n", "'\\x1b[2Jbogus\\x0a'"),
+            # One escaping for the environment and the arguments: a newline by name.
+            ("\x1b[2Jbogus\n", "'\\x1b[2Jbogus\\n'"),
         ]
         for value, shown in cases:
             with self.subTest(value=value):
@@ -546,6 +600,9 @@ class HelpAndManPage(unittest.TestCase):
                     self.assertTrue(result.stderr.startswith("corvanel-cli: CORVANEL_ENGINE=" + shown), result.stderr)
                     self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
                     self.assertNotIn("\x1b", result.stderr)
+        japanese = run("--seed", 1, "--trials", 3, "--lang", "ja", env=dict(os.environ, CORVANEL_ENGINE="bogus"))
+        self.assertEqual(japanese.stderr, "corvanel-cli: CORVANEL_ENGINE='bogus' はエンジンの経路ではありません "
+                                          "(使える名前: avx512, avx2, baseline, reference)。無視します\n")
 
 
 class Signals(unittest.TestCase):

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace corvanel {
 namespace {
@@ -134,6 +136,51 @@ TEST(HitSureness, FromTheSettingsAloneAndAsComputed) {
             EXPECT_EQ(figures.Probability, 0.0) << c.name;
         }
     }
+}
+
+// Bin(n, p)(k) from log-gamma in long double: a closed form, not Boost's pdf.
+double PmfFromLogGamma(std::int64_t n, std::int64_t k, long double p) {
+    const long double logPmf = std::lgamma(static_cast<long double>(n + 1)) -
+        std::lgamma(static_cast<long double>(k + 1)) - std::lgamma(static_cast<long double>(n - k + 1)) +
+        static_cast<long double>(k) * std::log(p) + static_cast<long double>(n - k) * std::log1p(-p);
+    return static_cast<double>(std::exp(logPmf));
+}
+
+TEST(CountDistribution, BinomialAroundTheMeanSampledToFit) {
+    // Certain counts: no draws, a card with no value, a card with every value.
+    for (const auto& [draws, values, first] :
+         {std::tuple{0, 331u, 0}, std::tuple{500, 0u, 0}, std::tuple{500, 32768u, 500}, std::tuple{-3, 331u, 0}}) {
+        const TCountDistribution certain = CountDistribution(draws, values);
+        EXPECT_EQ(certain.First, first) << draws << " draws, " << values << " values";
+        EXPECT_EQ(certain.Probabilities, std::vector<double>{1.0});
+    }
+    // Ten draws at one half: every count, C(10, k) / 1024.
+    const TCountDistribution half = CountDistribution(10, 16384);
+    EXPECT_EQ(half.First, 0);
+    EXPECT_EQ(half.Step, 1);
+    const double binomial10[] = {1, 10, 45, 120, 210, 252, 210, 120, 45, 10, 1};
+    ASSERT_EQ(half.Probabilities.size(), std::size(binomial10));
+    for (std::size_t k = 0; k < half.Probabilities.size(); ++k) {
+        EXPECT_NEAR(half.Probabilities[k], binomial10[k] / 1024, 1e-15) << k;
+    }
+    // The longest trial: sampled with a step, the mean inside, each point the
+    // pmf at its own count, and the sampled mass times the step about 1.
+    const TCountDistribution wide = CountDistribution(MaxTrialCount, 331);
+    const long double p = 331.0L / 32768;
+    EXPECT_LE(wide.Probabilities.size(), MaxDistributionPoints);
+    EXPECT_GT(wide.Step, 1);
+    const double mean = static_cast<double>(MaxTrialCount * p);
+    EXPECT_LT(wide.First, mean);
+    EXPECT_GT(wide.First + wide.Step * static_cast<double>(wide.Probabilities.size() - 1), mean);
+    double mass = 0;
+    for (std::size_t i = 0; i < wide.Probabilities.size(); ++i) {
+        const std::int64_t k = wide.First + static_cast<std::int64_t>(i) * wide.Step;
+        EXPECT_NEAR(wide.Probabilities[i], PmfFromLogGamma(MaxTrialCount, k, p),
+                    1e-7 * PmfFromLogGamma(MaxTrialCount, k, p) + 1e-300)
+            << k;
+        mass += wide.Probabilities[i] * wide.Step;
+    }
+    EXPECT_NEAR(mass, 1, 1e-3);
 }
 
 TEST(TrialsForHalfWidth, TheFewestTrialsThatReachTheWidth) {

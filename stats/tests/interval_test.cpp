@@ -7,11 +7,23 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 namespace corvanel {
 namespace {
 
 // Reference values solve (p - x/n)^2 = z^2 p (1 - p) / n for p directly.
+TEST(DistinctTrialInterval, OverTheDistinctTrialsOnly) {
+    auto same = [](const TInterval& a, const TInterval& b) { return a.Low == b.Low && a.High == b.High; };
+    const double confidence = WilsonConfidence;
+    // Short of the repeat point every trial counts.
+    EXPECT_TRUE(same(DistinctTrialInterval(100, 40, 100, std::nullopt), WilsonInterval(40, 100, confidence)));
+    EXPECT_TRUE(same(DistinctTrialInterval(100, 40, 100, 7), WilsonInterval(40, 100, confidence)));
+    // Past it: the distinct trials' own hits when known, else the ratio over them.
+    EXPECT_TRUE(same(DistinctTrialInterval(3000, 1904, 2048, 952), WilsonInterval(952, 2048, confidence)));
+    EXPECT_TRUE(same(DistinctTrialInterval(3000, 1500, 2048, std::nullopt), WilsonInterval(1024, 2048, confidence)));
+}
+
 TEST(WilsonInterval, KnownValues) {
     struct Case { std::int64_t hits, trials; double confidence, low, high; };
     const Case cases[] = {

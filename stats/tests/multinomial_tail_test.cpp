@@ -206,6 +206,10 @@ TEST(MultinomialTail, RefusesWhatItCannotMean) {
     const std::array<TCardNeed, 2> heavy{{{5, 1}, {4, 1}}};
     EXPECT_THROW(MultinomialTail(10, heavy, 8), std::invalid_argument);
     EXPECT_THROW(MultinomialTail(10, std::span(heavy).first(0), 0), std::invalid_argument);
+    // Weights whose sum wraps around to within the total.
+    const std::array<TCardNeed, 2> wrapping{{{UINT64_MAX, 1}, {2, 1}}};
+    EXPECT_THROW(MultinomialTail(10, wrapping, 1), std::invalid_argument);
+    EXPECT_THROW(MultinomialMiss(10, wrapping, 1), std::invalid_argument);
 }
 
 } // namespace

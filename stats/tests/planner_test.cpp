@@ -37,15 +37,25 @@ double HitAt(TTrialSettings settings, std::int64_t draws) {
     return HitProbability(settings);
 }
 
-// The 31 halvings the planner is built to avoid, straight on HitProbability.
+double MissAt(TTrialSettings settings, std::int64_t draws) {
+    settings.DrawsPerTrial = static_cast<std::int32_t>(draws);
+    return MissProbability(settings);
+}
+
+// Past 1/2 a target is held against the miss, whose complement is exact.
+bool Reaches(const TTrialSettings& settings, std::int64_t draws, double target) {
+    return target > 0.5 ? MissAt(settings, draws) <= 1 - target : HitAt(settings, draws) >= target;
+}
+
+// The 31 halvings the planner is built to avoid, straight on the probabilities.
 std::optional<std::int32_t> PlainBisection(const TTrialSettings& settings, double target) {
-    if (HitAt(settings, 0) >= target) {
+    if (Reaches(settings, 0, target)) {
         return 0;
     }
     std::int64_t low = 0, high = std::int64_t{Max} + 1;
     while (high - low > 1) {
         const std::int64_t middle = low + (high - low) / 2;
-        (HitAt(settings, middle) >= target ? high : low) = middle;
+        (Reaches(settings, middle, target) ? high : low) = middle;
     }
     if (high > Max) {
         return std::nullopt;
@@ -59,48 +69,181 @@ TEST(FewestDrawsFor, MatchesPlainBisection) {
         {Needs(99, 2, 2, 0), 0.5},
         {Needs(99, 2, 2, 0), 0.9},
         {Needs(99, 2, 2, 0), 0.99},
-        {Needs(99, 2, 2, 2), 1e-300},               // the first count that can hit at all
+        {Needs(99, 2, 2, 2), 1e-300}, // the first count that can hit at all
         {Needs(99, 2, 2, 2), 5e-324},
         {Needs(3, 5, 7, 9), 0.75},
-        {Needs(0, 1000, 0, 0), 0.9},                // every draw is A: a step at 1000
+        {Needs(0, 1000, 0, 0), 0.9}, // every draw is A: a step at 1000
         {Needs(0, 1000, 0, 0), 1},
-        {Needs(-1, 3, 0, 0), 0.5},                  // a negative pool: one value gives A
+        {Needs(-1, 3, 0, 0), 0.5}, // a negative pool: one value gives A
         {Needs(Min, 40, 0, 0), 0.5},
-        {Needs(32768, 1, 0, 0), 1},
-        {Needs(1, 2147418000, 0, 0), 0.5},          // an answer just under the limit
-        {Needs(1, 2147418000, 0, 0), 0.9},          // and none just past it
+        {Needs(1, 2147418000, 0, 0), 0.5}, // an answer just under the limit
+        {Needs(1, 2147418000, 0, 0), 0.9}, // and none just past it
         {Needs(32768, 0, 0, 65000), 0.9},
         {Needs(32768, 0, 0, 65000), 0.99},
-        {Needs(32768, 0, 0, 65000), 1},
-        {Needs(2, 1, 1, 1), 0.9},                   // C has one value in 32768
+        {Needs(32768, 0, 0, 65000), 1 - 0x1p-53}, // the last double under 1
+        {Needs(2, 1, 1, 1), 0.9},                 // C has one value in 32768
         {Needs(99, 21000000, 21000000, 21000000), 0.9},
-        {Needs(99, 21692416, 21692416, 21692416), 0.5},  // the mean lies past the limit
+        {Needs(99, 21692416, 21692416, 21692416), 0.5}, // the mean lies past the limit
     };
     for (const Case& c : cases) {
         const std::optional<std::int32_t> fewest = FewestDrawsFor(c.settings, c.target);
         EXPECT_EQ(fewest, PlainBisection(c.settings, c.target))
             << Describe(c.settings) << " " << c.target;
         if (fewest) {
-            EXPECT_GE(HitAt(c.settings, *fewest), c.target) << Describe(c.settings);
+            EXPECT_TRUE(Reaches(c.settings, *fewest, c.target)) << Describe(c.settings);
             if (*fewest > 0) {
-                EXPECT_LT(HitAt(c.settings, *fewest - 1), c.target) << Describe(c.settings);
+                EXPECT_FALSE(Reaches(c.settings, *fewest - 1, c.target)) << Describe(c.settings);
             }
         }
     }
 }
 
-// Within about 1e-15 of 1 HitProbability wobbles: for the default question
-// it is 1 at 3824 and 4147 draws, below 1 at 4146 and again at 2^31 - 1, so a
-// plain bisection says "never". The answer is a count where it turns 1,
-// within the band where its true value rounds to 1 give or take that wobble.
-TEST(FewestDrawsFor, TargetOneLandsWhereTheChanceRoundsToOne) {
-    const TTrialSettings defaults = Needs(99, 2, 2, 0);
-    const std::optional<std::int32_t> fewest = FewestDrawsFor(defaults, 1);
-    ASSERT_TRUE(fewest.has_value());
-    EXPECT_EQ(HitAt(defaults, *fewest), 1.0);
-    const double before = HitAt(defaults, *fewest - 1);
-    EXPECT_LT(before, 1.0);
-    EXPECT_GT(before, 1 - 1e-14);
+// A target of 1 is reached only where no draw sequence misses: when
+// nothing is needed, or the one needed card takes every generator value. A
+// miss that merely rounds to 0 (2^31 - 1 draws for one A in pool 32768) is
+// not certainty.
+TEST(FewestDrawsFor, TargetOneOnlyWhereAMissCannotHappen) {
+    EXPECT_EQ(FewestDrawsFor(Needs(99, 2, 2, 0), 1), std::nullopt);
+    EXPECT_EQ(FewestDrawsFor(Needs(99, 50, 50, 50), 1), std::nullopt);
+    EXPECT_EQ(FewestDrawsFor(Needs(32768, 1, 0, 0), 1), std::nullopt);
+    EXPECT_EQ(FewestDrawsFor(Needs(0, 1000, 0, 0), 1), 1000); // pool 0 draws only A
+    EXPECT_EQ(FewestDrawsFor(Needs(0, 0, 0, 0), 1), 0);
+    EXPECT_EQ(FewestDrawsFor(Needs(0, 5, 1, 0), 1), std::nullopt); // B never comes up
+    EXPECT_EQ(FewestDrawsFor(Needs(0, Max, 0, 0), 1), Max);
+
+    EXPECT_EQ(WhyNoDraws(Needs(99, 2, 2, 0), 1), TPlanShortfall::NeverCertain);
+    EXPECT_EQ(WhyNoDraws(Needs(99, 2, 2, 0), 0.999), TPlanShortfall::None);
+    EXPECT_EQ(WhyNoDraws(Needs(0, 5, 1, 0), 1), TPlanShortfall::CardNeverDrawn);
+    EXPECT_EQ(WhyNoDraws(Needs(32768, 0, 0, 65000), 0.99), TPlanShortfall::PastDrawLimit);
+}
+
+// Targets 1 - 10^-k against a reference that sums, in 60 digits, every way
+// the needs can fall short (inclusion-exclusion over exact multinomial terms;
+// pool 3's huge need by its own binomial tail, the pairs being under 1e-40
+// of it): the answer n has miss(n) <= 1 - target < miss(n - 1), and the
+// miss at n is good to 1e-12 relative.
+struct TNearOneCase {
+    const char* Name;
+    TTrialSettings Settings;
+    double Target;
+    std::int32_t Draws;
+    double Miss; // at Draws, from the reference
+};
+
+class NearOne : public testing::TestWithParam<TNearOneCase> {};
+
+TEST_P(NearOne, AnswersTheTrueCountAndMiss) {
+    const TNearOneCase& c = GetParam();
+    EXPECT_EQ(FewestDrawsFor(c.Settings, c.Target), c.Draws);
+    EXPECT_NEAR(MissAt(c.Settings, c.Draws), c.Miss, 1e-12 * c.Miss);
+    EXPECT_NEAR(HitAt(c.Settings, c.Draws), 1 - c.Miss, 0x1p-53);
+}
+
+const TNearOneCase NearOneCases[] = {
+    {"Defaults_1em1", {99, 0, 2, 2, 0}, 0.9, 465, 0.099800822295719779},
+    {"Defaults_1em2", {99, 0, 2, 2, 0}, 0.99, 733, 0.0099177936153918792},
+    {"Defaults_1em3", {99, 0, 2, 2, 0}, 0.999, 986, 0.0009936230402284893},
+    {"Defaults_1em4", {99, 0, 2, 2, 0}, 0.9999, 1233, 9.9397245407032913e-5},
+    {"Defaults_1em5", {99, 0, 2, 2, 0}, 0.99999, 1476, 9.9715147869458153e-6},
+    {"Defaults_1em6", {99, 0, 2, 2, 0}, 0.999999, 1717, 9.9541402207541487e-7},
+    {"Defaults_1em7", {99, 0, 2, 2, 0}, 0.9999999, 1956, 9.9521288557540506e-8},
+    {"Defaults_1em8", {99, 0, 2, 2, 0}, 0.99999999, 2194, 9.9112345108771362e-9},
+    {"Defaults_1em9", {99, 0, 2, 2, 0}, 0.999999999, 2430, 9.9564905121240889e-10},
+    {"Defaults_1em10", {99, 0, 2, 2, 0}, 0.9999999999, 2666, 9.9147854150879651e-11},
+    {"Defaults_1em11", {99, 0, 2, 2, 0}, 0.99999999999, 2900, 9.9956600150160931e-12},
+    {"Defaults_1em12", {99, 0, 2, 2, 0}, 0.999999999999, 3135, 9.9176975410152978e-13},
+    {"Defaults_1em13", {99, 0, 2, 2, 0}, 0.9999999999999, 3368, 9.9833782173074799e-14},
+    {"Defaults_1em14", {99, 0, 2, 2, 0}, 0.99999999999999, 3602, 9.9057016653948529e-15},
+    {"Defaults_1em15", {99, 0, 2, 2, 0}, 0.999999999999999, 3834, 9.9850464177409943e-16},
+    {"DefaultsWithC2_1em1", {99, 0, 2, 2, 2}, 0.9, 512, 0.099820912638890982},
+    {"DefaultsWithC2_1em2", {99, 0, 2, 2, 2}, 0.99, 778, 0.0099233588820137991},
+    {"DefaultsWithC2_1em3", {99, 0, 2, 2, 2}, 0.999, 1030, 0.00099209517862335808},
+    {"DefaultsWithC2_1em4", {99, 0, 2, 2, 2}, 0.9999, 1276, 9.9465670207925429e-5},
+    {"DefaultsWithC2_1em5", {99, 0, 2, 2, 2}, 0.99999, 1519, 9.9302338951795751e-6},
+    {"DefaultsWithC2_1em6", {99, 0, 2, 2, 2}, 0.999999, 1759, 9.97336238288194e-7},
+    {"DefaultsWithC2_1em7", {99, 0, 2, 2, 2}, 0.9999999, 1998, 9.9451061799135245e-8},
+    {"DefaultsWithC2_1em8", {99, 0, 2, 2, 2}, 0.99999999, 2235, 9.9802110761927633e-9},
+    {"DefaultsWithC2_1em9", {99, 0, 2, 2, 2}, 0.999999999, 2472, 9.9120830302113881e-10},
+    {"DefaultsWithC2_1em10", {99, 0, 2, 2, 2}, 0.9999999999, 2707, 9.9538247953339397e-11},
+    {"DefaultsWithC2_1em11", {99, 0, 2, 2, 2}, 0.99999999999, 2942, 9.9255829226173565e-12},
+    {"DefaultsWithC2_1em12", {99, 0, 2, 2, 2}, 0.999999999999, 3176, 9.935636039823766e-13},
+    {"DefaultsWithC2_1em13", {99, 0, 2, 2, 2}, 0.9999999999999, 3409, 9.9930158336455904e-14},
+    {"DefaultsWithC2_1em14", {99, 0, 2, 2, 2}, 0.99999999999999, 3643, 9.9079332274109323e-15},
+    {"DefaultsWithC2_1em15", {99, 0, 2, 2, 2}, 0.999999999999999, 3875, 9.9808375395834315e-16},
+    {"Needs5Each_1em1", {99, 0, 5, 5, 5}, 0.9, 962, 0.099908107218538099},
+    {"Needs5Each_1em2", {99, 0, 5, 5, 5}, 0.99, 1298, 0.009982873060240567},
+    {"Needs5Each_1em3", {99, 0, 5, 5, 5}, 0.999, 1602, 0.00099527877632171765},
+    {"Needs5Each_1em4", {99, 0, 5, 5, 5}, 0.9999, 1890, 9.9473487951225829e-5},
+    {"Needs5Each_1em5", {99, 0, 5, 5, 5}, 0.99999, 2168, 9.9513096440280384e-6},
+    {"Needs5Each_1em6", {99, 0, 5, 5, 5}, 0.999999, 2439, 9.9601460079540321e-7},
+    {"Needs5Each_1em7", {99, 0, 5, 5, 5}, 0.9999999, 2705, 9.952958100222668e-8},
+    {"Needs5Each_1em8", {99, 0, 5, 5, 5}, 0.99999999, 2967, 9.9420538940462013e-9},
+    {"Needs5Each_1em9", {99, 0, 5, 5, 5}, 0.999999999, 3225, 9.9983537599355015e-10},
+    {"Needs5Each_1em10", {99, 0, 5, 5, 5}, 0.9999999999, 3481, 9.9955739254549381e-11},
+    {"Needs5Each_1em11", {99, 0, 5, 5, 5}, 0.99999999999, 3735, 9.9712128592519732e-12},
+    {"Needs5Each_1em12", {99, 0, 5, 5, 5}, 0.999999999999, 3987, 9.9553185164385494e-13},
+    {"Needs5Each_1em13", {99, 0, 5, 5, 5}, 0.9999999999999, 4237, 9.972158159211827e-14},
+    {"Needs5Each_1em14", {99, 0, 5, 5, 5}, 0.99999999999999, 4486, 9.9492711137684432e-15},
+    {"Needs5Each_1em15", {99, 0, 5, 5, 5}, 0.999999999999999, 4734, 9.9021488416638114e-16},
+    {"Needs50Each_1em1", {99, 0, 50, 50, 50}, 0.9, 6290, 0.099830539183132989},
+    {"Needs50Each_1em2", {99, 0, 50, 50, 50}, 0.99, 7047, 0.0099923820771492278},
+    {"Needs50Each_1em3", {99, 0, 50, 50, 50}, 0.999, 7672, 0.00099865407180070102},
+    {"Needs50Each_1em4", {99, 0, 50, 50, 50}, 0.9999, 8228, 9.9960140212977328e-5},
+    {"Needs50Each_1em5", {99, 0, 50, 50, 50}, 0.99999, 8740, 9.9825820594157418e-6},
+    {"Needs50Each_1em6", {99, 0, 50, 50, 50}, 0.999999, 9220, 9.9720177953971996e-7},
+    {"Needs50Each_1em7", {99, 0, 50, 50, 50}, 0.9999999, 9675, 9.9986439418883458e-8},
+    {"Needs50Each_1em8", {99, 0, 50, 50, 50}, 0.99999999, 10112, 9.962320184311559e-9},
+    {"Needs50Each_1em9", {99, 0, 50, 50, 50}, 0.999999999, 10532, 9.9966565701045205e-10},
+    {"Needs50Each_1em10", {99, 0, 50, 50, 50}, 0.9999999999, 10940, 9.9704744395232807e-11},
+    {"Needs50Each_1em11", {99, 0, 50, 50, 50}, 0.99999999999, 11336, 9.9934436094793223e-12},
+    {"Needs50Each_1em12", {99, 0, 50, 50, 50}, 0.999999999999, 11723, 9.9805042719143408e-13},
+    {"Needs50Each_1em13", {99, 0, 50, 50, 50}, 0.9999999999999, 12102, 9.9422544417532736e-14},
+    {"Needs50Each_1em14", {99, 0, 50, 50, 50}, 0.99999999999999, 12473, 9.9386189523885083e-15},
+    {"Needs50Each_1em15", {99, 0, 50, 50, 50}, 0.999999999999999, 12837, 9.9594575055259766e-16},
+    {"Pool3HugeB_1em1", {3, 0, 13, 30485564, 7}, 0.9, 91479609, 0.09998932186374043},
+    {"Pool3HugeB_1em2", {3, 0, 13, 30485564, 7}, 0.99, 91493743, 0.0099995937868222167},
+    {"Pool3HugeB_1em3", {3, 0, 13, 30485564, 7}, 0.999, 91504079, 0.00099980634186642103},
+    {"Pool3HugeB_1em4", {3, 0, 13, 30485564, 7}, 0.9999, 91512587, 9.9984217310186611e-5},
+    {"Pool3HugeB_1em5", {3, 0, 13, 30485564, 7}, 0.99999, 91519974, 9.9978790332628135e-6},
+    {"Pool3HugeB_1em6", {3, 0, 13, 30485564, 7}, 0.999999, 91526585, 9.9990125497258275e-7},
+    {"Pool3HugeB_1em7", {3, 0, 13, 30485564, 7}, 0.9999999, 91532620, 9.9986657110863269e-8},
+    {"Pool3HugeB_1em8", {3, 0, 13, 30485564, 7}, 0.99999999, 91538205, 9.9995640350000426e-9},
+    {"Pool3HugeB_1em9", {3, 0, 13, 30485564, 7}, 0.999999999, 91543427, 9.9994441069654061e-10},
+    {"Pool3HugeB_1em10", {3, 0, 13, 30485564, 7}, 0.9999999999, 91548348, 9.9982158161395705e-11},
+    {"Pool3HugeB_1em11", {3, 0, 13, 30485564, 7}, 0.99999999999, 91553014, 9.9970172249624122e-12},
+    {"Pool3HugeB_1em12", {3, 0, 13, 30485564, 7}, 0.999999999999, 91557460, 9.9989036652765829e-13},
+    {"Pool3HugeB_1em13", {3, 0, 13, 30485564, 7}, 0.9999999999999, 91561715, 9.9989881050569723e-14},
+    {"Pool3HugeB_1em14", {3, 0, 13, 30485564, 7}, 0.99999999999999, 91565803, 9.9887639122805495e-15},
+    {"Pool3HugeB_1em15", {3, 0, 13, 30485564, 7}, 0.999999999999999, 91569739, 9.9877395630404651e-16},
+    {"Pool2RareC_1em1", {2, 0, 1, 1, 1}, 0.9, 75450, 0.099999868860470584},
+    {"Pool2RareC_1em2", {2, 0, 1, 1, 1}, 0.99, 150900, 0.0099999737721113144},
+    {"Pool2RareC_1em3", {2, 0, 1, 1, 1}, 0.999, 226350, 0.00099999606581927679},
+    {"Pool2RareC_1em4", {2, 0, 1, 1, 1}, 0.9999, 301800, 9.999947544291419e-5},
+    {"Pool2RareC_1em5", {2, 0, 1, 1, 1}, 0.99999, 377250, 9.9999344304072676e-6},
+    {"Pool2RareC_1em6", {2, 0, 1, 1, 1}, 0.999999, 452700, 9.9999213165403137e-7},
+    {"Pool2RareC_1em7", {2, 0, 1, 1, 1}, 0.9999999, 528150, 9.9999082026905572e-8},
+    {"Pool2RareC_1em8", {2, 0, 1, 1, 1}, 0.99999999, 603600, 9.9998950888579982e-9},
+    {"Pool2RareC_1em9", {2, 0, 1, 1, 1}, 0.999999999, 679050, 9.9998819750426366e-10},
+    {"Pool2RareC_1em10", {2, 0, 1, 1, 1}, 0.9999999999, 754500, 9.9998688612444724e-11},
+    {"Pool2RareC_1em11", {2, 0, 1, 1, 1}, 0.99999999999, 829950, 9.9998557474635055e-12},
+    {"Pool2RareC_1em12", {2, 0, 1, 1, 1}, 0.999999999999, 905401, 9.9995374627209244e-13},
+    {"Pool2RareC_1em13", {2, 0, 1, 1, 1}, 0.9999999999999, 980840, 1.0002881738020499e-13},
+    {"Pool2RareC_1em14", {2, 0, 1, 1, 1}, 0.99999999999999, 1056326, 9.9918850075890378e-15},
+    {"Pool2RareC_1em15", {2, 0, 1, 1, 1}, 0.999999999999999, 1131776, 9.9918719042780591e-16},
+};
+
+INSTANTIATE_TEST_SUITE_P(Targets, NearOne, testing::ValuesIn(NearOneCases),
+                         [](const testing::TestParamInfo<TNearOneCase>& row) { return row.param.Name; });
+
+// Below the double sums' floor the probability is summed in long double and
+// kept as a subnormal: 153 draws all A (331 values in 32768) have a chance
+// of 4.68e-306, and 157 draws reach 1e-306 for a need of 155.
+TEST(FewestDrawsFor, TinyTargetsUnderTheDoubleRange) {
+    EXPECT_EQ(FewestDrawsFor(Needs(99, 153, 0, 0), 1e-306), 153);
+    EXPECT_NEAR(HitAt(Needs(99, 153, 0, 0), 153), 4.6756608161240849e-306, 1e-320);
+    EXPECT_EQ(FewestDrawsFor(Needs(99, 155, 0, 0), 1e-306), 157);
+    EXPECT_EQ(FewestDrawsFor(Needs(99, 155, 0, 0), 5e-324), 155);
+    EXPECT_EQ(FewestDrawsFor(Needs(99, 100, 100, 100), 1e-306), 528);
 }
 
 TEST(FewestDrawsFor, AnswersTheDefaultQuestion) {
@@ -216,7 +359,8 @@ TEST(HitCurve, RunsFromNoDrawsToTheNearlyCertainCount) {
 
         EXPECT_EQ(HitCurve(Needs(0, 5, 0, 0), 2, spacing).size(), 2u);
         ExpectCurveShape(HitCurve(Needs(0, 5, 0, 0), 1001, spacing), 5, 1001, Needs(0, 5, 0, 0));
-        ExpectCurveShape(HitCurve(Needs(-7, 0, 0, 0), 1001, spacing), 0, 1001, Needs(-7, 0, 0, 0));
+        // Nothing needed: still two ends to draw a line between.
+        ExpectCurveShape(HitCurve(Needs(-7, 0, 0, 0), 1001, spacing), 1, 1001, Needs(-7, 0, 0, 0));
     }
     EXPECT_THROW(HitCurve(Needs(99, 2, 2, 0), 1), std::invalid_argument);
 }
@@ -247,6 +391,15 @@ TEST(DrawPlan, FiguresForTheWindow) {
     EXPECT_EQ(once.Spacing, TCurveSpacing::Logarithmic);
     EXPECT_EQ(once.Curve.size(), 1001u);
     EXPECT_EQ(once.Curve.back().Draws, FewestDrawsFor(Needs(32768, 1, 0, 0), 0.999));
+
+    // Nothing needed: a hit at every count, drawn as a line at 1.
+    const TDrawPlan none = ComputeDrawPlan(Needs(99, 0, 0, 0));
+    EXPECT_EQ(none.Shortfall, TPlanShortfall::None);
+    EXPECT_EQ(none.Draws99, 0);
+    ASSERT_GE(none.Curve.size(), 2u);
+    for (const THitCurvePoint& point : none.Curve) {
+        EXPECT_EQ(point.Exact, 1.0) << point.Draws;
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "stats/run_figures.h"
 
+#include "stats/interval.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,6 +46,30 @@ TEST(RunFigures, MemoryStaysBoundedOverTheLongestRun) {
         kept += trials;
     }
     EXPECT_EQ(kept + counts.Overflow(), counts.Total());
+}
+
+// 2^20 draws a trial: 2048 distinct trials, then the run repeats them from
+// the first. Here the first 952 hit and the rest miss, so 3000 trials have
+// 1904 hits: the interval is over the 952 hits of the 2048 distinct trials,
+// not the run's ratio (0.635) carried over to them.
+TEST(RunFigures, IntervalPastTheRepeatPointCountsTheDistinctTrials) {
+    const TTrialSettings longTrials{99, 1 << 20, 2, 2, 0};
+    TRunFigures figures;
+    figures.Start(7);
+    std::int32_t hits = 0;
+    for (std::int32_t trial = 1; trial <= 3000; ++trial) {
+        const std::int32_t distinct = (trial - 1) % 2048;
+        hits += distinct < 952 ? 1 : 0;
+        figures.Record({trial, hits}, {}, longTrials);
+    }
+    ASSERT_EQ(figures.CountedTrials(), 2048);
+    const TInterval expected = WilsonInterval(952, 2048, WilsonConfidence);
+    EXPECT_EQ(figures.Interval().Low, expected.Low);
+    EXPECT_EQ(figures.Interval().High, expected.High);
+    // The command line's figure, from the limit's hits, is the same one.
+    const TInterval fromLimit = DistinctTrialInterval(3000, hits, 2048, 952);
+    EXPECT_EQ(fromLimit.Low, expected.Low);
+    EXPECT_EQ(fromLimit.High, expected.High);
 }
 
 } // namespace
