@@ -175,15 +175,23 @@ std::optional<std::string> IntoLanguage(TCliOptions& options, std::string_view t
     return std::nullopt;
 }
 
-template <std::size_t Card>
-std::optional<std::string> IntoRate(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+// Why a text is no chance, in the messages' words; nothing when it is one.
+std::optional<std::string> ChanceProblem(std::string_view text, const TUsageTexts& texts) {
     switch (ChanceTextProblem(text)) {
-    case TChanceTextProblem::None: break;
+    case TChanceTextProblem::None: return std::nullopt;
     case TChanceTextProblem::Negative:
     case TChanceTextProblem::OverOne: return std::string(texts.ChanceOutOfRange);
     case TChanceTextProblem::TooManyPlaces: return std::string(texts.ChanceTooManyPlaces);
     case TChanceTextProblem::Empty:
-    case TChanceTextProblem::Malformed: return std::string(texts.NotAChance);
+    case TChanceTextProblem::Malformed: break;
+    }
+    return std::string(texts.NotAChance);
+}
+
+template <std::size_t Card>
+std::optional<std::string> IntoRate(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    if (std::optional<std::string> problem = ChanceProblem(text, texts)) {
+        return problem;
     }
     options.Model.Kind = TDrawModelKind::Chances;
     options.Model.Chances[Card] = *ParseChance(text);
@@ -241,6 +249,48 @@ std::optional<std::string> IntoAmount(TCliOptions& options, std::string_view tex
     return options.*Amount ? std::nullopt : std::optional<std::string>(texts.NotAnAmount);
 }
 
+// A person's own draws. The hits are checked against the draws, which the
+// table's order applies first.
+std::optional<std::string> IntoObservedDraws(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    options.Observed = options.Observed.value_or(TObservedDraws{});
+    return IntoInt(options.Observed->Draws, text, 1, INT32_MAX, texts);
+}
+
+std::optional<std::string> IntoObservedHits(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    options.Observed = options.Observed.value_or(TObservedDraws{});
+    std::int32_t hits = 0;
+    if (std::optional<std::string> problem = IntoInt(hits, text, 0, INT32_MAX, texts)) {
+        return problem;
+    }
+    if (hits > options.Observed->Draws) {
+        return Filled(texts.HitsOverDraws, {{"draws", std::to_string(options.Observed->Draws)}});
+    }
+    options.Observed->Hits = hits;
+    return std::nullopt;
+}
+
+// A plain decimal as for --target, short of 1: a level of 1 has no interval.
+std::optional<std::string> IntoLevel(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    double level = 0;
+    if (const std::optional<std::string> problem = TargetProblem(text, level, texts)) {
+        return *problem == texts.NotADecimal ? problem : std::string(texts.LevelOutOfRange);
+    }
+    if (level >= 1) {
+        return std::string(texts.LevelOutOfRange);
+    }
+    options.Observed = options.Observed.value_or(TObservedDraws{});
+    options.Observed->Level = level;
+    return std::nullopt;
+}
+
+std::optional<std::string> IntoAdvertised(TCliOptions& options, std::string_view text, const TUsageTexts& texts) {
+    std::optional<std::string> problem = ChanceProblem(text, texts);
+    if (!problem) {
+        options.Advertised = ParseChance(text);
+    }
+    return problem;
+}
+
 // The rows in --help's order. Combinations are checked in this order too,
 // each from the row that names them.
 constexpr TCliOptionRow OptionTable[] = {
@@ -293,6 +343,19 @@ constexpr TCliOptionRow OptionTable[] = {
      "with --target and --cost: the currency at hand; adds the draws it buys, the probability within it, the "
      "target's cost and the expected cost",
      IntoAmount<&TCliOptions::Budget>, "", "--target --cost"},
+    // A person's own draws make no trials either, and have nothing to do with the fields or the models.
+    {"--observed-draws", "", "D",
+     "no trials: intervals for the chance behind D draws of your own (1 to 2147483647), with --observed-hits",
+     IntoObservedDraws,
+     "--total --nums --count-a --count-b --count-c --seed --trials --threads --log --quiet --exact --target "
+     "--curve --rate-a --rate-b --rate-c --deck --exchange",
+     "--observed-hits"},
+    {"--observed-hits", "", "H", "the hits among those draws, 0 to D", IntoObservedHits, "", "--observed-draws"},
+    {"--advertised", "", "R",
+     "a published chance to set against your draws: a percentage with % such as 0.75% or a fraction such as 0.0075",
+     IntoAdvertised, "", "--observed-draws"},
+    {"--level", "", "L", "level of the intervals for your draws, over 0 and under 1 (default 0.95)", IntoLevel, "",
+     "--observed-draws"},
 };
 
 constexpr std::string_view HelpHead = "Runs the card-draw trials of the Corvanel window headless: the same trials, "
@@ -301,6 +364,9 @@ constexpr std::string_view HelpHead = "Runs the card-draw trials of the Corvanel
 constexpr std::string_view HelpFoot =
     "--target and --curve make no trials: not with --trials, --seed, --log, --threads or --exact. Example: "
     "corvanel-cli --count-a 2 --count-b 2 --target 0.9 (465 draws; 272.2 on average).\n"
+    "--observed-draws and --observed-hits make no trials either and take none of the fields, models or run's "
+    "options. Example: corvanel-cli --observed-draws 300 --observed-hits 2 --advertised 3% (the chance lies "
+    "between 0.0008084 and 0.02387, Clopper-Pearson at 0.95; a true 3% gives 2 hits or fewer in 0.57% of cases).\n"
     "Numbers take the window's field grammar: decimal with an optional sign, or hexadecimal after $, x or 0x. "
     "Ctrl+C, SIGTERM or SIGHUP stops the run and writes the summary of the trials made so far (status 128 plus "
     "the signal's number: 130, 143, 129). After --, every argument is an error: the program takes no operands.\n";

@@ -4,6 +4,7 @@
 
 #include "core/draw_model.h"
 #include "core/trial_engine.h"
+#include "stats/observed_rate.h"
 #include "text/escaped_text.h"
 #include "text/language.h"
 
@@ -42,6 +43,11 @@ struct TCliOptions {
     // --cost and --budget, with --target: one draw's cost and the currency at hand.
     std::optional<double> Cost;
     std::optional<double> Budget;
+    // --observed-draws and --observed-hits (with --level): intervals for the
+    // chance behind a person's own draws, no trials; --advertised: a
+    // published chance set against them.
+    std::optional<TObservedDraws> Observed;
+    std::optional<TChance> Advertised;
 };
 
 // The language of the trial lines and the summary.

@@ -45,6 +45,9 @@ struct TUsageTexts {
     std::string_view ChancesOverOne;
     std::string_view CopiesOverDeck;
     std::string_view DrawsOverDeck; // {high}
+    // A person's own draws.
+    std::string_view HitsOverDraws; // {draws}
+    std::string_view LevelOutOfRange;
 };
 
 inline constexpr TUsageTexts EnglishUsageTexts{
@@ -73,6 +76,8 @@ inline constexpr TUsageTexts EnglishUsageTexts{
     .ChancesOverOne = "--rate-a, --rate-b and --rate-c add up to more than 1",
     .CopiesOverDeck = "--copies-a, --copies-b and --copies-c add up to more than the deck's --total",
     .DrawsOverDeck = "is more than the deck's {high} cards (--total)",
+    .HitsOverDraws = "is more than the draws ({draws})",
+    .LevelOutOfRange = "is out of range: a level is over 0 and under 1, such as 0.95",
 };
 
 inline constexpr TUsageTexts JapaneseUsageTexts{
@@ -102,6 +107,8 @@ inline constexpr TUsageTexts JapaneseUsageTexts{
     .ChancesOverOne = "--rate-a、--rate-b、--rate-c の合計が 1 を超えています",
     .CopiesOverDeck = "--copies-a、--copies-b、--copies-c の合計が山札の --total を超えています",
     .DrawsOverDeck = "山札の {high} 枚 (--total) より多い値です",
+    .HitsOverDraws = "引いた回数 ({draws}) より多い値です",
+    .LevelOutOfRange = "範囲外です: 信頼水準は 0.95 のように 0 より大きく 1 より小さい値です",
 };
 
 inline const TUsageTexts& UsageTextsIn(TLanguage language) {

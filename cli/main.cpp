@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
+#include "cli/cli_observed.h"
 #include "cli/cli_options.h"
 #include "cli/cli_plan.h"
 #include "cli/cli_run.h"
@@ -63,6 +64,18 @@ int main(int argc, char** argv) {
         return WriteAllOut(stdout,
                            options.Json ? TargetJson(options.Settings, figures)
                                         : TargetText(options.Settings, figures, LinesLanguage(options)),
+                           stderr, MessageLanguage(options))
+            ? 0
+            : 1;
+    }
+    if (options.Observed) {
+        // The options are checked, so the figures are there.
+        const std::optional<TObservedFigures> figures = ComputeObservedFigures(*options.Observed, options.Advertised);
+        if (!figures) {
+            return UsageErrorStatus;
+        }
+        return WriteAllOut(stdout,
+                           options.Json ? ObservedJson(*figures) : ObservedText(*figures, LinesLanguage(options)),
                            stderr, MessageLanguage(options))
             ? 0
             : 1;

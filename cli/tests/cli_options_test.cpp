@@ -271,6 +271,64 @@ TEST(CliOptions, TargetAndCurveMakeNoTrialsSoTheRunsOptionsAreRefused) {
     EXPECT_EQ(Accepted({}).Target, std::nullopt);
 }
 
+// A person's own draws: values checked against each other, and nothing of
+// a run or of the fields beside them.
+TEST(CliOptions, ObservedDrawsCheckTheirValuesAndTakeNoRunOptions) {
+    const TRefusal cases[] = {
+        {{"--observed-draws", "300", "--observed-hits", "301"}, "--observed-hits: '301' is more than the draws (300)"},
+        {{"--observed-draws", "0", "--observed-hits", "0"}, "--observed-draws: '0' is out of range 1 to 2147483647"},
+        {{"--observed-draws", "-5", "--observed-hits", "0"}, "--observed-draws: '-5' is out of range 1 to 2147483647"},
+        {{"--observed-draws", "many", "--observed-hits", "0"}, "--observed-draws: 'many' is not a 32-bit integer"},
+        {{"--observed-draws", "9", "--observed-hits", "-1"}, "--observed-hits: '-1' is out of range 0 to 2147483647"},
+        {{"--observed-draws", "9"}, "--observed-draws needs --observed-hits"},
+        {{"--observed-hits", "1"}, "--observed-hits needs --observed-draws"},
+        {{"--advertised", "3%"}, "--advertised needs --observed-draws"},
+        {{"--level", "0.9"}, "--level needs --observed-draws"},
+        {{"--observed-draws", "9", "--observed-hits", "1", "--level", "1"},
+         "--level: '1' is out of range: a level is over 0 and under 1, such as 0.95"},
+        {{"--observed-draws", "9", "--observed-hits", "1", "--level", "0"},
+         "--level: '0' is out of range: a level is over 0 and under 1, such as 0.95"},
+        {{"--observed-draws", "9", "--observed-hits", "1", "--level", "95%"},
+         "--level: '95%' is not a decimal such as 0.9"},
+        {{"--observed-draws", "9", "--observed-hits", "1", "--advertised", "-3%"},
+         "--advertised: '-3%' is out of range 0 to 1 (0% to 100%)"},
+        {{"--observed-draws", "9", "--observed-hits", "1", "--advertised", "0.00000001%"},
+         "--advertised: '0.00000001%' has more decimal places than a chance keeps (9, or 7 before %)"},
+        {{"--observed-draws", "9", "--observed-hits", "1", "--advertised", "1.5"},
+         "--advertised: '1.5' is out of range 0 to 1 (0% to 100%)"},
+        {{"--observed-draws", "9", "--observed-hits", "1", "--advertised", "3 %"},
+         "--advertised: '3 %' is not a chance such as 0.75% or 0.0075"},
+        {{"--observed-draws", "9", "--observed-hits", "1", "--trials", "5"},
+         "--observed-draws and --trials do not go together"},
+        {{"--count-a", "1", "--observed-draws", "9", "--observed-hits", "1"},
+         "--observed-draws and --count-a do not go together"},
+        {{"--observed-draws", "9", "--observed-hits", "1", "--quiet"},
+         "--observed-draws and --quiet do not go together"},
+        {{"--target", "0.5", "--observed-draws", "9", "--observed-hits", "1"},
+         "--observed-draws and --target do not go together"},
+        {{"--curve", "--observed-draws", "9", "--observed-hits", "1"},
+         "--observed-draws and --curve do not go together"},
+        {{"--observed-draws", "9", "--observed-hits", "1", "--rate-a", "1%"},
+         "--observed-draws and --rate-a do not go together"},
+        {{"--deck", "--observed-draws", "9", "--observed-hits", "1"}, "--observed-draws and --deck do not go together"},
+    };
+    for (const TRefusal& c : cases) {
+        const auto parsed = Parse(c.Args);
+        const TCliExit* exit = Rejected(parsed);
+        ASSERT_NE(exit, nullptr) << c.Message;
+        EXPECT_EQ(exit->Stderr, "corvanel-cli: " + std::string(c.Message) + "; see --help\n");
+    }
+    const TCliOptions plain = Accepted({"--observed-draws", "300", "--observed-hits", "2"});
+    EXPECT_EQ(plain.Observed, (TObservedDraws{300, 2, 0.95}));
+    EXPECT_EQ(plain.Advertised, std::nullopt);
+    const TCliOptions full = Accepted({"--json", "--lang", "en", "--level=0.99", "--advertised", "0.75%",
+                                       "--observed-hits", "2147483647", "--observed-draws", "$7FFFFFFF"});
+    EXPECT_EQ(full.Observed, (TObservedDraws{INT32_MAX, INT32_MAX, 0.99}));
+    EXPECT_EQ(full.Advertised, TChance{7'500'000});
+    EXPECT_TRUE(full.Json);
+    EXPECT_EQ(Accepted({}).Observed, std::nullopt);
+}
+
 TEST(CliOptions, LanguageOnlyWhenAsked) {
     struct TCase {
         std::vector<std::string> Args;

@@ -413,6 +413,7 @@ class WriteErrors(unittest.TestCase):
             (["--version"], broken_pipe, errno.EPIPE),
             (["--target", "0.9"], full, errno.ENOSPC),
             (["--curve"], broken_pipe, errno.EPIPE),
+            (["--observed-draws", "5", "--observed-hits", "1"], full, errno.ENOSPC),
         ]
         for args, target, error in cases:
             with self.subTest(args=args[-1], target=target.__name__):
@@ -422,6 +423,65 @@ class WriteErrors(unittest.TestCase):
                 self.assertEqual(message.count("\n"), 1, message)
                 self.assertTrue(message.startswith("corvanel-cli: "), message)
                 self.assertIn(os.strerror(error), message)
+
+
+class ObservedDraws(unittest.TestCase):
+    KEYS = ["draws", "hits", "level", "estimate", "clopper_pearson_low", "clopper_pearson_high", "jeffreys_low",
+            "jeffreys_high", "wilson_low", "wilson_high", "posterior_mean", "posterior_low", "posterior_high"]
+
+    def observed(self, *args):
+        result = run("--observed-draws", *args, "--json")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return json.loads(result.stdout)
+
+    def test_figures_computed_independently(self):
+        # Worked out beforehand by other means, to the digits given.
+        cases = [
+            ((50, "--observed-hits", 7), {"clopper_pearson_low": 0.0581917, "clopper_pearson_high": 0.2673960}),
+            ((300, "--observed-hits", 2, "--advertised", "3%"),
+             {"clopper_pearson_low": 0.00080839, "clopper_pearson_high": 0.023873, "jeffreys_low": 0.0013879,
+              "jeffreys_high": 0.021213, "wilson_low": 0.0018301, "wilson_high": 0.023978,
+              "posterior_mean": 0.0099338, "posterior_low": 0.0020601, "posterior_high": 0.023795,
+              "advertised": 0.03, "p_at_most": 0.00571819}),
+            ((240, "--observed-hits", 4, "--advertised", "0.06"), {"advertised": 0.06, "p_at_most": 0.00105285}),
+        ]
+        for args, expected in cases:
+            with self.subTest(args=args):
+                values = self.observed(*args)
+                with_chance = "--advertised" in args
+                self.assertEqual(list(values), self.KEYS + ["advertised", "p_at_most", "p_at_least"] * with_chance)
+                self.assertEqual(values["level"], 0.95)
+                for key, value in expected.items():
+                    digits = len(repr(value).split("e")[0].replace(".", "").lstrip("0")) - 1
+                    self.assertEqual(f"{values[key]:.{digits}e}", f"{value:.{digits}e}", key)
+
+    def test_text_in_both_languages_holds_the_json_figures(self):
+        args = (300, "--observed-hits", 2, "--advertised", "3%", "--level", "0.9")
+        values = self.observed(*args)
+        ten = Plan.ten_digits
+        ends = {name: f"{ten(values[name + '_low'])}{{to}}{ten(values[name + '_high'])}"
+                for name in ("clopper_pearson", "jeffreys", "wilson", "posterior")}
+        english = run("--observed-draws", *args, "--lang", "en")
+        self.assertEqual(english.returncode, 0, english.stderr)
+        self.assertEqual(english.stdout,
+                         "draws: 300\nhits: 2\nlevel: 0.9\n"
+                         f"estimate: {ten(values['estimate'])}\n"
+                         f"Clopper-Pearson interval: {ends['clopper_pearson']} (advertised chance outside)\n"
+                         f"Jeffreys interval: {ends['jeffreys']} (advertised chance outside)\n"
+                         f"Wilson interval: {ends['wilson']} (advertised chance outside)\n"
+                         f"posterior mean (uniform prior): {ten(values['posterior_mean'])}\n"
+                         f"posterior central interval: {ends['posterior']} (advertised chance outside)\n"
+                         "advertised chance: 0.03\n"
+                         f"P(2 hits or fewer) at the advertised chance: {ten(values['p_at_most'])}\n"
+                         f"P(2 hits or more) at the advertised chance: {ten(values['p_at_least'])}\n"
+                         .replace("{to}", " to "))
+        japanese = run("--observed-draws", *args)
+        self.assertEqual(japanese.returncode, 0, japanese.stderr)
+        lines = japanese.stdout.splitlines()
+        self.assertEqual(len(lines), 12)
+        self.assertEqual(lines[4], f"Clopper–Pearson 区間: {ends['clopper_pearson'].replace('{to}', ' 〜 ')}"
+                                   " (公表値を含まない)")
+        self.assertEqual(lines[10], f"公表どおりなら当たりが 2 回以下になる確率: {ten(values['p_at_most'])}")
 
 
 class EveryJsonOutput(unittest.TestCase):
@@ -437,6 +497,8 @@ class EveryJsonOutput(unittest.TestCase):
         ["--seed", 1, "--trials", 5, "--exact", "--deck", "--total", 40, "--nums", 5],
         ["--target", 0.9, "--rate-a", "0.75%", "--count-b", 0, "--cost", 150, "--budget", 30000],
         ["--target", 0.9, "--deck", "--total", 40, "--count-a", 2, "--cost", 0, "--budget", 0],
+        ["--observed-draws", 1, "--observed-hits", 0],
+        ["--observed-draws", 2147483647, "--observed-hits", 2147483647, "--advertised", "100%"],
     ]
 
     def test_every_output_is_one_line_of_strict_json(self):
