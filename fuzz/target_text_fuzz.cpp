@@ -26,7 +26,8 @@ bool DigitsOnly(std::string_view text) {
 // A second reading of the grammar: the form by character classes, the range
 // on the digits (a decimal is over 0 when a digit is not 0, at most 1 when its
 // whole part is at most 1 and a whole part of 1 has a zero fraction), and the
-// value from the C library's correctly rounded strtod.
+// value from the C library's correctly rounded strtod. Digits under 1 that
+// round to 1 are refused: they would be answered as a target of 1.
 std::optional<double> ExpectedTarget(std::string_view text) {
     bool negative = false;
     if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
@@ -48,6 +49,9 @@ std::optional<double> ExpectedTarget(std::string_view text) {
     }
     const std::string plain(text);
     const double value = std::strtod(plain.c_str(), nullptr);
+    if (value == 1.0 && wholeValue.empty()) {
+        return std::nullopt;
+    }
     // Under the smallest double the target is that double.
     return value == 0 ? std::numeric_limits<double>::denorm_min() : value;
 }
