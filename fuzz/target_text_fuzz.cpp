@@ -43,8 +43,8 @@ std::optional<double> ExpectedTarget(std::string_view text) {
     const std::size_t firstWhole = whole.find_first_not_of('0');
     const std::string_view wholeValue = firstWhole == std::string_view::npos ? "" : whole.substr(firstWhole);
     const bool fractionZero = fraction.find_first_not_of('0') == std::string_view::npos;
-    if ((wholeValue.empty() && fractionZero) || wholeValue.size() > 1 ||
-        (wholeValue == "1" && !fractionZero) || (!wholeValue.empty() && wholeValue != "1")) {
+    if ((wholeValue.empty() && fractionZero) || wholeValue.size() > 1 || (wholeValue == "1" && !fractionZero) ||
+        (!wholeValue.empty() && wholeValue != "1")) {
         return std::nullopt;
     }
     const std::string plain(text);
@@ -78,9 +78,8 @@ void CheckTarget(std::string_view text) {
     }
     Require(std::isfinite(*target) && *target > 0.0 && *target <= 1.0, "the target lies in (0, 1]",
             [&] { return Describe(text, target); });
-    Require(*target == *expected, "the correctly rounded double of the digits", [&] {
-        return Describe(text, target) + "\nexpected " + Describe(text, expected);
-    });
+    Require(*target == *expected, "the correctly rounded double of the digits",
+            [&] { return Describe(text, target) + "\nexpected " + Describe(text, expected); });
     const std::string canonical = ShortestFixedText(*target);
     const std::optional<double> again = ParseTarget(canonical);
     Require(again == target, "the target's shortest plain text reads back to it",
