@@ -383,6 +383,23 @@ class StoppedBeforeTheFirstTrial(unittest.TestCase):
 
 
 class WriteErrors(unittest.TestCase):
+    def test_the_common_reasons_in_japanese(self):
+        cases = [
+            ("/dev/full", None, "デバイスに空きがありません"),
+            (None, lambda: os.close(1), "ファイル記述子が不正です (出力が閉じられています)"),
+        ]
+        for path, preexec, reason in cases:
+            with self.subTest(reason=reason):
+                target = open(path, "wb") if path else None
+                try:
+                    result = subprocess.run([PROGRAM, "--seed", "1", "--trials", "5", "--lang", "ja"], stdout=target,
+                                            stderr=subprocess.PIPE, timeout=60, preexec_fn=preexec)
+                finally:
+                    if target:
+                        target.close()
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stderr.decode(), f"corvanel-cli: 出力を書き込めませんでした: {reason}\n")
+
     def test_a_write_error_ends_the_program_at_once_with_its_reason(self):
         def full(command):
             with open("/dev/full", "wb") as target:
