@@ -284,6 +284,12 @@ std::int64_t TrialsForHalfWidth(double probability, double halfWidth) {
 //   plan,spacing,linear|logarithmic   (how the plan's curve is spread)
 //   plan,target,<the chance typed in>   plan,target_draws,<its fewest draws; empty: none>
 //   (the plan rows only once the plan is known; the target's with a valid target)
+//   observed,draws|hits|level,<a person's own draws, the hits among them, the intervals' level>
+//   observed,estimate,<hits / draws>
+//   observed,clopper_pearson|jeffreys|wilson,,<low>,<high>
+//   observed,posterior,<mean of the uniform prior's posterior>,<central interval: low>,<high>
+//   observed,published,<the published chance>   observed,p_at_most|p_at_least,<P(X <= hits), P(X >= hits)>
+//   (the observed rows only for draws the intervals can use; the published ones with a chance)
 //   convergence,<trials>,<ratio>,<low>,<high>   the running ratio, thinned, oldest first
 //   settings_change,<first trial with the new settings>,<ratio after it>
 //   count_a|count_b|count_c,<count of the card in one trial>,<trials that drew it>
@@ -372,6 +378,24 @@ std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures
         if (more.Target) {
             row("plan", "target", Number(more.Target->Target));
             row("plan", "target_draws", draws(more.Target->Draws));
+        }
+    }
+
+    if (more.Observed && more.ObservedRate) {
+        const TObservedRate& rate = *more.ObservedRate;
+        row("observed", "draws", std::to_string(more.Observed->Draws));
+        row("observed", "hits", std::to_string(more.Observed->Hits));
+        row("observed", "level", Number(more.Observed->Level));
+        row("observed", "estimate", Number(rate.Estimate));
+        row("observed", "clopper_pearson", {}, Number(rate.ClopperPearson.Low), Number(rate.ClopperPearson.High));
+        row("observed", "jeffreys", {}, Number(rate.Jeffreys.Low), Number(rate.Jeffreys.High));
+        row("observed", "wilson", {}, Number(rate.Wilson.Low), Number(rate.Wilson.High));
+        row("observed", "posterior", Number(rate.PosteriorMean), Number(rate.Posterior.Low),
+            Number(rate.Posterior.High));
+        if (more.Published) {
+            row("observed", "published", Number(more.Published->Chance));
+            row("observed", "p_at_most", Number(more.Published->AtMost));
+            row("observed", "p_at_least", Number(more.Published->AtLeast));
         }
     }
 

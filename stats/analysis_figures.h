@@ -11,6 +11,7 @@
 #include "core/cycle_limit.h"
 #include "core/trial_engine.h"
 #include "stats/exact_probability.h"
+#include "stats/observed_rate.h"
 #include "stats/planner.h"
 #include "stats/run_figures.h"
 
@@ -121,6 +122,10 @@ struct TMoreFigures {
     std::optional<TPlanFigures> Plan;
     std::optional<TTargetDraws> Target;
     std::optional<std::string> Command; // the run's ReproducingCommand (text/), when it has one
+    // A person's own draws (the third tab), their figures and a published chance.
+    std::optional<TObservedDraws> Observed;
+    std::optional<TObservedRate> ObservedRate;
+    std::optional<TPublishedCheck> Published;
 };
 
 // The run's figures as CSV, the same in every locale; the layout is described

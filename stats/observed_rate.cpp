@@ -77,4 +77,12 @@ std::optional<TPublishedCheck> CheckPublished(const TObservedDraws& observed, co
     return check;
 }
 
+double PosteriorDensity(const TObservedDraws& observed, double chance) {
+    if (CheckObserved(observed) != TObservedProblem::None || !(chance >= 0 && chance <= 1)) {
+        return 0;
+    }
+    const double k = observed.Hits;
+    return boost::math::ibeta_derivative(k + 1, observed.Draws - k + 1, chance);
+}
+
 } // namespace corvanel

@@ -62,4 +62,8 @@ struct TPublishedCheck {
 // Nothing when CheckObserved fails or the chance is outside [0, 1] (or NaN).
 std::optional<TPublishedCheck> CheckPublished(const TObservedDraws& observed, const TObservedRate& rate, double chance);
 
+// The posterior's density Beta(k + 1, n - k + 1) at a chance in [0, 1], for
+// the window's chart; 0 for draws CheckObserved refuses.
+double PosteriorDensity(const TObservedDraws& observed, double chance);
+
 } // namespace corvanel

@@ -7,7 +7,8 @@
 # CORVANEL_LANG picks the windows' language (--lang); Japanese by default.
 # CORVANEL_SCREEN is the virtual screen's size (default 1280x1024); with
 # CORVANEL_SCREENSHOT_WHOLE=1 the picture is of the whole screen; with
-# CORVANEL_SCREENSHOT_TAB=plan it shows the window's 計画 tab.
+# CORVANEL_SCREENSHOT_TAB=plan it shows the window's 計画 tab, with =observed
+# its 推定 tab.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 output=${1:-docs/analysis.png}
@@ -40,10 +41,15 @@ xdotool mousemove --window "$window" 300 100 key ctrl+i
 # "分析 - Corvanel" or "Analysis - Corvanel"
 analysis=$(xdotool search --sync --onlyvisible --name '^[^ ]+ - Corvanel$' | head -n 1)
 sleep 3 # the run's limit takes up to two seconds
-if [ "${CORVANEL_SCREENSHOT_TAB:-}" = plan ]; then
+case "${CORVANEL_SCREENSHOT_TAB:-}" in
+plan) tabs=1 ;;
+observed) tabs=2 ;;
+*) tabs=0 ;;
+esac
+for ((i = 0; i < tabs; ++i)); do
     xdotool key --window "$analysis" ctrl+Tab
     sleep 1
-fi
+done
 mkdir -p "$(dirname "$output")"
 if [ -n "${CORVANEL_SCREENSHOT_WHOLE:-}" ]; then
     import -window root "$output"

@@ -10,6 +10,7 @@
 #include "ui/analysis_export.h"
 #include "ui/figure_field.h"
 #include "ui/language.h"
+#include "ui/observed_view.h"
 #include "ui/plan_chart.h"
 #include "ui/plan_view.h"
 #include "ui/window_placement.h"
@@ -159,6 +160,8 @@ void TAnalysisWindow::BuildControls() {
     tabs_->setObjectName(QStringLiteral("AnalysisTabs"));
     tabs_->addTab(runTab, QString());
     tabs_->addTab(plan_, QString());
+    observed_ = new TObservedView;
+    tabs_->addTab(observed_, QString());
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_, 1);
@@ -186,6 +189,7 @@ void TAnalysisWindow::RetranslateUi() {
     save_->setAccessibleDescription(tr("グラフを PNG か SVG で、数値を CSV で保存"));
     tabs_->setTabText(0, tr("実行"));
     tabs_->setTabText(1, tr("計画"));
+    tabs_->setTabText(2, tr("推定"));
     if (!exactError_.isEmpty()) {
         exactError_ = tr("計算できません");
     }
@@ -752,6 +756,11 @@ bool TAnalysisWindow::SaveTo(const QString& path, QString* error) {
         if (plan_ != nullptr) {
             more.Plan = plan_->Plan();
             more.Target = plan_->Target();
+        }
+        if (observed_ != nullptr) {
+            more.Observed = observed_->Observed();
+            more.ObservedRate = observed_->Rate();
+            more.Published = observed_->Published();
         }
         if (run_.Seed() && run_.LastSettings() && !run_.MixedSettings() && !run_.Empty()) {
             more.Command = ReproducingCommand(*run_.Seed(), *run_.LastSettings(), run_.Trials(), CurrentLanguage());

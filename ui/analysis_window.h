@@ -47,6 +47,7 @@ namespace corvanel {
 
 class TConvergenceChart;
 class TCountsChart;
+class TObservedView;
 class TPlanView;
 
 using TExactCalculator = std::function<TExactFigures(const TTrialSettings&)>;
@@ -81,6 +82,7 @@ public:
     void SetLimitCalculator(TLimitCalculator calculate);
     // The plan's tab; nothing before the window is first shown.
     TPlanView* PlanView() const { return plan_; }
+    TObservedView* ObservedView() const { return observed_; }
 
     // Redraws now rather than at the next refresh.
     void RefreshNow();
@@ -176,6 +178,7 @@ private:
     QWidget* charts_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     TPlanView* plan_ = nullptr;
+    TObservedView* observed_ = nullptr;
     QLineEdit* runLimit_ = nullptr;
 
     std::optional<TCycleLimit> limit_;

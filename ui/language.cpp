@@ -32,11 +32,6 @@ std::optional<TLanguage> LanguageOfTag(const QString& tag) {
     return std::nullopt;
 }
 
-QSettings UserSettings() {
-    // ~/.config/corvanel/corvanel.conf on Linux.
-    return QSettings(QStringLiteral("corvanel"), QStringLiteral("corvanel"));
-}
-
 QTranslator* Install(const QString& name, const QString& directory) {
     auto* translator = new QTranslator(QCoreApplication::instance());
     if (!translator->load(name, directory)) {
@@ -48,6 +43,11 @@ QTranslator* Install(const QString& name, const QString& directory) {
 }
 
 } // namespace
+
+QSettings UserSettings() {
+    // ~/.config/corvanel/corvanel.conf on Linux.
+    return QSettings(QStringLiteral("corvanel"), QStringLiteral("corvanel"));
+}
 
 TLanguage LanguageOfUi(const QStringList& uiLanguages) {
     for (const QString& tag : uiLanguages) {

@@ -16,6 +16,7 @@
 #include "text/language.h"
 
 #include <QLibraryInfo>
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,9 @@ TLanguage StartLanguage(std::optional<TLanguage> asked, std::optional<TLanguage>
                         const QStringList& uiLanguages);
 
 // The choice last made in the window, kept in the user's settings.
+// The user's settings: the language and the boxes the window remembers.
+QSettings UserSettings();
+
 std::optional<TLanguage> StoredLanguage();
 void StoreLanguage(TLanguage language);
 

@@ -2,12 +2,17 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "stats/observed_rate.h"
 
+#include "stats/analysis_figures.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <ostream>
+#include <sstream>
+#include <string>
 #include <string_view>
 
 namespace corvanel {
@@ -192,6 +197,46 @@ TEST(ObservedRate, RefusesWhatIsNotADrawRecord) {
     for (const double chance : {-0.001, 1.001, nan}) {
         EXPECT_FALSE(CheckPublished(fine, *ComputeObservedRate(fine), chance)) << chance;
     }
+}
+
+// The analysis window's CSV: a row per figure, read back to the same doubles.
+TEST(ObservedRate, CsvHasARowPerFigure) {
+    const TObservedDraws observed{300, 2, 0.95};
+    TMoreFigures more;
+    more.Observed = observed;
+    more.ObservedRate = ComputeObservedRate(observed);
+    more.Published = CheckPublished(observed, *more.ObservedRate, 0.03);
+    std::istringstream csv(FiguresCsv(TRunFigures{}, std::nullopt, more));
+    std::map<std::string, std::array<std::string, 3>> rows;
+    for (std::string line; std::getline(csv, line);) {
+        std::istringstream fields(line);
+        std::string section, name;
+        std::array<std::string, 3> values;
+        std::getline(fields, section, ',');
+        std::getline(fields, name, ',');
+        for (std::string& value : values) {
+            std::getline(fields, value, ',');
+        }
+        if (section == "observed") {
+            rows[name] = values;
+        }
+    }
+    const TObservedRate& rate = *more.ObservedRate;
+    const auto number = [](const std::string& text) { return text.empty() ? -1.0 : std::stod(text); };
+    EXPECT_EQ(rows["draws"][0], "300");
+    EXPECT_EQ(rows["hits"][0], "2");
+    EXPECT_EQ(number(rows["level"][0]), 0.95);
+    EXPECT_EQ(number(rows["estimate"][0]), rate.Estimate);
+    EXPECT_EQ(number(rows["clopper_pearson"][1]), rate.ClopperPearson.Low);
+    EXPECT_EQ(number(rows["clopper_pearson"][2]), rate.ClopperPearson.High);
+    EXPECT_EQ(number(rows["jeffreys"][1]), rate.Jeffreys.Low);
+    EXPECT_EQ(number(rows["wilson"][2]), rate.Wilson.High);
+    EXPECT_EQ(number(rows["posterior"][0]), rate.PosteriorMean);
+    EXPECT_EQ(number(rows["posterior"][1]), rate.Posterior.Low);
+    EXPECT_EQ(number(rows["published"][0]), 0.03);
+    EXPECT_EQ(number(rows["p_at_most"][0]), more.Published->AtMost);
+    EXPECT_EQ(number(rows["p_at_least"][0]), more.Published->AtLeast);
+    EXPECT_EQ(rows.size(), 11u);
 }
 
 } // namespace

@@ -238,6 +238,10 @@
         <source>なし (途中で設定が変わった実行)</source>
         <translation>None (the settings changed during the run)</translation>
     </message>
+    <message>
+        <source>推定</source>
+        <translation>From my draws</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TConvergenceChart</name>
@@ -444,6 +448,121 @@
     <message>
         <source>全角数字は数として読めないため %1 として扱います。半角数字で入力してください</source>
         <translation>Full-width digits are not read as a number: read as %1. Type half-width digits</translation>
+    </message>
+</context>
+<context>
+    <name>corvanel::TObservedView</name>
+    <message>
+        <source>%1 〜 %2</source>
+        <translation>%1 to %2</translation>
+    </message>
+    <message>
+        <source>引いた回数</source>
+        <translation>Draws made</translation>
+    </message>
+    <message>
+        <source>当たりの数</source>
+        <translation>Hits seen</translation>
+    </message>
+    <message>
+        <source>公表された確率 (%)</source>
+        <translation>Published chance (%)</translation>
+    </message>
+    <message>
+        <source>空のままでもかまいません。3 や 0.75 のような百分率</source>
+        <translation>May be left empty. A percentage such as 3 or 0.75</translation>
+    </message>
+    <message>
+        <source>信頼水準 (%)</source>
+        <translation>Level (%)</translation>
+    </message>
+    <message>
+        <source>推定値</source>
+        <translation>Estimate</translation>
+    </message>
+    <message>
+        <source>事後平均</source>
+        <translation>Posterior mean</translation>
+    </message>
+    <message>
+        <source>引く前はどの確率も同じくらいありうると考えたときの、引いた後の確率の平均</source>
+        <translation>The mean chance after the draws, for a chance that could have been any value from 0 to 100 % alike before them</translation>
+    </message>
+    <message>
+        <source>Clopper–Pearson 区間</source>
+        <translation>Clopper–Pearson interval</translation>
+    </message>
+    <message>
+        <source>Jeffreys 区間</source>
+        <translation>Jeffreys interval</translation>
+    </message>
+    <message>
+        <source>Wilson 区間</source>
+        <translation>Wilson interval</translation>
+    </message>
+    <message>
+        <source>事後分布の区間</source>
+        <translation>Posterior interval</translation>
+    </message>
+    <message>
+        <source>公表どおりでこの数以下</source>
+        <translation>This few or fewer at the published chance</translation>
+    </message>
+    <message>
+        <source>公表どおりでこの数以上</source>
+        <translation>This many or more at the published chance</translation>
+    </message>
+    <message>
+        <source>引いた回数 (1 以上)、その中の当たりの数、0 より大きく 100 より小さい信頼水準を入れてください。</source>
+        <translation>Enter the draws made (1 or more), the hits among them and a level over 0 and under 100.</translation>
+    </message>
+    <message>
+        <source>%1 回引いて %2 回当たり: 確率は %3 から %4 の間 (Clopper–Pearson、%5)</source>
+        <translation>%2 hits in %1 draws: the chance is between %3 and %4 (Clopper–Pearson, %5)</translation>
+    </message>
+    <message>
+        <source>。公表どおり %1 なら、当たりがこの数以下になるのは %2 の場合です</source>
+        <translation>; a published %1 would give this few hits or fewer in %2 of cases</translation>
+    </message>
+    <message>
+        <source>。</source>
+        <translation>.</translation>
+    </message>
+    <message>
+        <source>引いた後の確率の分布 (一様事前分布)</source>
+        <translation>The chance after the draws (uniform prior)</translation>
+    </message>
+    <message>
+        <source>事後密度</source>
+        <translation>Posterior density</translation>
+    </message>
+    <message>
+        <source>Clopper–Pearson</source>
+        <translation>Clopper–Pearson</translation>
+    </message>
+    <message>
+        <source>Jeffreys</source>
+        <translation>Jeffreys</translation>
+    </message>
+    <message>
+        <source>Wilson</source>
+        <translation>Wilson</translation>
+    </message>
+    <message>
+        <source>事後分布</source>
+        <translation>Posterior</translation>
+    </message>
+    <message>
+        <source>公表された確率</source>
+        <translation>Published chance</translation>
+    </message>
+    <message>
+        <source>確率 (%)</source>
+        <translation>Chance (%)</translation>
+    </message>
+    <message>
+        <source>密度</source>
+        <translation>Density</translation>
     </message>
 </context>
 <context>
