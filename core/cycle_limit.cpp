@@ -6,6 +6,7 @@
 #include "core/cycle_table.h"
 #include "core/cycle_table_cache.h"
 #include "core/detail/engine_table.h"
+#include "core/detail/lane_kernel.h"
 #include "core/detail/sweep_kernel.h"
 #include "core/generator_cycle.h"
 #include "core/parallel_for.h"

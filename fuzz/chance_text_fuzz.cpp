@@ -45,8 +45,8 @@ TExpectedChance ExpectedChance(std::string_view text) {
     const std::size_t point = text.find('.');
     const std::string_view whole = text.substr(0, point);
     const std::string_view places = point == std::string_view::npos ? "" : text.substr(point + 1);
-    const bool wellFormed = DigitsOnly(whole) && DigitsOnly(places) && (point == std::string_view::npos || !places.empty()) &&
-                            !(whole.empty() && places.empty());
+    const bool wellFormed = DigitsOnly(whole) && DigitsOnly(places) &&
+        (point == std::string_view::npos || !places.empty()) && !(whole.empty() && places.empty());
     if (!wellFormed) {
         return {TChanceTextProblem::Malformed};
     }
@@ -93,7 +93,7 @@ void CheckChanceText(std::string_view text) {
     const TExpectedChance expected = ExpectedChance(text);
     Require(problem == expected.Problem, "the problem the reference grammar names", [&] {
         return Describe(text) + "\nproblem " + std::to_string(static_cast<int>(problem)) + ", expected " +
-               std::to_string(static_cast<int>(expected.Problem));
+            std::to_string(static_cast<int>(expected.Problem));
     });
     if (!chance) {
         return;
@@ -102,9 +102,10 @@ void CheckChanceText(std::string_view text) {
             [&] { return Describe(text) + "\nbillionths " + std::to_string(chance->Billionths); });
     Require(chance->Billionths == expected.Billionths, "the exact billionths the digits spell", [&] {
         return Describe(text) + "\nbillionths " + std::to_string(chance->Billionths) + ", expected " +
-               std::to_string(expected.Billionths);
+            std::to_string(expected.Billionths);
     });
-    Require(chance->Value() >= 0.0 && chance->Value() <= 1.0, "the value lies in [0, 1]", [&] { return Describe(text); });
+    Require(chance->Value() >= 0.0 && chance->Value() <= 1.0, "the value lies in [0, 1]",
+            [&] { return Describe(text); });
     CheckCanonical(chance->Billionths);
 }
 
@@ -117,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The input's first four bytes as a chance, so every billionth is written too.
     if (size >= 4) {
         const std::uint32_t bits = static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
-                                   static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24;
+            static_cast<std::uint32_t>(data[2]) << 16 | static_cast<std::uint32_t>(data[3]) << 24;
         corvanel::CheckCanonical(bits % (corvanel::ChanceDenominator + 1));
     }
     return 0;

@@ -43,8 +43,11 @@ std::string Describe(const std::vector<std::string>& arguments, unsigned default
 bool IsUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        const std::size_t length = byte < 0x80 ? 1 : byte >= 0xC2 && byte <= 0xDF ? 2 : byte >= 0xE0 && byte <= 0xEF ? 3
-                                                   : byte >= 0xF0 && byte <= 0xF4 ? 4 : 0;
+        const std::size_t length = byte < 0x80 ? 1
+            : byte >= 0xC2 && byte <= 0xDF     ? 2
+            : byte >= 0xE0 && byte <= 0xEF     ? 3
+            : byte >= 0xF0 && byte <= 0xF4     ? 4
+                                               : 0;
         if (length == 0 || i + length > text.size()) {
             return false;
         }
@@ -80,7 +83,7 @@ bool AsksForHelpOrVersion(const std::vector<std::string>& arguments) {
 void CheckExit(const TCliExit& exit, const std::vector<std::string>& arguments, unsigned defaultThreads) {
     const auto describe = [&] {
         return Describe(arguments, defaultThreads) + "\nstatus " + std::to_string(exit.Status) + "\nstdout \"" +
-               exit.Stdout.substr(0, 200) + "\"\nstderr \"" + exit.Stderr + "\"";
+            exit.Stdout.substr(0, 200) + "\"\nstderr \"" + exit.Stderr + "\"";
     };
     Require(exit.Status == 0 || exit.Status == UsageErrorStatus, "the parser ends only with 0 or the usage status",
             describe);
@@ -94,17 +97,16 @@ void CheckExit(const TCliExit& exit, const std::vector<std::string>& arguments, 
     Require(exit.Stdout.empty(), "a usage error writes nothing on standard output", describe);
     Require(exit.Stderr.rfind("corvanel-cli: ", 0) == 0 && exit.Stderr.find('\n') == exit.Stderr.size() - 1,
             "a usage error is one line on standard error", describe);
-    const bool plain = std::none_of(exit.Stderr.begin(), exit.Stderr.end() - 1, [](char c) {
-        return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-    });
+    const bool plain = std::none_of(exit.Stderr.begin(), exit.Stderr.end() - 1,
+                                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
     Require(plain && IsUtf8(exit.Stderr), "the message shows no control character and is UTF-8", describe);
 }
 
 bool SameOptions(const TCliOptions& a, const TCliOptions& b) {
     return a.Settings == b.Settings && a.Seed == b.Seed && a.Trials == b.Trials && a.Threads == b.Threads &&
-           a.Log == b.Log && a.Json == b.Json && a.Quiet == b.Quiet && a.Exact == b.Exact && a.Target == b.Target &&
-           a.Curve == b.Curve && a.Language == b.Language && a.Model == b.Model && a.RateGiven == b.RateGiven &&
-           a.Cost == b.Cost && a.Budget == b.Budget;
+        a.Log == b.Log && a.Json == b.Json && a.Quiet == b.Quiet && a.Exact == b.Exact && a.Target == b.Target &&
+        a.Curve == b.Curve && a.Language == b.Language && a.Model == b.Model && a.RateGiven == b.RateGiven &&
+        a.Cost == b.Cost && a.Budget == b.Budget;
 }
 
 // The options in their plain form: each value that is not the default once,

@@ -26,7 +26,8 @@ bool DigitsOnly(std::string_view text) {
 // A second reading of the grammar: the form by character classes, the range
 // on the digits (a decimal is over 0 when a digit is not 0, at most 1 when its
 // whole part is at most 1 and a whole part of 1 has a zero fraction), and the
-// value from the C library's correctly rounded strtod.
+// value from the C library's correctly rounded strtod. Digits under 1 that
+// round to 1 are refused: they would be answered as a target of 1.
 std::optional<double> ExpectedTarget(std::string_view text) {
     bool negative = false;
     if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
@@ -42,12 +43,15 @@ std::optional<double> ExpectedTarget(std::string_view text) {
     const std::size_t firstWhole = whole.find_first_not_of('0');
     const std::string_view wholeValue = firstWhole == std::string_view::npos ? "" : whole.substr(firstWhole);
     const bool fractionZero = fraction.find_first_not_of('0') == std::string_view::npos;
-    if ((wholeValue.empty() && fractionZero) || wholeValue.size() > 1 ||
-        (wholeValue == "1" && !fractionZero) || (!wholeValue.empty() && wholeValue != "1")) {
+    if ((wholeValue.empty() && fractionZero) || wholeValue.size() > 1 || (wholeValue == "1" && !fractionZero) ||
+        (!wholeValue.empty() && wholeValue != "1")) {
         return std::nullopt;
     }
     const std::string plain(text);
     const double value = std::strtod(plain.c_str(), nullptr);
+    if (value == 1.0 && wholeValue.empty()) {
+        return std::nullopt;
+    }
     // Under the smallest double the target is that double.
     return value == 0 ? std::numeric_limits<double>::denorm_min() : value;
 }
@@ -74,9 +78,8 @@ void CheckTarget(std::string_view text) {
     }
     Require(std::isfinite(*target) && *target > 0.0 && *target <= 1.0, "the target lies in (0, 1]",
             [&] { return Describe(text, target); });
-    Require(*target == *expected, "the correctly rounded double of the digits", [&] {
-        return Describe(text, target) + "\nexpected " + Describe(text, expected);
-    });
+    Require(*target == *expected, "the correctly rounded double of the digits",
+            [&] { return Describe(text, target) + "\nexpected " + Describe(text, expected); });
     const std::string canonical = ShortestFixedText(*target);
     const std::optional<double> again = ParseTarget(canonical);
     Require(again == target, "the target's shortest plain text reads back to it",
