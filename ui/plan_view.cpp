@@ -798,6 +798,7 @@ void TPlanView::ShowCheck() {
         checkButton_->setEnabled(true);
         SetText(*simulatedShare_, tr("シミュレーション中…"));
         SetText(*checkCommand_, QString());
+        checkCommand_->setVisible(false);
         return;
     }
     checkButton_->setText(tr("シミュレーションで確かめる"));
@@ -810,21 +811,25 @@ void TPlanView::ShowCheck() {
     if (!check_) {
         SetText(*simulatedShare_, Nothing);
         SetText(*checkCommand_, QString());
+        checkCommand_->setVisible(false);
         return;
     }
     const TInterval interval = WilsonInterval(check_->Hits, check_->Trials, WilsonConfidence);
     const auto probability = [this](double value) { return QString::fromStdString(ProbabilityText(value, style_)); };
-    QString text = tr("%1 (95% 区間 %2 〜 %3)")
-                       .arg(probability(static_cast<double>(check_->Hits) / check_->Trials), probability(interval.Low),
-                            probability(interval.High));
+    SetText(*simulatedShare_,
+            tr("%1 (95% 区間 %2 〜 %3)")
+                .arg(probability(static_cast<double>(check_->Hits) / check_->Trials), probability(interval.Low),
+                     probability(interval.High)));
+    QString text;
     if (check_->Exact) {
-        text += tr("、厳密な値 %1").arg(probability(*check_->Exact));
+        text = tr("厳密な値 %1。").arg(probability(*check_->Exact));
     }
-    text += tr("、%1 回で %2 回の試行、種 %3")
+    text += tr("%1 回で %2 回の試行、種 %3。")
                 .arg(Count(check_->Settings.DrawsPerTrial), Count(check_->Trials))
                 .arg(check_->Seed);
-    SetText(*simulatedShare_, text);
-    SetText(*checkCommand_, tr("同じ試行: %1").arg(QString::fromStdString(SimulationCommand(*check_))));
+    text += tr("同じ試行: %1").arg(QString::fromStdString(SimulationCommand(*check_)));
+    SetText(*checkCommand_, text);
+    checkCommand_->setVisible(true);
 }
 
 } // namespace corvanel

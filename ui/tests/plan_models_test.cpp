@@ -232,8 +232,8 @@ void TPlanModelsTest::SimulationCheckRepeatsTheRun() {
     QCOMPARE(SimulationCommand(check),
              std::string("corvanel-cli --total 99 --nums 392 --count-a 2 --count-b 2 --count-c 0 --rate-a 0.01 "
                          "--rate-b 0.02 --rate-c 0.05 --seed 3000000123 --trials 20000 --json"));
-    QVERIFY2(Figure(view, "SimulatedShare").contains(QStringLiteral("3000000123")),
-             qPrintable(Figure(view, "SimulatedShare")));
+    const QString shown = view.findChild<QLabel*>(QStringLiteral("SimulationCommand"))->text();
+    QVERIFY2(shown.contains(QString::fromStdString(SimulationCommand(check))), qPrintable(shown));
     QVERIFY(view.CsvRows().find("plan_model,simulation_hits," + std::to_string(totals.HitCount) + ",,\n") !=
             std::string::npos);
 }

@@ -836,16 +836,16 @@
         <translation>%1 (95% interval %2 to %3)</translation>
     </message>
     <message>
-        <source>、厳密な値 %1</source>
-        <translation>; exact %1</translation>
-    </message>
-    <message>
-        <source>、%1 回で %2 回の試行、種 %3</source>
-        <translation>; %2 trials of %1 draws, seed %3</translation>
-    </message>
-    <message>
         <source>同じ試行: %1</source>
         <translation>The same trials: %1</translation>
+    </message>
+    <message>
+        <source>厳密な値 %1。</source>
+        <translation>Exact %1. </translation>
+    </message>
+    <message>
+        <source>%1 回で %2 回の試行、種 %3。</source>
+        <translation>%2 trials of %1 draws, seed %3. </translation>
     </message>
 </context>
 <context>
