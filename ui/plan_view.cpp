@@ -86,22 +86,24 @@ std::string FractionText(const TChance& chance) {
 }
 
 // The check's trials, as corvanel-cli makes them for the same seed.
-TSimulationCheck RunCheck(TSimulationCheck check, std::int32_t trials, std::shared_ptr<std::atomic<bool>> stop) {
+TSimulationCheck RunCheck(TSimulationCheck check, const std::atomic<bool>& stop, const std::atomic<bool>& dropped) {
     TRunTotals totals;
     TDrawGenerator generator;
     TRunLoop loop(totals, generator);
     loop.Start(check.Seed);
     TBatchOptions options;
-    options.Trials = trials;
+    options.Trials = check.Trials;
     options.Threads = std::max(1U, std::thread::hardware_concurrency());
-    options.Stop = stop.get();
+    options.Stop = &stop;
     try {
         loop.RunBatch(check.Settings, check.Model, options);
     } catch (const std::exception&) {
         totals = {}; // a model the run refuses: nothing to show
     }
     try {
-        check.Exact = HitProbability(check.Settings, check.Model);
+        if (!dropped.load()) {
+            check.Exact = HitProbability(check.Settings, check.Model);
+        }
     } catch (const std::exception&) {
         check.Exact.reset();
     }
@@ -287,7 +289,8 @@ void TPlanView::RetranslateUi() {
 
 TPlanView::~TPlanView() {
     if (checkStop_) {
-        checkStop_->store(true);
+        checkStop_->Dropped.store(true);
+        checkStop_->Stop.store(true);
     }
 }
 
@@ -740,7 +743,7 @@ namespace corvanel {
 void TPlanView::CheckPressed() {
     if (checkRunning_) {
         // Stopped by hand: the trials made so far still stand, and repeat.
-        checkStop_->store(true);
+        checkStop_->Stop.store(true);
         return;
     }
     const std::optional<TPlanAsk> ask = CurrentAsk();
@@ -756,11 +759,11 @@ void TPlanView::CheckPressed() {
     check.Model = ask->Model;
     check.Trials = checkTrials_;
     check_.reset();
-    checkStop_ = std::make_shared<std::atomic<bool>>(false);
+    checkStop_ = std::make_shared<TCheckStop>();
     checkRunning_ = true;
     const std::uint64_t generation = ++checkGeneration_;
-    checkWatcher_.setFuture(QtConcurrent::run([generation, check, trials = checkTrials_, stop = checkStop_] {
-        return std::pair{generation, RunCheck(check, trials, stop)};
+    checkWatcher_.setFuture(QtConcurrent::run([generation, check, stop = checkStop_] {
+        return std::pair{generation, RunCheck(check, stop->Stop, stop->Dropped)};
     }));
     ShowCheck();
 }
@@ -768,7 +771,8 @@ void TPlanView::CheckPressed() {
 // A new edit: the running check is stopped and what it would give, dropped.
 void TPlanView::CancelCheck() {
     if (checkStop_) {
-        checkStop_->store(true);
+        checkStop_->Dropped.store(true);
+        checkStop_->Stop.store(true);
     }
     ++checkGeneration_;
     checkRunning_ = false;

@@ -173,7 +173,12 @@ private:
     bool checkRunning_ = false;
     // A check is the newest only while its generation is; older ones are dropped.
     std::uint64_t checkGeneration_ = 0;
-    std::shared_ptr<std::atomic<bool>> checkStop_;
+    // Stop ends the trials; Dropped, set by an edit, also spares the exact value.
+    struct TCheckStop {
+        std::atomic<bool> Stop = false;
+        std::atomic<bool> Dropped = false;
+    };
+    std::shared_ptr<TCheckStop> checkStop_;
     QFutureWatcher<std::pair<std::uint64_t, TSimulationCheck>> checkWatcher_;
     std::optional<TSimulationCheck> check_;
 

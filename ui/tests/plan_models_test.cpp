@@ -73,6 +73,7 @@ private slots:
     void InputsKeptForTheNextStart();
     void SimulationCheckRepeatsTheRun();
     void NewEditCancelsTheCheck();
+    void StopKeepsTheTrialsMade();
 };
 
 // Each test starts from the inputs' defaults, and leaves none behind for
@@ -268,6 +269,35 @@ void TPlanModelsTest::NewEditCancelsTheCheck() {
     QVERIFY(!view.SimulationCheck());
     QVERIFY(!CheckButton(view).isEnabled());
     QVERIFY(!CheckButton(view).toolTip().isEmpty());
+}
+
+// Stopped by hand, the trials made stand, and the command repeats just those.
+void TPlanModelsTest::StopKeepsTheTrialsMade() {
+    TPlanView view;
+    ChooseChances(view);
+    QVERIFY(WaitForPlan(view));
+    view.SetSeedClock([] { return std::uint32_t{7}; });
+    view.SetCheckTrials(MaxTrialCount);
+    QSignalSpy checked(&view, &TPlanView::SimulationChecked);
+    CheckButton(view).click();
+    QTest::qWait(50);
+    CheckButton(view).click();
+    QVERIFY(checked.wait(60000));
+    if (!view.SimulationCheck()) {
+        QSKIP("stopped before the first trials were counted");
+    }
+    const TSimulationCheck& check = *view.SimulationCheck();
+    QVERIFY(check.Trials > 0 && check.Trials < MaxTrialCount);
+    TRunTotals totals;
+    TDrawGenerator generator;
+    TRunLoop loop(totals, generator);
+    loop.Start(7);
+    TBatchOptions options;
+    options.Trials = check.Trials;
+    options.Threads = 2;
+    loop.RunBatch(check.Settings, check.Model, options);
+    QCOMPARE(check.Hits, totals.HitCount);
+    QVERIFY(SimulationCommand(check).find(" --trials " + std::to_string(check.Trials) + " ") != std::string::npos);
 }
 
 } // namespace corvanel::testing
