@@ -229,6 +229,7 @@ void TPlanModelsTest::SimulationCheckRepeatsTheRun() {
 
     QCOMPARE(check.Trials, 20000);
     QCOMPARE(check.Hits, totals.HitCount);
+    QCOMPARE(check.Hits, 18064); // as corvanel-cli prints it for the command below
     QCOMPARE(check.Exact.value_or(-1), HitProbability(settings, model));
     QCOMPARE(SimulationCommand(check),
              std::string("corvanel-cli --total 99 --nums 392 --count-a 2 --count-b 2 --count-c 0 --rate-a 0.01 "
