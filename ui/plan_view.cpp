@@ -2,7 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "ui/plan_view.h"
 
+#include "run/run_loop.h"
 #include "stats/exact_probability.h"
+#include "stats/interval.h"
 #include "stats/model_planner.h"
 #include "stats/model_probability.h"
 #include "ui/figure_field.h"
@@ -12,12 +14,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 #include <charconv>
 #include <limits>
+#include <thread>
 
 namespace corvanel {
 
@@ -65,7 +72,72 @@ QString NeverDrawnCards(const TDrawPlan& plan) {
     return cards.join(TPlanView::tr("、"));
 }
 
+// A chance as corvanel-cli reads it back exactly: a fraction, "0.0075".
+std::string FractionText(const TChance& chance) {
+    std::string text = std::to_string(chance.Billionths / ChanceDenominator);
+    std::uint32_t rest = chance.Billionths % ChanceDenominator;
+    if (rest != 0) {
+        std::string digits = std::to_string(rest);
+        digits.insert(0, 9 - digits.size(), '0');
+        digits.erase(digits.find_last_not_of('0') + 1);
+        text += "." + digits;
+    }
+    return text;
+}
+
+// The check's trials, as corvanel-cli makes them for the same seed.
+TSimulationCheck RunCheck(TSimulationCheck check, const std::atomic<bool>& stop, const std::atomic<bool>& dropped) {
+    TRunTotals totals;
+    TDrawGenerator generator;
+    TRunLoop loop(totals, generator);
+    loop.Start(check.Seed);
+    TBatchOptions options;
+    options.Trials = check.Trials;
+    options.Threads = std::max(1U, std::thread::hardware_concurrency());
+    options.Stop = &stop;
+    try {
+        loop.RunBatch(check.Settings, check.Model, options);
+    } catch (const std::exception&) {
+        totals = {}; // a model the run refuses: nothing to show
+    }
+    try {
+        if (!dropped.load()) {
+            check.Exact = HitProbability(check.Settings, check.Model);
+        }
+    } catch (const std::exception&) {
+        check.Exact.reset();
+    }
+    check.Trials = totals.TrialCount;
+    check.Hits = totals.HitCount;
+    return check;
+}
+
 } // namespace
+
+std::string SimulationCommand(const TSimulationCheck& check) {
+    const TTrialSettings& settings = check.Settings;
+    const TDrawModel& model = check.Model;
+    std::string command = "corvanel-cli --total " + std::to_string(settings.PoolSize) + " --nums " +
+        std::to_string(settings.DrawsPerTrial) + " --count-a " + std::to_string(settings.NeedA) + " --count-b " +
+        std::to_string(settings.NeedB) + " --count-c " + std::to_string(settings.NeedC);
+    const char* const cards[] = {"a", "b", "c"};
+    if (model.Kind == TDrawModelKind::Chances) {
+        for (std::size_t card = 0; card < 3; ++card) {
+            command += std::string(" --rate-") + cards[card] + " " + FractionText(model.Chances[card]);
+        }
+    }
+    if (model.Kind == TDrawModelKind::Deck) {
+        command += " --deck";
+        for (std::size_t card = 0; card < 3; ++card) {
+            command += std::string(" --copies-") + cards[card] + " " + std::to_string(model.Copies[card]);
+        }
+    } else if (model.Exchange.Every > 0) {
+        command += " --exchange " + std::to_string(model.Exchange.Every) + " --exchange-progress " +
+            std::to_string(model.Exchange.Progress);
+    }
+    command += " --seed " + std::to_string(check.Seed) + " --trials " + std::to_string(check.Trials) + " --json";
+    return command;
+}
 
 TPlanView::TPlanView(QWidget* parent)
     : QWidget(parent),
@@ -139,6 +211,22 @@ TPlanView::TPlanView(QWidget* parent)
     figures->setColumnStretch(3, 1);
     connect(targetInput_, &QLineEdit::textChanged, this, &TPlanView::TargetEdited);
 
+    checkButton_ = new QPushButton;
+    checkButton_->setObjectName(QStringLiteral("CheckBySimulation"));
+    connect(checkButton_, &QPushButton::clicked, this, &TPlanView::CheckPressed);
+    figures->addWidget(checkButton_, 5, 0, 1, 2, Qt::AlignLeft);
+    simulatedShare_ = AddFigure(*figures, 5, 2, QStringLiteral("SimulatedShare"));
+    checkCommand_ = new QLabel;
+    checkCommand_->setObjectName(QStringLiteral("SimulationCommand"));
+    checkCommand_->setWordWrap(true);
+    checkCommand_->setTextFormat(Qt::PlainText);
+    checkCommand_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    figures->addWidget(checkCommand_, 6, 0, 1, 4);
+    connect(&checkWatcher_, &QFutureWatcherBase::finished, this, [this] {
+        const auto [generation, check] = checkWatcher_.result();
+        CheckDone(generation, check);
+    });
+
     myShare_ = new QLabel;
     myShare_->setObjectName(QStringLiteral("MyDrawsShare"));
     myShare_->setWordWrap(true);
@@ -192,9 +280,18 @@ void TPlanView::RetranslateUi() {
     SetFigureCaption(*targetCost_, tr("目標に必要な費用"));
     SetFigureCaption(*averageCost_, tr("揃うまでの平均の費用"));
     myShare_->setAccessibleName(tr("自分の回数の位置"));
+    SetFigureCaption(*simulatedShare_, tr("シミュレーションの割合"));
+    checkCommand_->setAccessibleName(tr("同じ試行をするコマンド"));
     ShowPlan();
     ShowTarget();
     ShowExtras();
+}
+
+TPlanView::~TPlanView() {
+    if (checkStop_) {
+        checkStop_->Dropped.store(true);
+        checkStop_->Stop.store(true);
+    }
 }
 
 void TPlanView::changeEvent(QEvent* event) {
@@ -276,6 +373,7 @@ void TPlanView::InputsEdited() {
 }
 
 void TPlanView::AskPlan() {
+    CancelCheck();
     const std::optional<TPlanAsk> ask = CurrentAsk();
     if (!ask) {
         planJob_.Drop();
@@ -310,6 +408,7 @@ void TPlanView::ShowRunNote() {
 
 void TPlanView::TargetEdited() {
     typed_ = ParsePercent(targetInput_->text(), locale());
+    CancelCheck();
     AskTarget();
     AskExtras();
     ShowTarget();
@@ -460,6 +559,7 @@ void TPlanView::ShowPlan() {
 }
 
 void TPlanView::ShowTarget() {
+    ShowCheck();
     const std::optional<TPlanAsk> ask = CurrentAsk();
     if (!typed_) {
         SetText(*targetDraws_, tr("0 より大きく 100 以下の数を入れてください"));
@@ -621,7 +721,119 @@ std::string TPlanView::CsvRows() const {
             row("my_draws_more_share", number(1 - *extras_->MyAt));
         }
     }
+    if (check_) {
+        row("simulation_seed", std::to_string(check_->Seed));
+        row("simulation_draws", std::to_string(check_->Settings.DrawsPerTrial));
+        row("simulation_trials", std::to_string(check_->Trials));
+        row("simulation_hits", std::to_string(check_->Hits));
+        const TInterval interval = WilsonInterval(check_->Hits, check_->Trials, WilsonConfidence);
+        rows += "plan_model,simulated_share," + number(static_cast<double>(check_->Hits) / check_->Trials) + "," +
+            number(interval.Low) + "," + number(interval.High) + "\n";
+        if (check_->Exact) {
+            row("simulation_exact", number(*check_->Exact));
+        }
+    }
     return rows;
+}
+
+} // namespace corvanel
+
+namespace corvanel {
+
+void TPlanView::CheckPressed() {
+    if (checkRunning_) {
+        // Stopped by hand: the trials made so far still stand, and repeat.
+        checkStop_->Stop.store(true);
+        return;
+    }
+    const std::optional<TPlanAsk> ask = CurrentAsk();
+    const bool targetCurrent = ask && typed_ && target_ && targetFor_ && IsCurrent(*targetFor_) &&
+        target_->Target == *typed_ && !targetFailed_ && target_->Draws;
+    if (!targetCurrent || checkTrials_ <= 0) {
+        return;
+    }
+    TSimulationCheck check;
+    check.Seed = seedClock_();
+    check.Settings = ask->Settings;
+    check.Settings.DrawsPerTrial = *target_->Draws;
+    check.Model = ask->Model;
+    check.Trials = checkTrials_;
+    check_.reset();
+    checkStop_ = std::make_shared<TCheckStop>();
+    checkRunning_ = true;
+    const std::uint64_t generation = ++checkGeneration_;
+    checkWatcher_.setFuture(QtConcurrent::run([generation, check, stop = checkStop_] {
+        return std::pair{generation, RunCheck(check, stop->Stop, stop->Dropped)};
+    }));
+    ShowCheck();
+}
+
+// A new edit: the running check is stopped and what it would give, dropped.
+void TPlanView::CancelCheck() {
+    if (checkStop_) {
+        checkStop_->Dropped.store(true);
+        checkStop_->Stop.store(true);
+    }
+    ++checkGeneration_;
+    checkRunning_ = false;
+    check_.reset();
+}
+
+void TPlanView::CheckDone(std::uint64_t generation, const TSimulationCheck& check) {
+    if (generation != checkGeneration_ || !checkRunning_) {
+        return;
+    }
+    checkRunning_ = false;
+    if (check.Trials > 0) {
+        check_ = check;
+    }
+    ShowCheck();
+    emit SimulationChecked();
+}
+
+void TPlanView::ShowCheck() {
+    const std::optional<TPlanAsk> ask = CurrentAsk();
+    const bool ready = ask && typed_ && target_ && targetFor_ && IsCurrent(*targetFor_) && target_->Target == *typed_ &&
+        !targetFailed_ && target_->Draws;
+    if (checkRunning_) {
+        checkButton_->setText(tr("シミュレーションを止める"));
+        checkButton_->setAccessibleName(tr("シミュレーションを止める"));
+        checkButton_->setToolTip(QString());
+        checkButton_->setEnabled(true);
+        SetText(*simulatedShare_, tr("シミュレーション中…"));
+        SetText(*checkCommand_, QString());
+        checkCommand_->setVisible(false);
+        return;
+    }
+    checkButton_->setText(tr("シミュレーションで確かめる"));
+    checkButton_->setAccessibleName(tr("シミュレーションで確かめる"));
+    checkButton_->setEnabled(ready);
+    checkButton_->setToolTip(ready ? tr("目標に必要な回数で、種を決めたシミュレーションを %1 回の試行だけ行い、"
+                                        "厳密な値と並べます")
+                                         .arg(Count(checkTrials_))
+                                   : tr("目標に必要な回数がまだ出ていないため、確かめられません"));
+    if (!check_) {
+        SetText(*simulatedShare_, Nothing);
+        SetText(*checkCommand_, QString());
+        checkCommand_->setVisible(false);
+        return;
+    }
+    const TInterval interval = WilsonInterval(check_->Hits, check_->Trials, WilsonConfidence);
+    const auto probability = [this](double value) { return QString::fromStdString(ProbabilityText(value, style_)); };
+    SetText(*simulatedShare_,
+            tr("%1 (95% 区間 %2 〜 %3)")
+                .arg(probability(static_cast<double>(check_->Hits) / check_->Trials), probability(interval.Low),
+                     probability(interval.High)));
+    QString text;
+    if (check_->Exact) {
+        text = tr("厳密な値 %1。").arg(probability(*check_->Exact));
+    }
+    text += tr("%1 回で %2 回の試行、種 %3。")
+                .arg(Count(check_->Settings.DrawsPerTrial), Count(check_->Trials))
+                .arg(check_->Seed);
+    text += tr("同じ試行: %1").arg(QString::fromStdString(SimulationCommand(*check_)));
+    SetText(*checkCommand_, text);
+    checkCommand_->setVisible(true);
 }
 
 } // namespace corvanel

@@ -18,16 +18,23 @@
 #include "ui/latest_calculation.h"
 #include "ui/plan_chart.h"
 #include "ui/plan_inputs.h"
+#include "ui/seconds_clock.h"
 
+#include <QFutureWatcher>
 #include <QWidget>
+
+#include <atomic>
+#include <memory>
 
 #include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTimer;
 
 namespace corvanel {
@@ -43,11 +50,27 @@ struct TPlanExtras {
     std::optional<double> MyAt;     // met by the person's draw count
 };
 
+// A check of the plan by simulation: a seeded run of the plan's model at
+// the target's draw count, beside the exact chance there.
+struct TSimulationCheck {
+    std::uint32_t Seed = 0;
+    TTrialSettings Settings{}; // DrawsPerTrial: the target's draws
+    TDrawModel Model;
+    std::int32_t Trials = 0; // made; fewer than asked only if stopped
+    std::int32_t Hits = 0;
+    std::optional<double> Exact;
+};
+
+// The corvanel-cli command that makes the same trials and prints them as JSON.
+std::string SimulationCommand(const TSimulationCheck& check);
+
 class TPlanView : public QWidget {
     Q_OBJECT
 
 public:
     explicit TPlanView(QWidget* parent = nullptr);
+    // A check still running is told to stop; it holds only copies.
+    ~TPlanView() override;
 
     // The fields to plan for; the same pool and needs ask nothing new.
     void SetSettings(const TTrialSettings& settings);
@@ -71,9 +94,17 @@ public:
     void SetCalculator(TPlanCalculator calculate);
     TPlanChart& Chart() const { return *chart_; }
 
+    // The simulation check: its seed is read from this clock at the press.
+    void SetSeedClock(TSecondsClock clock) { seedClock_ = std::move(clock); }
+    void SetCheckTrials(std::int32_t trials) { checkTrials_ = trials; }
+    bool Checking() const { return checkRunning_; }
+    // The last check's result, while the plan and target are still its own.
+    const std::optional<TSimulationCheck>& SimulationCheck() const { return check_; }
+
 signals:
     void PlanShown();
     void TargetShown();
+    void SimulationChecked();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -108,6 +139,10 @@ private:
     void ShowTarget();
     void ShowExtras();
     void ShowRunNote();
+    void CheckPressed();
+    void CancelCheck();
+    void CheckDone(std::uint64_t generation, const TSimulationCheck& check);
+    void ShowCheck();
     QString Fixed(double value, int decimals) const;
     QString Money(double value) const;
     // Every text it sets itself, again: at the start and when the language changes.
@@ -133,6 +168,20 @@ private:
     TLatestCalculation<TExtrasAsk, TPlanExtras> extrasJob_;
     QTimer* busyTimer_;
 
+    TSecondsClock seedClock_ = SystemSeconds;
+    std::int32_t checkTrials_ = 1'000'000;
+    bool checkRunning_ = false;
+    // A check is the newest only while its generation is; older ones are dropped.
+    std::uint64_t checkGeneration_ = 0;
+    // Stop ends the trials; Dropped, set by an edit, also spares the exact value.
+    struct TCheckStop {
+        std::atomic<bool> Stop = false;
+        std::atomic<bool> Dropped = false;
+    };
+    std::shared_ptr<TCheckStop> checkStop_;
+    QFutureWatcher<std::pair<std::uint64_t, TSimulationCheck>> checkWatcher_;
+    std::optional<TSimulationCheck> check_;
+
     QLineEdit* draws50_;
     QLineEdit* draws90_;
     QLineEdit* draws99_;
@@ -145,6 +194,9 @@ private:
     QLineEdit* targetCost_;
     QLineEdit* averageCost_;
     QLabel* myShare_;
+    QPushButton* checkButton_;
+    QLineEdit* simulatedShare_;
+    QLabel* checkCommand_;
     QLabel* note_;
     TPlanInputs* inputs_;
     TPlanChart* chart_;

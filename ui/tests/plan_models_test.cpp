@@ -3,14 +3,19 @@
 // The plan tab for each way of drawing: its figures for fixed inputs, checked
 // against an independent exact computation (rational arithmetic over the
 // multinomial and hypergeometric sums), a value that cannot be used, and the
-// inputs kept for the next start.
+// inputs kept for the next start, and the check by simulation.
 #include "ui/plan_view.h"
+
+#include "run/run_loop.h"
+#include "stats/model_probability.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace corvanel::testing {
@@ -39,6 +44,19 @@ bool Tinted(const QLineEdit& field) {
     return field.palette().color(QPalette::Base) != QPalette().color(QPalette::Base);
 }
 
+// The chances model of the figures' table: A 1 %, B 2 %, C 5 %; 90 % at 392 draws.
+void ChooseChances(TPlanView& view) {
+    view.SetSettings(Fields);
+    ChooseModel(view, 1);
+    Input(view, "ChanceA").setText(QStringLiteral("1"));
+    Input(view, "ChanceB").setText(QStringLiteral("2"));
+    Input(view, "ChanceC").setText(QStringLiteral("5"));
+}
+
+QPushButton& CheckButton(const TPlanView& view) {
+    return *view.findChild<QPushButton*>(QStringLiteral("CheckBySimulation"));
+}
+
 } // namespace
 
 class TPlanModelsTest : public QObject {
@@ -53,6 +71,9 @@ private slots:
     void UnusableValueLeavesNoFigure();
     void MyDrawsAmongOthers();
     void InputsKeptForTheNextStart();
+    void SimulationCheckRepeatsTheRun();
+    void NewEditCancelsTheCheck();
+    void StopKeepsTheTrialsMade();
 };
 
 // Each test starts from the inputs' defaults, and leaves none behind for
@@ -174,6 +195,110 @@ void TPlanModelsTest::InputsKeptForTheNextStart() {
     view.SetSettings(Fields);
     QVERIFY(view.findChild<TPlanInputs*>()->Values().has_value());
     QCOMPARE(view.findChild<TPlanInputs*>()->Values()->Model.Copies[0], 7);
+}
+
+// The tab's trials are the run loop's for the same seed, on any thread
+// count: what the printed corvanel-cli command makes.
+void TPlanModelsTest::SimulationCheckRepeatsTheRun() {
+    TPlanView view;
+    ChooseChances(view);
+    QVERIFY(WaitForPlan(view));
+    QCOMPARE(Figure(view, "TargetDraws"), QStringLiteral("392 回"));
+    view.SetSeedClock([] { return std::uint32_t{3'000'000'123}; });
+    view.SetCheckTrials(20000);
+    QSignalSpy checked(&view, &TPlanView::SimulationChecked);
+    QVERIFY(CheckButton(view).isEnabled());
+    CheckButton(view).click();
+    QVERIFY(checked.wait(60000));
+    QVERIFY(view.SimulationCheck().has_value());
+    const TSimulationCheck& check = *view.SimulationCheck();
+
+    TTrialSettings settings = Fields;
+    settings.DrawsPerTrial = 392;
+    // The deck's copies ride along unused: the tab's model, checked where it counts.
+    const TDrawModel model = check.Model;
+    QVERIFY(model.Kind == TDrawModelKind::Chances && model.Exchange.Every == 0);
+    QVERIFY((model.Chances == std::array{TChance{10'000'000}, TChance{20'000'000}, TChance{50'000'000}}));
+    TRunTotals totals;
+    TDrawGenerator generator;
+    TRunLoop loop(totals, generator);
+    loop.Start(3'000'000'123U);
+    TBatchOptions options;
+    options.Trials = 20000;
+    QCOMPARE(loop.RunBatch(settings, model, options), 20000);
+
+    QCOMPARE(check.Trials, 20000);
+    QCOMPARE(check.Hits, totals.HitCount);
+    QCOMPARE(check.Hits, 18064); // as corvanel-cli prints it for the command below
+    QCOMPARE(check.Exact.value_or(-1), HitProbability(settings, model));
+    QCOMPARE(SimulationCommand(check),
+             std::string("corvanel-cli --total 99 --nums 392 --count-a 2 --count-b 2 --count-c 0 --rate-a 0.01 "
+                         "--rate-b 0.02 --rate-c 0.05 --seed 3000000123 --trials 20000 --json"));
+    const QString shown = view.findChild<QLabel*>(QStringLiteral("SimulationCommand"))->text();
+    QVERIFY2(shown.contains(QString::fromStdString(SimulationCommand(check))), qPrintable(shown));
+    QVERIFY(view.CsvRows().find("plan_model,simulation_hits," + std::to_string(totals.HitCount) + ",,\n") !=
+            std::string::npos);
+}
+
+void TPlanModelsTest::NewEditCancelsTheCheck() {
+    TPlanView view;
+    ChooseChances(view);
+    QVERIFY(WaitForPlan(view));
+    view.SetCheckTrials(MaxTrialCount); // runs until stopped
+    QSignalSpy checked(&view, &TPlanView::SimulationChecked);
+    const QString checkText = CheckButton(view).text();
+    CheckButton(view).click();
+    QVERIFY(view.Checking());
+    QVERIFY(CheckButton(view).text() != checkText);
+
+    Input(view, "ChanceC").setText(QStringLiteral("4"));
+    QVERIFY(!view.Checking());
+    QVERIFY(!view.SimulationCheck());
+    QCOMPARE(CheckButton(view).text(), checkText);
+
+    // The next check is the new inputs' alone; the stopped one never shows.
+    QVERIFY(WaitForPlan(view));
+    view.SetCheckTrials(2000);
+    CheckButton(view).click();
+    QVERIFY(checked.wait(60000));
+    QCOMPARE(checked.count(), 1);
+    QCOMPARE(view.SimulationCheck()->Trials, 2000);
+    QCOMPARE(view.SimulationCheck()->Model.Chances[2].Billionths, 40'000'000U);
+
+    // No target, no check, and the button says why.
+    Input(view, "TargetPercent").setText(QStringLiteral("x"));
+    QVERIFY(!view.SimulationCheck());
+    QVERIFY(!CheckButton(view).isEnabled());
+    QVERIFY(!CheckButton(view).toolTip().isEmpty());
+}
+
+// Stopped by hand, the trials made stand, and the command repeats just those.
+void TPlanModelsTest::StopKeepsTheTrialsMade() {
+    TPlanView view;
+    ChooseChances(view);
+    QVERIFY(WaitForPlan(view));
+    view.SetSeedClock([] { return std::uint32_t{7}; });
+    view.SetCheckTrials(MaxTrialCount);
+    QSignalSpy checked(&view, &TPlanView::SimulationChecked);
+    CheckButton(view).click();
+    QTest::qWait(50);
+    CheckButton(view).click();
+    QVERIFY(checked.wait(60000));
+    if (!view.SimulationCheck()) {
+        QSKIP("stopped before the first trials were counted");
+    }
+    const TSimulationCheck& check = *view.SimulationCheck();
+    QVERIFY(check.Trials > 0 && check.Trials < MaxTrialCount);
+    TRunTotals totals;
+    TDrawGenerator generator;
+    TRunLoop loop(totals, generator);
+    loop.Start(7);
+    TBatchOptions options;
+    options.Trials = check.Trials;
+    options.Threads = 2;
+    loop.RunBatch(check.Settings, check.Model, options);
+    QCOMPARE(check.Hits, totals.HitCount);
+    QVERIFY(SimulationCommand(check).find(" --trials " + std::to_string(check.Trials) + " ") != std::string::npos);
 }
 
 } // namespace corvanel::testing

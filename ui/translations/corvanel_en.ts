@@ -926,6 +926,50 @@
         <source>自分の %1 回の位置は計算できません。</source>
         <translation>Where my %1 draws stand cannot be worked out.</translation>
     </message>
+    <message>
+        <source>シミュレーションの割合</source>
+        <translation>Simulated share</translation>
+    </message>
+    <message>
+        <source>同じ試行をするコマンド</source>
+        <translation>Command for the same trials</translation>
+    </message>
+    <message>
+        <source>シミュレーションを止める</source>
+        <translation>Stop the simulation</translation>
+    </message>
+    <message>
+        <source>シミュレーション中…</source>
+        <translation>Simulating…</translation>
+    </message>
+    <message>
+        <source>シミュレーションで確かめる</source>
+        <translation>Check by simulation</translation>
+    </message>
+    <message>
+        <source>目標に必要な回数で、種を決めたシミュレーションを %1 回の試行だけ行い、厳密な値と並べます</source>
+        <translation>A seeded simulation of %1 trials at the draws for the target, shown beside the exact value</translation>
+    </message>
+    <message>
+        <source>目標に必要な回数がまだ出ていないため、確かめられません</source>
+        <translation>Nothing to check until there are draws for the target</translation>
+    </message>
+    <message>
+        <source>%1 (95% 区間 %2 〜 %3)</source>
+        <translation>%1 (95% interval %2 to %3)</translation>
+    </message>
+    <message>
+        <source>同じ試行: %1</source>
+        <translation>The same trials: %1</translation>
+    </message>
+    <message>
+        <source>厳密な値 %1。</source>
+        <translation>Exact %1. </translation>
+    </message>
+    <message>
+        <source>%1 回で %2 回の試行、種 %3。</source>
+        <translation>%2 trials of %1 draws, seed %3. </translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TRunTimer</name>
