@@ -359,7 +359,7 @@ void TAnalysisWindow::ReadNumberStyle() {
 // and never larger than the screen. Before it is shown its frame is not
 // known; the main window's frame stands in for it.
 void TAnalysisWindow::PlaceBesideOwner() {
-    const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
     const QScreen* screen = owner != nullptr ? owner->screen() : this->screen();
     if (screen == nullptr) {
         return;
@@ -373,8 +373,19 @@ void TAnalysisWindow::PlaceBesideOwner() {
                                : QMargins();
     const QSize extra(frame.left() + frame.right(), frame.top() + frame.bottom());
     const QSize minimum = minimumSizeHint().expandedTo(minimumSize()) + extra;
-    const QRect ownerFrame = owner != nullptr && owner->isVisible() ? owner->frameGeometry() : QRect();
-    const QRect placed = PlaceBeside(ownerFrame, PreferredSize + extra, minimum, available);
+    QRect ownerFrame = owner != nullptr && owner->isVisible() ? owner->frameGeometry() : QRect();
+    QRect placed = PlaceBeside(ownerFrame, PreferredSize + extra, minimum, available);
+    // Side by side where the screen is wide enough for both: the main window
+    // moves left to make the room its own place does not leave.
+    if (placed.intersects(ownerFrame) && ownerFrame.width() + minimum.width() <= available.width()) {
+        const int besideWidth = std::min(PreferredSize.width() + extra.width(), available.width() - ownerFrame.width());
+        const int ownerX = std::max(available.x(), available.x() + available.width() - ownerFrame.width() - besideWidth);
+        if (ownerX < ownerFrame.x()) {
+            owner->move(ownerX, ownerFrame.y()); // move() places the frame
+            ownerFrame = owner->frameGeometry();
+            placed = PlaceBeside(ownerFrame, PreferredSize + extra, minimum, available);
+        }
+    }
     setGeometry(placed.marginsRemoved(frame));
 }
 
