@@ -109,18 +109,25 @@ void Record(benchmark::State& state, const std::string& caseName, const std::str
 }
 
 void RegisterReference(const TBenchCase& c) {
-    benchmark::RegisterBenchmark(("Reference/" + c.Name).c_str(), [c](benchmark::State& state) {
+    benchmark::RegisterBenchmark(
+        ("Reference/" + c.Name).c_str(),
+        [c](benchmark::State& state) {
         for (auto _ : state) {
             const TStopwatch stopwatch;
             benchmark::DoNotOptimize(ReferenceHits(Seed, c.Settings, c.Trials));
             Record(state, c.Name, "reference", stopwatch.Elapsed(), c.Trials);
         }
-    })->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+        })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
 }
 
 void RegisterBatch(const TBenchCase& c, unsigned threads) {
     const std::string runner = threads == 1 ? "1 thread" : "all cores";
-    benchmark::RegisterBenchmark(("Batch/" + c.Name + "/" + runner).c_str(), [c, threads, runner](benchmark::State& state) {
+    benchmark::RegisterBenchmark(
+        ("Batch/" + c.Name + "/" + runner).c_str(),
+        [c, threads, runner](benchmark::State& state) {
         for (auto _ : state) {
             TRunTotals totals;
             TDrawGenerator generator;
@@ -134,7 +141,10 @@ void RegisterBatch(const TBenchCase& c, unsigned threads) {
             benchmark::DoNotOptimize(totals);
             Record(state, c.Name, runner, stopwatch.Elapsed(), c.Trials);
         }
-    })->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+        })
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
 }
 
 // Runs the program to its exit, standard output to /dev/null.
@@ -160,7 +170,9 @@ std::optional<TSeconds> RunProgram(std::vector<std::string> args) {
 }
 
 void RegisterProgram(const std::string& name, std::vector<std::string> args, std::int64_t trials) {
-    benchmark::RegisterBenchmark(("Program/" + name).c_str(), [name, args, trials](benchmark::State& state) {
+    benchmark::RegisterBenchmark(
+        ("Program/" + name).c_str(),
+        [name, args, trials](benchmark::State& state) {
         for (auto _ : state) {
             const std::optional<TSeconds> elapsed = RunProgram(args);
             if (!elapsed) {
@@ -169,7 +181,10 @@ void RegisterProgram(const std::string& name, std::vector<std::string> args, std
             }
             Record(state, "program", name, *elapsed, trials);
         }
-    })->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+        })
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
 }
 
 double Ratio(double reference, double seconds) {
@@ -181,8 +196,8 @@ void PrintSummary() {
                 "path %s\n",
                 Cores(), std::string(EnginePathName(ChosenEnginePath())).c_str());
     std::printf("%-16s | %-34s | %-60s\n", "", "CPU time", "wall clock");
-    std::printf("%-16s | %12s %21s | %12s %21s %21s\n", "settings", "plain loop", "1 thread", "plain loop",
-                "1 thread", "all cores");
+    std::printf("%-16s | %12s %21s | %12s %21s %21s\n", "settings", "plain loop", "1 thread", "plain loop", "1 thread",
+                "all cores");
     for (const TBenchCase& c : Cases()) {
         auto& runs = measured[c.Name];
         const TSeconds reference = runs["reference"];

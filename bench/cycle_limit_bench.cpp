@@ -57,7 +57,9 @@ void RegisterLimit(const TCase& c, bool cold, unsigned threads, std::optional<TE
     if (path) {
         name.append("/").append(EnginePathName(*path));
     }
-    benchmark::RegisterBenchmark(name.c_str(), [c, cold, threads, path](benchmark::State& state) {
+    benchmark::RegisterBenchmark(
+        name.c_str(),
+        [c, cold, threads, path](benchmark::State& state) {
         TDrawGenerator generator;
         generator.Seed(Seed);
         const TCycleLimitOptions options{TCycleLimitMethod::Auto, path, threads};
@@ -72,19 +74,20 @@ void RegisterLimit(const TCase& c, bool cold, unsigned threads, std::optional<TE
             benchmark::DoNotOptimize(limit);
         }
         state.counters["distinct"] = static_cast<double>(DistinctTrials(c.Settings.DrawsPerTrial));
-    })->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
 }
 
 void PrintFigures() {
     std::printf("\nLimits (seed %u) against the exact probability of independent draws:\n", Seed);
-    std::printf("  %-24s %12s %22s %14s %14s %12s\n", "settings", "distinct", "hits", "limit", "exact",
-                "limit-exact");
+    std::printf("  %-24s %12s %22s %14s %14s %12s\n", "settings", "distinct", "hits", "limit", "exact", "limit-exact");
     for (const TCase& c : Cases) {
         const auto limit = CycleLimitForSeed(c.Settings, Seed);
         const double exact = HitProbability(c.Settings);
-        std::printf("  %-24s %12lld %22lld %14.10f %14.10f %12.3e\n", c.Name,
-                    static_cast<long long>(limit->Trials), static_cast<long long>(limit->Hits), limit->Ratio(),
-                    exact, limit->Ratio() - exact);
+        std::printf("  %-24s %12lld %22lld %14.10f %14.10f %12.3e\n", c.Name, static_cast<long long>(limit->Trials),
+                    static_cast<long long>(limit->Hits), limit->Ratio(), exact, limit->Ratio() - exact);
     }
 }
 

@@ -39,7 +39,9 @@ const char* BuildName(TCycleTable::TBuild how) {
 
 void RegisterBuild(TCycleTable::TBuild how, std::int32_t pool) {
     const std::string name = std::string("Build/") + BuildName(how) + "/" + std::to_string(pool);
-    benchmark::RegisterBenchmark(name.c_str(), [how, pool](benchmark::State& state) {
+    benchmark::RegisterBenchmark(
+        name.c_str(),
+        [how, pool](benchmark::State& state) {
         std::size_t bytes = 0;
         for (auto _ : state) {
             auto table = TCycleTable::Build(pool, how);
@@ -48,7 +50,9 @@ void RegisterBuild(TCycleTable::TBuild how, std::int32_t pool) {
         }
         state.counters["values"] = CardValueTotal(CardValueCounts(pool));
         state.counters["MB"] = static_cast<double>(bytes) / 1e6;
-    })->Unit(benchmark::kMillisecond)->MinTime(0.5);
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.5);
 }
 
 // "table" uses a ready table; "lanes" simulates on the fastest vector path.
@@ -71,7 +75,9 @@ void RegisterTrial(bool useTable, std::int32_t draws) {
 // from an empty cache, then every trial through RunTrialWithTable.
 void RegisterBatch(std::int32_t trials, std::int32_t draws) {
     const std::string name = "Batch/" + std::to_string(trials) + "x" + std::to_string(draws);
-    benchmark::RegisterBenchmark(name.c_str(), [trials, draws](benchmark::State& state) {
+    benchmark::RegisterBenchmark(
+        name.c_str(),
+        [trials, draws](benchmark::State& state) {
         for (auto _ : state) {
             ForgetCycleTables();
             const auto table = EnsureCycleTable(TrialPool);
@@ -84,7 +90,10 @@ void RegisterBatch(std::int32_t trials, std::int32_t draws) {
             }
             benchmark::DoNotOptimize(hits);
         }
-    })->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+        })
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1)
+        ->UseRealTime();
 }
 
 void CyclePositionBench(benchmark::State& state) {
@@ -114,8 +123,7 @@ public:
         ConsoleReporter::Finalize();
         std::printf("\nBuild, ms (CPU):\n");
         for (const std::int32_t pool : BuildPools) {
-            std::printf("  pool %11d, %5u values: direct %9s, pass %9s\n", pool,
-                        CardValueTotal(CardValueCounts(pool)),
+            std::printf("  pool %11d, %5u values: direct %9s, pass %9s\n", pool, CardValueTotal(CardValueCounts(pool)),
                         Ms("Build/direct/" + std::to_string(pool)).c_str(),
                         Ms("Build/pass/" + std::to_string(pool)).c_str());
         }
@@ -135,8 +143,8 @@ public:
             std::printf("  %10d draws: %8.3f against %12.1f (%.0fx)\n", draws, table * 1e6, lanes * 1e6,
                         table > 0 ? lanes / table : 0.0);
         }
-        std::printf("  first measured count where the table is faster: %d (RunTrial uses it from %d)\n",
-                    breakEven, MinCycleTableDraws);
+        std::printf("  first measured count where the table is faster: %d (RunTrial uses it from %d)\n", breakEven,
+                    MinCycleTableDraws);
         std::printf("\nBatches on one thread, build included (wall time is CPU time on an idle core):\n");
         for (const auto& [name, seconds] : seconds_) {
             if (name.find("Batch/") == 0) {

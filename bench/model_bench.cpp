@@ -106,30 +106,31 @@ void Measure(benchmark::State& state, const TModelCase& c, const std::string& ru
 }
 
 void Register(const TModelCase& c) {
-    benchmark::RegisterBenchmark(("Plain/" + c.Name).c_str(),
-                                 [c](benchmark::State& state) {
-                                     Measure(state, c, "plain",
-                                             [&c] { return ReferenceModelHits(Seed, c.Settings, c.Model, c.Trials); });
-                                 })
+    benchmark::RegisterBenchmark(
+        ("Plain/" + c.Name).c_str(),
+        [c](benchmark::State& state) {
+        Measure(state, c, "plain", [&c] { return ReferenceModelHits(Seed, c.Settings, c.Model, c.Trials); });
+        })
         ->UseManualTime()
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     for (const unsigned threads : {1u, Cores()}) {
         const std::string runner = threads == 1 ? "1 thread" : "all cores";
-        benchmark::RegisterBenchmark(("Batch/" + c.Name + "/" + runner).c_str(),
-                                     [c, threads, runner](benchmark::State& state) {
-                                         Measure(state, c, runner, [&c, threads]() -> std::int64_t {
-                                             TRunTotals totals;
-                                             TDrawGenerator generator;
-                                             TRunLoop loop(totals, generator);
-                                             loop.Start(Seed);
-                                             TBatchOptions options;
-                                             options.Trials = static_cast<std::int32_t>(c.Trials);
-                                             options.Threads = threads;
-                                             loop.RunBatch(c.Settings, c.Model, options);
-                                             return totals.HitCount;
-                                         });
-                                     })
+        benchmark::RegisterBenchmark(
+            ("Batch/" + c.Name + "/" + runner).c_str(),
+            [c, threads, runner](benchmark::State& state) {
+            Measure(state, c, runner, [&c, threads]() -> std::int64_t {
+                TRunTotals totals;
+                TDrawGenerator generator;
+                TRunLoop loop(totals, generator);
+                loop.Start(Seed);
+                TBatchOptions options;
+                options.Trials = static_cast<std::int32_t>(c.Trials);
+                options.Threads = threads;
+                loop.RunBatch(c.Settings, c.Model, options);
+                return totals.HitCount;
+            });
+            })
             ->UseManualTime()
             ->Iterations(3)
             ->Unit(benchmark::kMillisecond);

@@ -45,35 +45,27 @@ const TInput Inputs[] = {
     {"chances_05_needs_5_5_5_exchange_100", {0, 600, 5, 5, 5}, Chances(5'000'000, 5'000'000, 5'000'000, {100, 0})},
     {"chances_05_needs_5_5_5_exchange_300", {0, 1200, 5, 5, 5}, Chances(5'000'000, 5'000'000, 5'000'000, {300, 0})},
     {"chances_05_needs_5_5_5", {0, 1400, 5, 5, 5}, Chances(5'000'000, 5'000'000, 5'000'000)},
-    {"pool_200_needs_5_5_5_exchange_100", {200, 700, 5, 5, 5}, TDrawModel{TDrawModelKind::Pool, {}, {1, 1, 1}, {100, 0}}},
+    {"pool_200_needs_5_5_5_exchange_100",
+     {200, 700, 5, 5, 5},
+     TDrawModel{TDrawModelKind::Pool, {}, {1, 1, 1}, {100, 0}}},
     {"deck60_4_4_10_opening_7", {60, 7, 1, 1, 1}, Deck(4, 4, 10)},
     {"deck60_4_4_4_needs_4_4_4", {60, 30, 4, 4, 4}, Deck(4, 4, 4)},
     // Larger than everyday: the slowest we found that still run in a short bench.
-    {"chances_1_needs_50_50_50_exchange_100", {0, 5000, 50, 50, 50}, Chances(10'000'000, 10'000'000, 10'000'000, {100, 0})},
+    {"chances_1_needs_50_50_50_exchange_100",
+     {0, 5000, 50, 50, 50},
+     Chances(10'000'000, 10'000'000, 10'000'000, {100, 0})},
     {"deck100000_1000x3_needs_10x3", {100000, 2000, 10, 10, 10}, Deck(1000, 1000, 1000)},
 };
 
 void Run(benchmark::State& state, const TInput& input, TWork work) {
     for (auto _ : state) {
         switch (work) {
-        case TWork::Hit:
-            benchmark::DoNotOptimize(HitProbability(input.Settings, input.Model));
-            break;
-        case TWork::Miss:
-            benchmark::DoNotOptimize(MissProbability(input.Settings, input.Model));
-            break;
-        case TWork::Fewest:
-            benchmark::DoNotOptimize(FewestDrawsFor(input.Settings, input.Model, 0.9));
-            break;
-        case TWork::Expected:
-            benchmark::DoNotOptimize(ExpectedDraws(input.Settings, input.Model));
-            break;
-        case TWork::Curve:
-            benchmark::DoNotOptimize(HitCurve(input.Settings, input.Model, 1001));
-            break;
-        case TWork::Plan:
-            benchmark::DoNotOptimize(ComputeDrawPlan(input.Settings, input.Model, 1001));
-            break;
+        case TWork::Hit: benchmark::DoNotOptimize(HitProbability(input.Settings, input.Model)); break;
+        case TWork::Miss: benchmark::DoNotOptimize(MissProbability(input.Settings, input.Model)); break;
+        case TWork::Fewest: benchmark::DoNotOptimize(FewestDrawsFor(input.Settings, input.Model, 0.9)); break;
+        case TWork::Expected: benchmark::DoNotOptimize(ExpectedDraws(input.Settings, input.Model)); break;
+        case TWork::Curve: benchmark::DoNotOptimize(HitCurve(input.Settings, input.Model, 1001)); break;
+        case TWork::Plan: benchmark::DoNotOptimize(ComputeDrawPlan(input.Settings, input.Model, 1001)); break;
         }
     }
 }
@@ -85,8 +77,9 @@ const int Registered = [] {
     for (const TInput& input : Inputs) {
         for (const auto& [work, name] : works) {
             benchmark::RegisterBenchmark((std::string(name) + "/" + input.Name).c_str(),
-                                         [&input, work](benchmark::State& state) { Run(state, input, work); })
-                ->Unit(benchmark::kMillisecond);
+                                         [&input, work](benchmark::State& state) {
+                Run(state, input, work);
+            })->Unit(benchmark::kMillisecond);
         }
     }
     return 0;

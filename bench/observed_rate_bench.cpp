@@ -35,12 +35,11 @@ const bool Registered = [] {
     for (const TObservedInput& input : Inputs) {
         benchmark::RegisterBenchmark((std::string("BM_ObservedRate/") + input.Name).c_str(),
                                      [input](benchmark::State& state) {
-                                         for (auto _ : state) {
-                                             const auto rate = ComputeObservedRate(input.Observed);
-                                             benchmark::DoNotOptimize(CheckPublished(input.Observed, *rate, input.Chance));
-                                         }
-                                     })
-            ->Unit(benchmark::kMicrosecond);
+            for (auto _ : state) {
+                const auto rate = ComputeObservedRate(input.Observed);
+                benchmark::DoNotOptimize(CheckPublished(input.Observed, *rate, input.Chance));
+            }
+        })->Unit(benchmark::kMicrosecond);
     }
     return true;
 }();

@@ -170,10 +170,10 @@ std::string TargetText(const TTrialSettings& settings, const TTargetFigures& fig
         lines += IntText(*figures.Draws) + std::string(texts.DrawsUnit) + "\n";
         const int digits = ProbabilityDigits(figures);
         lines += Replaced(texts.ProbabilityAt, "{n}", IntText(*figures.Draws)) +
-                 ExactText(*figures.Probability, digits) + "\n";
+            ExactText(*figures.Probability, digits) + "\n";
         if (figures.ProbabilityBefore) {
             lines += Replaced(texts.ProbabilityAt, "{n}", IntText(*figures.Draws - 1)) +
-                     ExactText(*figures.ProbabilityBefore, digits) + "\n";
+                ExactText(*figures.ProbabilityBefore, digits) + "\n";
         }
     } else {
         lines += std::string(texts.None) + " (" + Reason(settings, figures, texts) + ")\n";

@@ -26,12 +26,12 @@ std::string ExactText(double value, int digits = 10);
 struct TTargetFigures {
     double Target = 1;
     TDrawModel Model;
-    std::optional<std::int32_t> Draws;             // FewestDrawsFor
-    std::optional<double> Probability;             // at Draws
-    std::optional<double> ProbabilityBefore;       // at Draws - 1, when Draws > 0
-    std::optional<double> Expected;                // ExpectedDraws
-    std::string NeverDrawn;                        // needed cards that never come often enough: "C", "BC"
-    std::optional<TBudgetPlan> Budget;             // with --cost and --budget
+    std::optional<std::int32_t> Draws;       // FewestDrawsFor
+    std::optional<double> Probability;       // at Draws
+    std::optional<double> ProbabilityBefore; // at Draws - 1, when Draws > 0
+    std::optional<double> Expected;          // ExpectedDraws
+    std::string NeverDrawn;                  // needed cards that never come often enough: "C", "BC"
+    std::optional<TBudgetPlan> Budget;       // with --cost and --budget
 };
 
 // `costAndBudget`: one draw's cost and the currency at hand, for the budget's lines.

@@ -148,7 +148,7 @@ bool SameTerminal(std::FILE* one, std::FILE* other) {
     struct stat oneStatus = {};
     struct stat otherStatus = {};
     return IsTerminal(one) && IsTerminal(other) && fstat(fileno(one), &oneStatus) == 0 &&
-           fstat(fileno(other), &otherStatus) == 0 && oneStatus.st_rdev == otherStatus.st_rdev;
+        fstat(fileno(other), &otherStatus) == 0 && oneStatus.st_rdev == otherStatus.st_rdev;
 }
 
 // What --exact adds: the answers the ratio is compared with, the run's own
@@ -158,8 +158,8 @@ struct TExactRunFigures {
     std::int64_t DistinctTrials = 0;
     std::optional<TCycleLimit> Limit; // none when its count was stopped, failed or is not made
     TInterval Interval;
-    bool LimitComputed = true; // false: not computed for this model
-    double Miss = 0;           // 1 - Exact.Probability, kept where the probability reads as 1
+    bool LimitComputed = true;     // false: not computed for this model
+    double Miss = 0;               // 1 - Exact.Probability, kept where the probability reads as 1
     bool MissUnderDoubles = false; // a miss is possible, yet too rare for a double
 };
 
@@ -267,7 +267,7 @@ std::string ExactLines(const TExactRunFigures& figures, TLanguage language) {
     if (figures.Limit) {
         // An exact ratio: its decimal may show every digit of the format.
         lines += std::to_string(figures.Limit->Hits) + "/" + std::to_string(figures.Limit->Trials) + " = " +
-                 RatioText(figures.Limit->Ratio()) + "\n";
+            RatioText(figures.Limit->Ratio()) + "\n";
     } else {
         lines += std::string(figures.LimitComputed ? run.NoIdeal : run.NotComputed) + "\n";
     }

@@ -119,27 +119,27 @@ struct TPlanTexts {
     // --target, one "label: value" line each; {n} is a draw count.
     std::string_view Target;
     std::string_view Draws;
-    std::string_view DrawsUnit;        // after a count of draws
-    std::string_view ProbabilityAt;    // {n}: the draw count
+    std::string_view DrawsUnit;     // after a count of draws
+    std::string_view ProbabilityAt; // {n}: the draw count
     std::string_view Expected;
-    std::string_view None;             // a figure there is none of, before its reason
+    std::string_view None; // a figure there is none of, before its reason
     // Why no draw count reaches the target; {card} is a card's letter, {pool}
     // the pool, {target} the target, {limit} the largest draw count.
     std::string_view CardNeverDrawn;
     std::string_view CardsNeverDrawn; // the same for several cards
     std::string_view CardNoChance;    // the chances model: {card} has a chance of 0
     std::string_view CardsNoChance;
-    std::string_view CardOverCopies;   // the deck: fewer {card} than needed
-    std::string_view CardJoin;         // between the letters of several cards
-    std::string_view NeverCertain;     // a target of 1 that a miss never leaves; {limit}
+    std::string_view CardOverCopies; // the deck: fewer {card} than needed
+    std::string_view CardJoin;       // between the letters of several cards
+    std::string_view NeverCertain;   // a target of 1 that a miss never leaves; {limit}
     // With --cost and --budget.
     std::string_view BudgetDraws;
     std::string_view InBudget;
     std::string_view TargetCost;
     std::string_view ExpectedCost;
     std::string_view PastDrawLimit;
-    std::string_view NeverExactlyOne;  // a target of 1 that no count reaches
-    std::string_view ExpectedNever;    // the expected draws of needs never met
+    std::string_view NeverExactlyOne; // a target of 1 that no count reaches
+    std::string_view ExpectedNever;   // the expected draws of needs never met
     // --exact's lines on the generator's cycle.
     std::string_view DistinctTrials;
     std::string_view CycleLimit;
@@ -214,11 +214,11 @@ inline const TPlanTexts& PlanTextsIn(TLanguage language) {
 // A run's other texts: what --exact adds before the plan's lines, and the
 // messages on standard error.
 struct TRunTexts {
-    const char* SeedNote;    // printf: the seed
-    const char* Progress;    // printf: done, of all, trials a second, seconds left
-    const char* WriteFailed; // printf: the reason
-    const char* RunFailed;   // printf: the reason no trial could be made
-    const char* LimitFailed; // printf: the reason the run's limit is missing
+    const char* SeedNote;      // printf: the seed
+    const char* Progress;      // printf: done, of all, trials a second, seconds left
+    const char* WriteFailed;   // printf: the reason
+    const char* RunFailed;     // printf: the reason no trial could be made
+    const char* LimitFailed;   // printf: the reason the run's limit is missing
     const char* EngineUnknown; // printf: CORVANEL_ENGINE's text, the known paths
     const char* EngineLacking; // printf: CORVANEL_ENGINE's text
     std::string_view NoTrials;
@@ -226,8 +226,8 @@ struct TRunTexts {
     std::string_view Ideal;
     std::string_view NoIdeal;
     std::string_view NotComputed; // the cycle limit of a model it is not counted for
-    std::string_view Interval;   // before the low end
-    std::string_view IntervalTo; // between the ends
+    std::string_view Interval;    // before the low end
+    std::string_view IntervalTo;  // between the ends
 };
 
 inline constexpr TRunTexts EnglishRunTexts{

@@ -454,8 +454,7 @@ std::optional<TCycleLimit> CycleLimit(const TTrialSettings& settings, std::uint3
     return TCycleLimit{*hits, distinct};
 }
 
-std::optional<TCycleLimit> CycleLimit(const TTrialSettings& settings, std::uint32_t firstState,
-                                      std::stop_token stop) {
+std::optional<TCycleLimit> CycleLimit(const TTrialSettings& settings, std::uint32_t firstState, std::stop_token stop) {
     return CycleLimit(settings, firstState, TCycleLimitOptions{}, std::move(stop));
 }
 

@@ -85,8 +85,8 @@ std::optional<TCycleLimit> CycleLimitForSeed(const TTrialSettings& settings, std
 // [first, first + count), that is part of the cycle in the order of its
 // positions; CycleLimit counts all of them. For checks on part of the cycle.
 // Requires 0 <= first and first + count <= DistinctTrials.
-std::optional<std::int64_t> CycleLimitHits(const TTrialSettings& settings, std::uint32_t firstState,
-                                           std::int64_t first, std::int64_t count,
-                                           const TCycleLimitOptions& options = {}, std::stop_token stop = {});
+std::optional<std::int64_t> CycleLimitHits(const TTrialSettings& settings, std::uint32_t firstState, std::int64_t first,
+                                           std::int64_t count, const TCycleLimitOptions& options = {},
+                                           std::stop_token stop = {});
 
 } // namespace corvanel

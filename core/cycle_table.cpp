@@ -81,9 +81,8 @@ std::optional<std::vector<TCardCounts>> CountDirect(std::int32_t poolSize, const
         if (card.empty()) {
             card.resize(GapCount);
         }
-        structure.ForEachPositionOf(static_cast<std::uint32_t>(value), [&](std::uint32_t position) {
-            ++card[position >> TCycleTable::GapBits];
-        });
+        structure.ForEachPositionOf(static_cast<std::uint32_t>(value),
+                                    [&](std::uint32_t position) { ++card[position >> TCycleTable::GapBits]; });
     }
     std::vector<TCardCounts> checkpoints(TCycleTable::CheckpointCount);
     for (std::size_t x = 0; x < CardFields.size(); ++x) {

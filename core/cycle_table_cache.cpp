@@ -144,8 +144,9 @@ private:
 
     void InsertLocked(std::int32_t poolSize, std::shared_ptr<const TCycleTable> table) {
         if (entries_.size() >= CycleTableCacheCapacity) {
-            const auto oldest = std::min_element(entries_.begin(), entries_.end(),
-                [](const TEntry& left, const TEntry& right) { return left.LastUse < right.LastUse; });
+            const auto oldest =
+                std::min_element(entries_.begin(), entries_.end(),
+                                 [](const TEntry& left, const TEntry& right) { return left.LastUse < right.LastUse; });
             entries_.erase(oldest);
         }
         entries_.push_back({poolSize, std::move(table), ++useCount_});

@@ -28,9 +28,7 @@ public:
     std::uint32_t State() const { return state_; }
     void SetState(std::uint32_t state) { state_ = state; }
 
-    static constexpr std::uint32_t Step(std::uint32_t state) {
-        return state * Multiplier + Increment;
-    }
+    static constexpr std::uint32_t Step(std::uint32_t state) { return state * Multiplier + Increment; }
     static constexpr std::int32_t Output(std::uint32_t state) {
         return static_cast<std::int32_t>((state >> 16) & 0x7FFFu);
     }

@@ -36,8 +36,7 @@ TModelProblem CheckModel(const TDrawModel& model, const TTrialSettings& settings
         return TModelProblem::ProgressOutOfRange;
     }
     switch (model.Kind) {
-    case TDrawModelKind::Pool:
-        return TModelProblem::None;
+    case TDrawModelKind::Pool: return TModelProblem::None;
     case TDrawModelKind::Chances: {
         std::uint64_t sum = 0;
         for (const TChance& chance : model.Chances) {

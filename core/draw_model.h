@@ -41,9 +41,9 @@ inline constexpr std::int32_t MaxDeckSize = std::int32_t{1} << 30;
 
 struct TDrawModel {
     TDrawModelKind Kind = TDrawModelKind::Pool;
-    std::array<TChance, 3> Chances{};          // Chances: A, B, C; their sum at most 1
+    std::array<TChance, 3> Chances{};            // Chances: A, B, C; their sum at most 1
     std::array<std::int32_t, 3> Copies{1, 1, 1}; // Deck: copies of A, B, C in the deck
-    TExchange Exchange;                        // Pool and Chances only
+    TExchange Exchange;                          // Pool and Chances only
     bool operator==(const TDrawModel&) const = default;
 };
 
@@ -67,15 +67,15 @@ bool IsHitWithExchange(const TTrialSettings& settings, const TTrialTally& tally,
 // Why a model cannot be used with these settings; None when it can.
 enum class TModelProblem {
     None,
-    ChanceOutOfRange,     // a chance over 1
-    ChanceSumOverOne,     // the three chances add up to more than 1
-    ExchangeWithDeck,     // a deck has no exchange
-    ExchangeOutOfRange,   // Every < 0
-    ProgressOutOfRange,   // Progress outside 0 .. Every - 1 (or not 0 without an exchange)
-    DeckSizeOutOfRange,   // a deck of fewer than 1 or more than MaxDeckSize cards
-    CopiesOutOfRange,     // negative copies
-    CopiesOverDeck,       // the three cards' copies together more than the deck
-    DrawsOverDeck,        // more draws than the deck holds
+    ChanceOutOfRange,   // a chance over 1
+    ChanceSumOverOne,   // the three chances add up to more than 1
+    ExchangeWithDeck,   // a deck has no exchange
+    ExchangeOutOfRange, // Every < 0
+    ProgressOutOfRange, // Progress outside 0 .. Every - 1 (or not 0 without an exchange)
+    DeckSizeOutOfRange, // a deck of fewer than 1 or more than MaxDeckSize cards
+    CopiesOutOfRange,   // negative copies
+    CopiesOverDeck,     // the three cards' copies together more than the deck
+    DrawsOverDeck,      // more draws than the deck holds
 };
 TModelProblem CheckModel(const TDrawModel& model, const TTrialSettings& settings);
 

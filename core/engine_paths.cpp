@@ -16,11 +16,17 @@ namespace corvanel {
 
 namespace {
 
-bool Always() { return true; }
+bool Always() {
+    return true;
+}
 
 #ifdef CORVANEL_X86_LANES
-bool HasAvx512() { return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"); }
-bool HasAvx2() { return __builtin_cpu_supports("avx2"); }
+bool HasAvx512() {
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}
+bool HasAvx2() {
+    return __builtin_cpu_supports("avx2");
+}
 #endif
 
 // In priority order: the first supported row is the default.
@@ -87,8 +93,7 @@ std::optional<TEnginePath> ReadForcedPath() {
         return std::nullopt;
     }
     if (!CpuHasEnginePath(*path)) {
-        std::fprintf(stderr, "%s: CORVANEL_ENGINE='%s': this CPU lacks that path; ignored\n", program,
-                     shown.c_str());
+        std::fprintf(stderr, "%s: CORVANEL_ENGINE='%s': this CPU lacks that path; ignored\n", program, shown.c_str());
         return std::nullopt;
     }
     return path;
@@ -177,7 +182,8 @@ TEnginePath ChooseEnginePath(std::int32_t draws, std::span<const TEnginePath> su
 }
 
 TEnginePath ChosenEnginePath() {
-    static const TEnginePath chosen = ChooseEnginePath(std::numeric_limits<std::int32_t>::max(), SupportedEnginePaths(), ForcedEnginePath());
+    static const TEnginePath chosen =
+        ChooseEnginePath(std::numeric_limits<std::int32_t>::max(), SupportedEnginePaths(), ForcedEnginePath());
     return chosen;
 }
 

@@ -16,7 +16,7 @@ constexpr std::uint32_t IndexDivisor = 0x7FFFu;
 // value and each card is a run of consecutive values.
 constexpr std::uint32_t LargestUnwrappedPool = 0xFFFFFFFFu / IndexDivisor; // 131076
 // From -131073 to -1 every nonzero value lands past card index 2.
-constexpr std::uint32_t SmallestNegativeWithOnlyZero = 0xFFFDFFFFu;          // -131073
+constexpr std::uint32_t SmallestNegativeWithOnlyZero = 0xFFFDFFFFu; // -131073
 
 } // namespace
 
@@ -94,29 +94,27 @@ struct TVectors64 {
 
 // 16-bit counters need AVX512BW, which all but the first AVX-512 chips have.
 // Thirty-two registers: eight state vectors and four counter sets.
-[[gnu::target("avx512f,avx512bw")]]
-TLaneCounts CountDrawsAvx512(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan) {
+[[gnu::target("avx512f,avx512bw")]] TLaneCounts CountDrawsAvx512(std::uint32_t state, std::uint32_t draws,
+                                                                 const TLanePlan& plan) {
     return CountDraws<TLaneIsa<TVectors64, 8, 4, true>>(state, draws, plan);
 }
 
-[[gnu::target("avx512f,avx512bw")]]
-void CountTrialsAvx512(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan, TTrialTally* tallies,
-                       std::size_t count) {
-    CountTrialsWith<TLaneIsa<TVectors64, 8, 8, true>, TLaneIsa<TVectors64, 4, 4, true>>(state, draws, plan,
-                                                                                         tallies, count);
+[[gnu::target("avx512f,avx512bw")]] void CountTrialsAvx512(std::uint32_t state, std::uint32_t draws,
+                                                           const TLanePlan& plan, TTrialTally* tallies,
+                                                           std::size_t count) {
+    CountTrialsWith<TLaneIsa<TVectors64, 8, 8, true>, TLaneIsa<TVectors64, 4, 4, true>>(state, draws, plan, tallies,
+                                                                                        count);
 }
 
 // Sixteen registers: four state vectors share two counter sets.
-[[gnu::target("avx2")]]
-TLaneCounts CountDrawsAvx2(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan) {
+[[gnu::target("avx2")]] TLaneCounts CountDrawsAvx2(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan) {
     return CountDraws<TLaneIsa<TVectors32, 4, 2, false>>(state, draws, plan);
 }
 
-[[gnu::target("avx2")]]
-void CountTrialsAvx2(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan, TTrialTally* tallies,
-                     std::size_t count) {
-    CountTrialsWith<TLaneIsa<TVectors32, 4, 4, false>, TLaneIsa<TVectors32, 2, 2, false>>(state, draws, plan,
-                                                                                           tallies, count);
+[[gnu::target("avx2")]] void CountTrialsAvx2(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan,
+                                             TTrialTally* tallies, std::size_t count) {
+    CountTrialsWith<TLaneIsa<TVectors32, 4, 4, false>, TLaneIsa<TVectors32, 2, 2, false>>(state, draws, plan, tallies,
+                                                                                          count);
 }
 
 // The sweep keeps four vectors of streams in flight on every set.
@@ -124,13 +122,11 @@ using TAvx512SweepIsa = TSweepIsa<TVectors64, 4>;
 using TAvx2SweepIsa = TSweepIsa<TVectors32, 4>;
 static_assert(TAvx512SweepIsa::Streams == Avx512SweepStreams && TAvx2SweepIsa::Streams == Avx2SweepStreams);
 
-[[gnu::target("avx512f,avx512bw")]]
-std::uint64_t SweepAvx512(const TSweepPlan& plan, const TSweepStreams& streams) {
+[[gnu::target("avx512f,avx512bw")]] std::uint64_t SweepAvx512(const TSweepPlan& plan, const TSweepStreams& streams) {
     return SweepWith<TAvx512SweepIsa>(plan, streams);
 }
 
-[[gnu::target("avx2")]]
-std::uint64_t SweepAvx2(const TSweepPlan& plan, const TSweepStreams& streams) {
+[[gnu::target("avx2")]] std::uint64_t SweepAvx2(const TSweepPlan& plan, const TSweepStreams& streams) {
     return SweepWith<TAvx2SweepIsa>(plan, streams);
 }
 #endif
@@ -141,8 +137,8 @@ TLaneCounts CountDrawsBaseline(std::uint32_t state, std::uint32_t draws, const T
 
 void CountTrialsBaseline(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan, TTrialTally* tallies,
                          std::size_t count) {
-    CountTrialsWith<TLaneIsa<TVectors16, 4, 4, false>, TLaneIsa<TVectors16, 2, 2, false>>(state, draws, plan,
-                                                                                           tallies, count);
+    CountTrialsWith<TLaneIsa<TVectors16, 4, 4, false>, TLaneIsa<TVectors16, 2, 2, false>>(state, draws, plan, tallies,
+                                                                                          count);
 }
 
 using TBaselineSweepIsa = TSweepIsa<TVectors16, 4>;

@@ -28,8 +28,7 @@ void RunTrialsOn(TEnginePath path, TDrawGenerator& generator, const TTrialSettin
         return;
     }
     const auto draws = static_cast<std::uint32_t>(settings.DrawsPerTrial);
-    row->CountTrials(generator.State(), draws, lanes::MakeLanePlan(settings.PoolSize), tallies.data(),
-                     tallies.size());
+    row->CountTrials(generator.State(), draws, lanes::MakeLanePlan(settings.PoolSize), tallies.data(), tallies.size());
     generator.Advance(DrawsOfTrials(settings, tallies.size()));
 }
 

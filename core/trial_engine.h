@@ -15,11 +15,15 @@ struct TTrialSettings {
 };
 
 // How many draws of one trial gave card A, B and C.
-struct TTrialTally    { std::int32_t A = 0, B = 0, C = 0; };
+struct TTrialTally {
+    std::int32_t A = 0, B = 0, C = 0;
+};
 
 // Totals of the current run; kept outside the window, reset by StartRun
 // (run/run_loop.h).
-struct TRunTotals     { std::int32_t TrialCount = 0, HitCount = 0; };
+struct TRunTotals {
+    std::int32_t TrialCount = 0, HitCount = 0;
+};
 
 inline constexpr std::int32_t MaxTrialCount = INT32_MAX;
 
@@ -30,7 +34,9 @@ std::uint32_t DrawIndex(std::int32_t poolSize, std::int32_t value);
 
 // How many of the GeneratorValueCount generator values DrawIndex maps to card
 // A, B and C.
-struct TCardValueCounts { std::uint32_t A = 0, B = 0, C = 0; };
+struct TCardValueCounts {
+    std::uint32_t A = 0, B = 0, C = 0;
+};
 
 TCardValueCounts CardValueCounts(std::int32_t poolSize);
 
@@ -43,15 +49,15 @@ inline std::uint32_t CardValueTotal(const TCardValueCounts& counts) {
 // Simulated on the fastest engine path (core/engine_paths.h) for its length.
 // A caller holding the pool's cycle table gets the same trial faster from
 // RunTrialWithTable (core/cycle_table.h).
-TTrialTally   RunTrial(TDrawGenerator& generator, const TTrialSettings& settings);
+TTrialTally RunTrial(TDrawGenerator& generator, const TTrialSettings& settings);
 
 // The one-draw-at-a-time definition of a trial. RunTrial must match it exactly,
 // tally and generator state alike.
-TTrialTally   RunTrialReference(TDrawGenerator& generator, const TTrialSettings& settings);
+TTrialTally RunTrialReference(TDrawGenerator& generator, const TTrialSettings& settings);
 
 // A hit meets all three thresholds; a threshold of 0 or less is always met.
 // Inline: a batch tests millions of trials.
-inline bool   IsHit(const TTrialSettings& settings, const TTrialTally& tally) {
+inline bool IsHit(const TTrialSettings& settings, const TTrialTally& tally) {
     return settings.NeedA <= tally.A && settings.NeedB <= tally.B && settings.NeedC <= tally.C;
 }
 

@@ -92,10 +92,8 @@ void CheckField(std::int32_t fallback, std::int32_t otherFallback, std::string_v
 
     // The fallback only shows through when the text spells nothing.
     if (result != otherResult) {
-        Require(result == fallback && otherResult == otherFallback,
-                "results differ only when both are their fallbacks", [&] {
-                    return Describe(text, fallback, result) + "\n" + Describe(text, otherFallback, otherResult);
-                });
+        Require(result == fallback && otherResult == otherFallback, "results differ only when both are their fallbacks",
+                [&] { return Describe(text, fallback, result) + "\n" + Describe(text, otherFallback, otherResult); });
     }
     CheckRoundTrip(result);
     CheckRoundTrip(otherResult);
@@ -103,7 +101,7 @@ void CheckField(std::int32_t fallback, std::int32_t otherFallback, std::string_v
     const auto expected = ExpectedFieldInt(text);
     Require(result == expected.value_or(fallback), "FieldInt agrees with the reference grammar", [&] {
         return Describe(text, fallback, result) + "\nexpected " +
-               (expected ? std::to_string(*expected) : std::string("the fallback"));
+            (expected ? std::to_string(*expected) : std::string("the fallback"));
     });
     Require(otherResult == expected.value_or(otherFallback), "FieldInt agrees with the reference grammar",
             [&] { return Describe(text, otherFallback, otherResult); });

@@ -174,7 +174,7 @@ void CheckMagnitude(double value) {
     Require(parts->Digits == expected.Digits && parts->Exponent == expected.Exponent,
             "15 significant digits after rounding to 18", [&] {
                 return Describe(value, text) + "\nexpected digits " + expected.Digits + " exponent " +
-                       std::to_string(expected.Exponent);
+                    std::to_string(expected.Exponent);
             });
     Require(parts->Scientific == expected.Scientific, "scientific exactly when E > 15 or E < -3",
             [&] { return Describe(value, text); });
@@ -185,16 +185,16 @@ void CheckMagnitude(double value) {
     // the double range (1.79769313486232E308).
     const long double readBack = std::strtold(text.c_str(), nullptr);
     const long double error = std::fabs(readBack - static_cast<long double>(value));
-    const long double allowed = 0.65L * std::pow(10.0L, parts->Exponent - 15) +
-                                std::numeric_limits<double>::denorm_min();
+    const long double allowed =
+        0.65L * std::pow(10.0L, parts->Exponent - 15) + std::numeric_limits<double>::denorm_min();
     Require(error <= allowed, "reads back with strtod within 15 digits",
             [&] { return Describe(value, text) + "\nread back " + std::to_string(static_cast<double>(readBack)); });
 
     for (const std::string_view separator : {",", "\u066B"}) {
         const std::string separated = RatioText(value, separator);
-        Require(separated == Replaced(text, ".", separator), "the given separator, and nothing else changes",
-                [&] { return Describe(value, text) + "\nwith separator \"" + std::string(separator) + "\": \"" +
-                             separated + "\""; });
+        Require(separated == Replaced(text, ".", separator), "the given separator, and nothing else changes", [&] {
+            return Describe(value, text) + "\nwith separator \"" + std::string(separator) + "\": \"" + separated + "\"";
+        });
     }
 }
 
@@ -226,9 +226,8 @@ void CheckQuotient(std::uint32_t trials, std::uint32_t hits) {
     CheckMagnitude(ratio);
     const std::string text = RatioText(ratio, ".");
     if (hits == 0 || hits == trials) {
-        Require(text == (hits == 0 ? "0" : "1"), "no hits give 0, all hits give 1", [&] {
-            return std::to_string(hits) + " of " + std::to_string(trials) + ": \"" + text + "\"";
-        });
+        Require(text == (hits == 0 ? "0" : "1"), "no hits give 0, all hits give 1",
+                [&] { return std::to_string(hits) + " of " + std::to_string(trials) + ": \"" + text + "\""; });
     }
 }
 

@@ -35,8 +35,8 @@ void CheckTrialLine(bool hit, const TTrialTally& tally) {
     const std::string line = TrialLine(hit, tally);
     TTextCursor cursor(line);
     const bool wellFormed = cursor.Literal(hit ? "当たり:" : "はずれ:") && cursor.Literal("A=") &&
-                            ReadsCount(cursor, tally.A) && cursor.Literal(", B=") && ReadsCount(cursor, tally.B) &&
-                            cursor.Literal(",C=") && ReadsCount(cursor, tally.C) && cursor.Rest().empty();
+        ReadsCount(cursor, tally.A) && cursor.Literal(", B=") && ReadsCount(cursor, tally.B) && cursor.Literal(",C=") &&
+        ReadsCount(cursor, tally.C) && cursor.Rest().empty();
     Require(wellFormed, "verdict, then A=, B=, C= with the counts", [&] {
         return std::string(hit ? "hit " : "miss ") + Counts(tally.A, tally.B, tally.C) + "\nline \"" + line + "\"";
     });
@@ -54,10 +54,10 @@ void CheckSummaryLine(std::int32_t trialCount, std::int32_t hitCount, std::strin
     const std::string line = SummaryLine(trialCount, hitCount, separator);
     TTextCursor cursor(line);
     const bool wellFormed = cursor.Literal("総カウント=") && ReadsCount(cursor, trialCount) &&
-                            cursor.Literal(", 当たり=") && ReadsCount(cursor, hitCount) && cursor.Literal(", 割合=");
+        cursor.Literal(", 当たり=") && ReadsCount(cursor, hitCount) && cursor.Literal(", 割合=");
     const auto describe = [&] {
         return "trials " + std::to_string(trialCount) + " hits " + std::to_string(hitCount) + " separator \"" +
-               std::string(separator) + "\"\nline \"" + line + "\"";
+            std::string(separator) + "\"\nline \"" + line + "\"";
     };
     Require(wellFormed, "total count, hits, then the ratio", describe);
 

@@ -98,9 +98,7 @@ public:
     }
 
 private:
-    bool StopAsked() const {
-        return options_.Stop != nullptr && options_.Stop->load(std::memory_order_relaxed);
-    }
+    bool StopAsked() const { return options_.Stop != nullptr && options_.Stop->load(std::memory_order_relaxed); }
 
     void Fail(std::exception_ptr failure) {
         {
@@ -156,7 +154,7 @@ private:
                     std::unique_lock lock(mutex_);
                     space_.wait(lock, [this] {
                         return stopping_ || next_ >= blockCount_ ||
-                               next_ < consumed_ + static_cast<std::int64_t>(slots_.size());
+                            next_ < consumed_ + static_cast<std::int64_t>(slots_.size());
                     });
                     if (stopping_ || next_ >= blockCount_) {
                         return;
@@ -220,9 +218,7 @@ private:
         block.LineBytes = lines_ ? static_cast<std::size_t>(line - block.Lines.data()) : 0;
     }
 
-    std::size_t Slot(std::int64_t index) const {
-        return static_cast<std::size_t>(index) % slots_.size();
-    }
+    std::size_t Slot(std::int64_t index) const { return static_cast<std::size_t>(index) % slots_.size(); }
 
     const std::uint32_t startState_;
     const TTrialSettings settings_;

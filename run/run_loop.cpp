@@ -32,8 +32,7 @@ void RequireFittingModel(const TDrawModel& model, const TTrialSettings& settings
 
 } // namespace
 
-std::optional<TTickResult> Tick(TRunTotals& totals, TDrawGenerator& generator,
-                                const TTrialSettings& settings) {
+std::optional<TTickResult> Tick(TRunTotals& totals, TDrawGenerator& generator, const TTrialSettings& settings) {
     return Tick(totals, generator, settings, TDrawModel{});
 }
 
@@ -45,8 +44,8 @@ std::optional<TTickResult> Tick(TRunTotals& totals, TDrawGenerator& generator, c
     }
     TTickResult result;
     result.Tally = model.Kind == TDrawModelKind::Pool
-                       ? RunTrialWithTable(generator, settings, ReadyTableForTrials(settings).get())
-                       : RunModelTrial(generator, settings, model);
+        ? RunTrialWithTable(generator, settings, ReadyTableForTrials(settings).get())
+        : RunModelTrial(generator, settings, model);
     ++totals.TrialCount;
     result.Hit = IsModelHit(settings, model, result.Tally);
     // HitCount <= TrialCount holds for totals made by Tick; the guard keeps a
@@ -57,8 +56,7 @@ std::optional<TTickResult> Tick(TRunTotals& totals, TDrawGenerator& generator, c
     return result;
 }
 
-TRunLoop::TRunLoop(TRunTotals& totals, TDrawGenerator& generator)
-    : totals_(totals), generator_(generator) {}
+TRunLoop::TRunLoop(TRunTotals& totals, TDrawGenerator& generator) : totals_(totals), generator_(generator) {}
 
 void TRunLoop::Start(std::uint32_t seed) {
     StartRun(totals_, generator_, seed);
@@ -108,8 +106,8 @@ std::int32_t TRunLoop::RunBatch(const TTrialSettings& settings, const TDrawModel
     generator_.Advance(TrialStride(settings, model) * static_cast<std::uint64_t>(result.Trials));
     totals_.TrialCount += result.Trials;
     // Tick stops counting hits at the largest count; so does a batch.
-    totals_.HitCount = static_cast<std::int32_t>(
-        std::min<std::int64_t>(std::int64_t{totals_.HitCount} + result.Hits, MaxTrialCount));
+    totals_.HitCount =
+        static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{totals_.HitCount} + result.Hits, MaxTrialCount));
     return result.Trials;
 }
 

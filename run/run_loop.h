@@ -17,10 +17,10 @@
 namespace corvanel {
 
 // A new run: totals back to 0, the generator seeded.
-void          StartRun(TRunTotals& totals, TDrawGenerator& generator, std::uint32_t seed);
+void StartRun(TRunTotals& totals, TDrawGenerator& generator, std::uint32_t seed);
 
 // A run is full once its trial count has reached the largest 32-bit count.
-bool          RunIsFull(const TRunTotals& totals);
+bool RunIsFull(const TRunTotals& totals);
 
 struct TTickResult {
     bool Hit = false;
@@ -29,8 +29,7 @@ struct TTickResult {
 
 // One trial as a run performs it, counted into the totals. Refuses (returns
 // nothing, draws nothing) once the run is full, so the counts never wrap.
-std::optional<TTickResult> Tick(TRunTotals& totals, TDrawGenerator& generator,
-                                const TTrialSettings& settings);
+std::optional<TTickResult> Tick(TRunTotals& totals, TDrawGenerator& generator, const TTrialSettings& settings);
 
 // The same for a trial of any draw model (core/model_trial.h); the generator
 // is left at the next trial's start. Throws std::invalid_argument when

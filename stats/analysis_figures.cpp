@@ -61,7 +61,7 @@ std::optional<std::string> DigitsText(double probability, int maxDecimals, const
         const bool negative = exponent.starts_with('-');
         exponent.erase(0, exponent.find_first_not_of("+-0"));
         return WithSeparator(text.substr(0, e), style) + "E" + (negative ? "-" : "") +
-               (exponent.empty() ? "0" : exponent);
+            (exponent.empty() ? "0" : exponent);
     }
     const int leadingZeros = std::max(0, -static_cast<int>(std::floor(std::log10(probability))) - 1);
     int decimals = leadingZeros + 6;
@@ -112,8 +112,7 @@ TExactFigures ComputeExactFigures(const TTrialSettings& settings) {
     figures.Ideal = IdealHitProbability(settings);
     figures.ValueCounts = CardValueCounts(settings.PoolSize);
     const TCardValueCounts& counts = figures.ValueCounts;
-    figures.Sureness = HitSureness(settings, {counts.A, counts.B, counts.C},
-                                   std::uint64_t{GeneratorValueCount});
+    figures.Sureness = HitSureness(settings, {counts.A, counts.B, counts.C}, std::uint64_t{GeneratorValueCount});
     if (figures.Ideal) {
         const auto pool = static_cast<std::uint64_t>(settings.PoolSize);
         figures.IdealSureness = HitSureness(settings, {1, pool >= 2 ? 1u : 0u, pool >= 3 ? 1u : 0u}, pool);
@@ -186,8 +185,7 @@ std::string FixedText(double value, int decimals, const TNumberStyle& style, boo
     return WithSeparator(text, style);
 }
 
-std::optional<TDeviation> DeviationFromExact(double ratio, std::int64_t trials, double exact,
-                                             TSureness sureness) {
+std::optional<TDeviation> DeviationFromExact(double ratio, std::int64_t trials, double exact, TSureness sureness) {
     using TKind = TDeviation::TKind;
     if (trials <= 0) {
         return std::nullopt;
@@ -294,8 +292,7 @@ std::int64_t TrialsForHalfWidth(double probability, double halfWidth) {
 //   settings_change,<first trial with the new settings>,<ratio after it>
 //   count_a|count_b|count_c,<count of the card in one trial>,<trials that drew it>
 //   plan_curve,<draws>,<exact P(hit)>,<ideal P(hit); empty for N <= 0>   the plan's curve
-std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures>& exact,
-                       const TMoreFigures& more) {
+std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures>& exact, const TMoreFigures& more) {
     std::string csv = "section,name,value,low,high\n";
     const auto row = [&csv](std::string_view section, std::string_view name, const std::string& value,
                             const std::string& low = {}, const std::string& high = {}) {
@@ -322,8 +319,7 @@ std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures
     row("run", "hits", std::to_string(run.Hits()));
     row("run", "trials_seen", std::to_string(run.TrialsSeen()));
     const TInterval interval = run.Interval(more.Limit);
-    row("run", "ratio", run.Empty() ? std::string() : Number(run.Ratio()), Number(interval.Low),
-        Number(interval.High));
+    row("run", "ratio", run.Empty() ? std::string() : Number(run.Ratio()), Number(interval.Low), Number(interval.High));
     const std::optional<TTrialSettings> runSettings = run.LastSettings();
     const bool fixed = !run.MixedSettings() && runSettings.has_value();
     const bool limitKnown = fixed && more.Limit.has_value();
@@ -366,9 +362,10 @@ std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures
         row("plan", "draws_90", draws(plan.Draws90));
         row("plan", "draws_99", draws(plan.Draws99));
         row("plan", "expected_draws", plan.Expected ? Number(*plan.Expected) : std::string());
-        row("plan", "shortfall", plan.Shortfall == TPlanShortfall::CardNeverDrawn  ? "card_never_drawn"
-                                 : plan.Shortfall == TPlanShortfall::PastDrawLimit ? "past_draw_limit"
-                                                                                   : "none");
+        row("plan", "shortfall",
+            plan.Shortfall == TPlanShortfall::CardNeverDrawn      ? "card_never_drawn"
+                : plan.Shortfall == TPlanShortfall::PastDrawLimit ? "past_draw_limit"
+                                                                  : "none");
         std::string never;
         for (const TCard card : plan.NeverDrawn) {
             never += std::string(never.empty() ? "" : " ") + (card == TCard::A ? "a" : card == TCard::B ? "b" : "c");
@@ -400,8 +397,7 @@ std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures
     }
 
     for (const TConvergencePoint& point : run.Points()) {
-        row("convergence", std::to_string(point.Trials), Number(point.Ratio), Number(point.Low),
-            Number(point.High));
+        row("convergence", std::to_string(point.Trials), Number(point.Ratio), Number(point.Low), Number(point.High));
     }
     for (const TSettingsChange& change : run.Changes()) {
         row("settings_change", std::to_string(change.Trials), Number(change.Ratio));

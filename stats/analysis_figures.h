@@ -97,8 +97,7 @@ inline constexpr double MaxMeasuredErrors = 100;
 // Nothing before the first trial. Where the exact value is too close to 0 or
 // 1 to resolve, its standard error is only bounded: the distance is given
 // where that bound settles it, and Unresolved where it does not.
-std::optional<TDeviation> DeviationFromExact(double ratio, std::int64_t trials, double exact,
-                                             TSureness sureness);
+std::optional<TDeviation> DeviationFromExact(double ratio, std::int64_t trials, double exact, TSureness sureness);
 
 // The fewest trials whose 95 % Wilson interval, with the ratio at `probability`,
 // is no wider than +-halfWidth.

@@ -16,8 +16,7 @@ std::array<TCardNeed, 3> CardNeeds(const TTrialSettings& settings, const TCardVa
 
 double TailForWeights(const TTrialSettings& settings, std::uint64_t weightA, std::uint64_t weightB,
                       std::uint64_t weightC, std::uint64_t totalWeight) {
-    const std::array<TCardNeed, 3> cards{TCardNeed{weightA, settings.NeedA},
-                                         TCardNeed{weightB, settings.NeedB},
+    const std::array<TCardNeed, 3> cards{TCardNeed{weightA, settings.NeedA}, TCardNeed{weightB, settings.NeedB},
                                          TCardNeed{weightC, settings.NeedC}};
     return MultinomialTail(settings.DrawsPerTrial, cards, totalWeight);
 }
@@ -39,8 +38,7 @@ std::optional<double> IdealHitProbability(const TTrialSettings& settings) {
         return std::nullopt;
     }
     const std::int32_t pool = settings.PoolSize;
-    return TailForWeights(settings, 1, pool >= 2 ? 1 : 0, pool >= 3 ? 1 : 0,
-                          static_cast<std::uint64_t>(pool));
+    return TailForWeights(settings, 1, pool >= 2 ? 1 : 0, pool >= 3 ? 1 : 0, static_cast<std::uint64_t>(pool));
 }
 
 } // namespace corvanel

@@ -34,8 +34,7 @@ TInterval WilsonInterval(std::int64_t hits, std::int64_t trials, double confiden
     const double centre = (ratio + z2n / 2) / (1 + z2n);
     const double halfWidth = WilsonHalfWidth(ratio, n, z);
     // At 0 or all hits the bound is exactly 0 or 1; keep rounding from moving it.
-    return {ratio == 0 ? 0 : std::max(0.0, centre - halfWidth),
-            ratio == 1 ? 1 : std::min(1.0, centre + halfWidth)};
+    return {ratio == 0 ? 0 : std::max(0.0, centre - halfWidth), ratio == 1 ? 1 : std::min(1.0, centre + halfWidth)};
 }
 
 TInterval DistinctTrialInterval(std::int64_t trials, std::int64_t hits, std::int64_t distinct,

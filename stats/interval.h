@@ -7,7 +7,9 @@
 
 namespace corvanel {
 
-struct TInterval { double Low = 0, High = 1; };
+struct TInterval {
+    double Low = 0, High = 1;
+};
 
 // The confidence of every interval the program shows.
 inline constexpr double WilsonConfidence = 0.95;

@@ -165,15 +165,15 @@ bool IsUnderflowed(double value) {
 // than its error (a few 1e-6 at 2^31 trials).
 double LogPmfEstimate(std::int64_t trials, std::int64_t k, TShare share) {
     const double t = static_cast<double>(trials), c = static_cast<double>(k);
-    return std::lgamma(t + 1) - std::lgamma(c + 1) - std::lgamma(t - c + 1) +
-           c * std::log(share.P) + (t - c) * std::log(share.Q);
+    return std::lgamma(t + 1) - std::lgamma(c + 1) - std::lgamma(t - c + 1) + c * std::log(share.P) +
+        (t - c) * std::log(share.Q);
 }
 
 // Steps a term under the smallest normal double can take, its log rising by
 // at most logRatio a step, and still be under it: Boost would give 0 for it
 // anyway, so it need not be asked again until then.
 std::int64_t StepsStillUnderflowed(double logValue, double logRatio) {
-    constexpr double LogUnder = -710.5;  // log of the smallest normal double, less 2
+    constexpr double LogUnder = -710.5; // log of the smallest normal double, less 2
     if (logRatio <= 0 || !(logValue < LogUnder)) {
         return 0;
     }
@@ -225,9 +225,7 @@ private:
 // Bin(trials, share)(k) for a fixed k while the trials grow one at a time.
 class TPmfOverTrials : public TPmfWalk {
 public:
-    TPmfOverTrials(std::int64_t trials, std::int64_t k, TShare share) : TPmfWalk(trials, k, share) {
-        Anchor();
-    }
+    TPmfOverTrials(std::int64_t trials, std::int64_t k, TShare share) : TPmfWalk(trials, k, share) { Anchor(); }
 
     void Step() {
         ++trials_;
@@ -246,7 +244,7 @@ private:
     void Anchor() {
         TPmfWalk::Anchor(k_ >= 0 && trials_ >= k_ && share_.P > 0 && share_.Q > 0, [this] {
             return std::log(static_cast<double>(trials_ + 1) / static_cast<double>(trials_ + 1 - k_)) +
-                   std::log(share_.Q);
+                std::log(share_.Q);
         });
     }
 };
@@ -254,13 +252,10 @@ private:
 // Bin(trials, share)(k) for fixed trials while k falls one at a time.
 class TPmfOverCount : public TPmfWalk {
 public:
-    TPmfOverCount(std::int64_t trials, std::int64_t k, TShare share) : TPmfWalk(trials, k, share) {
-        Anchor();
-    }
+    TPmfOverCount(std::int64_t trials, std::int64_t k, TShare share) : TPmfWalk(trials, k, share) { Anchor(); }
 
     void Step() {
-        const double ratio = static_cast<double>(k_) / static_cast<double>(trials_ - k_ + 1) *
-                             (share_.Q / share_.P);
+        const double ratio = static_cast<double>(k_) / static_cast<double>(trials_ - k_ + 1) * (share_.Q / share_.P);
         --k_;
         if (SkipUnderflowed()) {
             return;
@@ -276,7 +271,7 @@ private:
     void Anchor() {
         TPmfWalk::Anchor(k_ > 0 && k_ <= trials_ && share_.Q > 0, [this] {
             return std::log(static_cast<double>(k_) / static_cast<double>(trials_ - k_ + 1)) +
-                   std::log(share_.Q / share_.P);
+                std::log(share_.Q / share_.P);
         });
     }
 };
@@ -285,7 +280,10 @@ private:
 class TTailOverTrials {
 public:
     TTailOverTrials(std::int64_t trials, std::int64_t need, TShare share)
-        : trials_(trials), need_(need), share_(share), lastShort_(trials, need - 1, share),
+        : trials_(trials),
+          need_(need),
+          share_(share),
+          lastShort_(trials, need - 1, share),
           value_(BinomialAtLeast(trials, need, share)) {}
 
     double Value() const { return value_.Value(); }
@@ -303,7 +301,7 @@ public:
 private:
     std::int64_t trials_, need_;
     TShare share_;
-    TPmfOverTrials lastShort_;  // P(exactly one short)
+    TPmfOverTrials lastShort_; // P(exactly one short)
     TSum value_;
     int sinceAnchor_ = 0;
 };
@@ -316,8 +314,10 @@ struct TPair {
 };
 
 TPair MakePair(const TCardNeed& card1, const TCardNeed& card2, std::uint64_t totalWeight) {
-    return {card1.Need, card2.Need,
-            ShareOf(card1.Weight, totalWeight), ShareOf(card2.Weight, totalWeight),
+    return {card1.Need,
+            card2.Need,
+            ShareOf(card1.Weight, totalWeight),
+            ShareOf(card2.Weight, totalWeight),
             ShareOf(card1.Weight, totalWeight - card2.Weight),
             ShareOf(card2.Weight, totalWeight - card1.Weight)};
 }
@@ -357,8 +357,7 @@ private:
 // The most likely count of the first card given that every card meets its
 // need: x_j = max(need_j, c * p_j), with c such that the counts and the
 // other outcomes add up to the draws.
-double LikelyFirstCount(std::int64_t draws, std::span<const TCardNeed> cards,
-                        std::uint64_t totalWeight) {
+double LikelyFirstCount(std::int64_t draws, std::span<const TCardNeed> cards, std::uint64_t totalWeight) {
     const double n = static_cast<double>(draws);
     auto excess = [&](double c) {
         double used = 0, weight = 0;
@@ -384,8 +383,8 @@ double LikelyFirstCount(std::int64_t draws, std::span<const TCardNeed> cards,
 // bounded one by one: the smaller of their two tails times G's bound at
 // their own largest m.
 template <class TGUpper>
-double BelowBound(std::int64_t draws, TShare share, std::int64_t lowest, std::int64_t edge,
-                  std::int64_t width, TGUpper gUpper, double enough) {
+double BelowBound(std::int64_t draws, TShare share, std::int64_t lowest, std::int64_t edge, std::int64_t width,
+                  TGUpper gUpper, double enough) {
     const double gAll = gUpper(draws - lowest);
     double bound = 0;
     for (std::int64_t high = edge; high >= lowest && bound <= enough; width *= 2) {
@@ -403,8 +402,8 @@ double BelowBound(std::int64_t draws, TShare share, std::int64_t lowest, std::in
 // The same above: counts edge..highest, where G's bound is largest at the
 // smallest count.
 template <class TGUpper>
-double AboveBound(std::int64_t draws, TShare share, std::int64_t edge, std::int64_t highest,
-                  std::int64_t width, TGUpper gUpper, double enough) {
+double AboveBound(std::int64_t draws, TShare share, std::int64_t edge, std::int64_t highest, std::int64_t width,
+                  TGUpper gUpper, double enough) {
     double bound = 0;
     for (std::int64_t low = edge; low <= highest && bound <= enough; width *= 2) {
         const double atLeast = BinomialAbove(draws, low - 1, share);
@@ -423,14 +422,13 @@ double AboveBound(std::int64_t draws, TShare share, std::int64_t edge, std::int6
 // where makeG(m) gives a walker that starts at G(m) and steps to G(m + 1),
 // G grows with m, and gUpper(m) >= G(m) grows with m too.
 template <class TMakeG, class TGUpper>
-double SumOverFirstCount(std::int64_t draws, TShare share, std::int64_t lowest,
-                         std::int64_t highest, double likely, TGUpper gUpper, TMakeG makeG) {
+double SumOverFirstCount(std::int64_t draws, TShare share, std::int64_t lowest, std::int64_t highest, double likely,
+                         TGUpper gUpper, TMakeG makeG) {
     if (lowest > highest) {
         return 0;
     }
     const double sigma = std::sqrt(static_cast<double>(draws) * share.P * share.Q);
-    const std::int64_t peak =
-        std::clamp(static_cast<std::int64_t>(std::llround(likely)), lowest, highest);
+    const std::int64_t peak = std::clamp(static_cast<std::int64_t>(std::llround(likely)), lowest, highest);
     const std::int64_t blockWidth = static_cast<std::int64_t>(sigma / 4) + 16;
     std::int64_t reach = static_cast<std::int64_t>(std::ceil(8 * sigma)) + 16;
     for (;;) {
@@ -457,42 +455,36 @@ double SumOverFirstCount(std::int64_t draws, TShare share, std::int64_t lowest,
             g.Step();
         }
         const double enough = std::max(CutShare * sum.Value(), CutFloor);
-        if (top == highest ||
-            AboveBound(draws, share, top + 1, highest, blockWidth, gUpper, enough) <= enough) {
+        if (top == highest || AboveBound(draws, share, top + 1, highest, blockWidth, gUpper, enough) <= enough) {
             return sum.Value();
         }
         reach *= 4;
     }
 }
 
-double PairProbability(std::int64_t draws, const TCardNeed& card1, const TCardNeed& card2,
-                       std::uint64_t totalWeight) {
+double PairProbability(std::int64_t draws, const TCardNeed& card1, const TCardNeed& card2, std::uint64_t totalWeight) {
     const TPair pair = MakePair(card1, card2, totalWeight);
     const std::array<TCardNeed, 2> cards{card1, card2};
     return SumOverFirstCount(
-        draws, pair.Share1, pair.Need1, draws - pair.Need2,
-        LikelyFirstCount(draws, cards, totalWeight),
+        draws, pair.Share1, pair.Need1, draws - pair.Need2, LikelyFirstCount(draws, cards, totalWeight),
         [&](std::int64_t rest) { return BinomialAtLeast(rest, pair.Need2, pair.Share2Without1); },
         [&](std::int64_t rest) { return TTailOverTrials(rest, pair.Need2, pair.Share2Without1); });
 }
 
-double TripleProbability(std::int64_t draws, std::span<const TCardNeed, 3> cards,
-                         std::uint64_t totalWeight) {
+double TripleProbability(std::int64_t draws, std::span<const TCardNeed, 3> cards, std::uint64_t totalWeight) {
     const TShare share1 = ShareOf(cards[0].Weight, totalWeight);
     const std::uint64_t restWeight = totalWeight - cards[0].Weight;
     const TPair pair = MakePair(cards[1], cards[2], restWeight);
     // The pair's counts are negatively associated too: its chance is at most
     // the product of the two cards' own.
     auto pairUpper = [&](std::int64_t rest) {
-        return BinomialAtLeast(rest, pair.Need1, pair.Share1) *
-               BinomialAtLeast(rest, pair.Need2, pair.Share2);
+        return BinomialAtLeast(rest, pair.Need1, pair.Share1) * BinomialAtLeast(rest, pair.Need2, pair.Share2);
     };
-    return SumOverFirstCount(
-        draws, share1, cards[0].Need, draws - pair.Need1 - pair.Need2,
-        LikelyFirstCount(draws, cards, totalWeight), pairUpper, [&](std::int64_t rest) {
-            return TPairOverTrials(rest, pair,
-                                   PairProbability(rest, cards[1], cards[2], restWeight));
-        });
+    return SumOverFirstCount(draws, share1, cards[0].Need, draws - pair.Need1 - pair.Need2,
+                             LikelyFirstCount(draws, cards, totalWeight), pairUpper,
+                             [&](std::int64_t rest) {
+        return TPairOverTrials(rest, pair, PairProbability(rest, cards[1], cards[2], restWeight));
+    });
 }
 
 // Bin(trials, share)(k) for a fixed k while the trials fall one at a time.
@@ -782,16 +774,9 @@ double TailOfNeeded(std::int64_t draws, const std::vector<TCardNeed>& needed, st
         return TinyResult(draws, needed, totalWeight, result);
     }
     switch (needed.size()) {
-    case 1:
-        result = BinomialAtLeast(draws, needed[0].Need, ShareOf(needed[0].Weight, totalWeight));
-        break;
-    case 2:
-        result = PairProbability(draws, needed[0], needed[1], totalWeight);
-        break;
-    default:
-        result = TripleProbability(draws, std::span<const TCardNeed, 3>(needed.data(), 3),
-                                   totalWeight);
-        break;
+    case 1: result = BinomialAtLeast(draws, needed[0].Need, ShareOf(needed[0].Weight, totalWeight)); break;
+    case 2: result = PairProbability(draws, needed[0], needed[1], totalWeight); break;
+    default: result = TripleProbability(draws, std::span<const TCardNeed, 3>(needed.data(), 3), totalWeight); break;
     }
     if (result < TinyBelow) {
         return TinyResult(draws, needed, totalWeight, result);

@@ -17,8 +17,7 @@ struct TCardNeed {
 // P(every card comes up at least its Need times) in `draws` independent
 // draws, each card with probability Weight / totalWeight and every other
 // outcome with what is left. At most three cards; draws up to 2^31 - 1.
-double MultinomialTail(std::int64_t draws, std::span<const TCardNeed> cards,
-                       std::uint64_t totalWeight);
+double MultinomialTail(std::int64_t draws, std::span<const TCardNeed> cards, std::uint64_t totalWeight);
 
 // 1 - MultinomialTail: the chance that some card falls short of its Need,
 // summed from the ways to fall short rather than subtracted from 1, so a

@@ -66,8 +66,8 @@ constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 // A needed card as the Poissonised draw sees it.
 struct TGammaCard {
-    double Need;   // a_i
-    double Share;  // p_i
+    double Need;  // a_i
+    double Share; // p_i
 };
 
 // Needs from here up take Temme's uniform expansion instead of Boost's
@@ -94,18 +94,25 @@ double EvaluatePolynomial(std::span<const double> coefficients, double x) {
 // e^-50 (|eta| <= 0.1), and under 1e-12 of it down to the double range's
 // end; rounding in a eta^2 / 2 adds at most 2e-14 and 3e-13 there.
 double LogAtLeastLarge(double a, double x) {
-    static constexpr std::array<double, 11> C0{
-        -1.0 / 3, 1.0 / 12, -2.0 / 135, 1.0 / 864, 1.0 / 2835, -139.0 / 777600, 1.0 / 25515,
-        -571.0 / 261273600, -281.0 / 151559100, 163879.0 / 197522841600, -5221.0 / 29554024500};
-    static constexpr std::array<double, 9> C1{
-        -1.0 / 540, -1.0 / 288, 1.0 / 378, -77.0 / 77760, 1.0 / 4860, -1.0 / 2488320,
-        -2743.0 / 151559100, 41969.0 / 5486745600, -11.0 / 6823440};
-    static constexpr std::array<double, 7> C2{
-        25.0 / 6048, -139.0 / 51840, 1.0 / 1296, 1.0 / 497664, -6199.0 / 57736800,
-        5531.0 / 104509440, -1219.0 / 95528160};
+    static constexpr std::array<double, 11> C0{-1.0 / 3,
+                                               1.0 / 12,
+                                               -2.0 / 135,
+                                               1.0 / 864,
+                                               1.0 / 2835,
+                                               -139.0 / 777600,
+                                               1.0 / 25515,
+                                               -571.0 / 261273600,
+                                               -281.0 / 151559100,
+                                               163879.0 / 197522841600,
+                                               -5221.0 / 29554024500};
+    static constexpr std::array<double, 9> C1{-1.0 / 540,          -1.0 / 288,           1.0 / 378,
+                                              -77.0 / 77760,       1.0 / 4860,           -1.0 / 2488320,
+                                              -2743.0 / 151559100, 41969.0 / 5486745600, -11.0 / 6823440};
+    static constexpr std::array<double, 7> C2{25.0 / 6048,        -139.0 / 51840,     1.0 / 1296,        1.0 / 497664,
+                                              -6199.0 / 57736800, 5531.0 / 104509440, -1219.0 / 95528160};
     const double mu = (x - a) / a;
     if (mu <= -0.5) {
-        return -Infinity;  // P(a, x) < exp(-0.19 a) here: under the double range
+        return -Infinity; // P(a, x) < exp(-0.19 a) here: under the double range
     }
     const double eta = std::copysign(std::sqrt(-2 * bm::log1pmx(mu)), mu);
     if (eta > 1) {
@@ -115,8 +122,7 @@ double LogAtLeastLarge(double a, double x) {
         return -Infinity;
     }
     const double r = std::exp(-a * eta * eta / 2) / std::sqrt(2 * std::numbers::pi * a) *
-                     (EvaluatePolynomial(C0, eta) + EvaluatePolynomial(C1, eta) / a +
-                      EvaluatePolynomial(C2, eta) / (a * a));
+        (EvaluatePolynomial(C0, eta) + EvaluatePolynomial(C1, eta) / a + EvaluatePolynomial(C2, eta) / (a * a));
     const double z = eta * std::sqrt(a / 2);
     if (eta >= 0) {
         return std::log1p(-(std::erfc(z) / 2 + r));
@@ -182,9 +188,8 @@ std::optional<double> ModelTime(std::span<const TGammaCard> cards, double logLev
     }
     try {
         std::uintmax_t iterations = 100;
-        const auto [left, right] = bm::tools::toms748_solve(
-            excess, low, high, lowExcess, highExcess, bm::tools::eps_tolerance<double>(42),
-            iterations);
+        const auto [left, right] = bm::tools::toms748_solve(excess, low, high, lowExcess, highExcess,
+                                                            bm::tools::eps_tolerance<double>(42), iterations);
         return (left + right) / 2;
     } catch (const std::exception&) {
         // Only far outside the range a search needs; it then bisects.
@@ -208,8 +213,8 @@ public:
             if (never[i]) {
                 neverDrawn_.push_back(names[i]);
             } else {
-                model_.push_back({static_cast<double>(cards_[i].Need),
-                                  static_cast<double>(cards_[i].Weight) / GeneratorValues});
+                model_.push_back(
+                    {static_cast<double>(cards_[i].Need), static_cast<double>(cards_[i].Weight) / GeneratorValues});
             }
         }
     }
@@ -342,8 +347,8 @@ std::optional<std::int32_t> THitSearch::FewestFor(double target) {
         std::int64_t next = 0;
         if (estimate && std::isfinite(*estimate)) {
             // The answer is the first count at or past the crossing.
-            const double clamped = std::clamp(std::ceil(*estimate), static_cast<double>(low + 1),
-                                              static_cast<double>(high - 1));
+            const double clamped =
+                std::clamp(std::ceil(*estimate), static_cast<double>(low + 1), static_cast<double>(high - 1));
             next = static_cast<std::int64_t>(clamped);
         } else {
             next = Split(low, high);
@@ -386,8 +391,7 @@ double Integrate(F f, double a, double b, double absTolerance, int depth) {
     if (depth == 0 || error * half <= absTolerance) {
         return unit * half;
     }
-    return Integrate(f, a, middle, absTolerance / 2, depth - 1) +
-           Integrate(f, middle, b, absTolerance / 2, depth - 1);
+    return Integrate(f, a, middle, absTolerance / 2, depth - 1) + Integrate(f, middle, b, absTolerance / 2, depth - 1);
 }
 
 // The integral of 1 - M(t) over t >= 0, for two or three cards.
@@ -425,8 +429,7 @@ double MeanOfLatest(std::span<const TGammaCard> cards) {
 
 // Every count up to last when there are at most maxPoints of them, else
 // maxPoints counts from 0 to last spread as asked, strictly rising.
-std::vector<std::int32_t> CurveDraws(std::int32_t last, std::size_t maxPoints,
-                                     TCurveSpacing spacing) {
+std::vector<std::int32_t> CurveDraws(std::int32_t last, std::size_t maxPoints, TCurveSpacing spacing) {
     std::vector<std::int32_t> draws;
     const std::int64_t count = static_cast<std::int64_t>(last) + 1;
     if (static_cast<std::uint64_t>(count) <= maxPoints) {
@@ -441,8 +444,7 @@ std::vector<std::int32_t> CurveDraws(std::int32_t last, std::size_t maxPoints,
     draws.resize(maxPoints);
     if (spacing == TCurveSpacing::Linear || steps == 1) {
         for (std::int64_t k = 0; k <= steps; ++k) {
-            draws[static_cast<std::size_t>(k)] =
-                static_cast<std::int32_t>((2 * k * last + steps) / (2 * steps));
+            draws[static_cast<std::size_t>(k)] = static_cast<std::int32_t>((2 * k * last + steps) / (2 * steps));
         }
         return draws;
     }
@@ -533,8 +535,7 @@ std::optional<double> ExpectedDraws(const TTrialSettings& settings) {
     return MeanOfLatest(cards);
 }
 
-std::vector<THitCurvePoint> HitCurve(const TTrialSettings& settings, std::size_t maxPoints,
-                                     TCurveSpacing spacing) {
+std::vector<THitCurvePoint> HitCurve(const TTrialSettings& settings, std::size_t maxPoints, TCurveSpacing spacing) {
     CheckCurvePoints(maxPoints);
     THitSearch search(settings);
     const std::int32_t last = CurveEnd(search);
@@ -561,8 +562,7 @@ TDrawPlan ComputeDrawPlan(const TTrialSettings& settings, std::size_t curvePoint
                                    [](const THitCurvePoint& point) { return point.Exact >= 0.01; });
     if (last >= 100 && rise != plan.Curve.end() && rise->Draws <= last / 100) {
         plan.Spacing = TCurveSpacing::Logarithmic;
-        plan.Curve =
-            CurveOver(search, settings, CurveDraws(last, curvePoints, TCurveSpacing::Logarithmic));
+        plan.Curve = CurveOver(search, settings, CurveDraws(last, curvePoints, TCurveSpacing::Logarithmic));
     }
     return plan;
 }

@@ -33,14 +33,14 @@ std::optional<double> ExpectedDraws(const TTrialSettings& settings);
 
 struct THitCurvePoint {
     std::int32_t Draws = 0;
-    double Exact = 0;             // HitProbability at Draws
-    std::optional<double> Ideal;  // IdealHitProbability at Draws (none for pools <= 0)
+    double Exact = 0;            // HitProbability at Draws
+    std::optional<double> Ideal; // IdealHitProbability at Draws (none for pools <= 0)
 };
 
 // How the draw counts of a curve are spread between 0 and its last count.
 enum class TCurveSpacing {
-    Linear,       // evenly
-    Logarithmic,  // 0, then evenly in log(draws) from 1: for a log x axis
+    Linear,      // evenly
+    Logarithmic, // 0, then evenly in log(draws) from 1: for a log x axis
 };
 
 // The exact curve over draw counts rising from 0 to FewestDrawsFor(0.999)
@@ -67,14 +67,14 @@ TPlanShortfall WhyNoDraws(const TTrialSettings& settings, double target);
 
 // What the analysis window shows for one set of fields.
 struct TDrawPlan {
-    std::optional<std::int32_t> Draws50, Draws90, Draws99;  // FewestDrawsFor 0.5, 0.9, 0.99
-    std::optional<double> Expected;                         // ExpectedDraws
+    std::optional<std::int32_t> Draws50, Draws90, Draws99; // FewestDrawsFor 0.5, 0.9, 0.99
+    std::optional<double> Expected;                        // ExpectedDraws
     TPlanShortfall Shortfall = TPlanShortfall::None;
-    std::vector<TCard> NeverDrawn;  // the needed cards with no generator value
+    std::vector<TCard> NeverDrawn; // the needed cards with no generator value
     // Logarithmic when the curve passes 1 % within the first hundredth of its
     // range, so that a linear axis would squash its rise against the left edge.
     TCurveSpacing Spacing = TCurveSpacing::Linear;
-    std::vector<THitCurvePoint> Curve;  // HitCurve with Spacing
+    std::vector<THitCurvePoint> Curve; // HitCurve with Spacing
 };
 
 // Everything above for one set of fields; the curve has at most curvePoints

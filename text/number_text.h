@@ -30,11 +30,11 @@ struct TFieldNumber {
 std::optional<TFieldNumber> ParseFieldNumber(std::string_view text);
 
 // Plain decimal: "-" for negatives, no grouping, no padding.
-std::string  IntText(std::int32_t value);
+std::string IntText(std::int32_t value);
 
 // General format with 15 significant digits: the value is first rounded to 18
 // significant digits, then to 15 (a double rounding, kept on purpose), trailing
 // zeros dropped, scientific ("5E-5") below 1E-4 and from 1E15 up.
-std::string  RatioText(double value, std::string_view decimalSeparator = ".");
+std::string RatioText(double value, std::string_view decimalSeparator = ".");
 
 } // namespace corvanel

@@ -44,8 +44,7 @@ std::string TrialLine(bool hit, const TTrialTally& tally, TLanguage language) {
     return std::string(line, WriteTrialLine(line, hit, tally, language));
 }
 
-std::string SummaryLine(std::int32_t trialCount, std::int32_t hitCount,
-                        std::string_view decimalSeparator) {
+std::string SummaryLine(std::int32_t trialCount, std::int32_t hitCount, std::string_view decimalSeparator) {
     return SummaryLine(trialCount, hitCount, decimalSeparator, TLanguage::Japanese);
 }
 

@@ -27,8 +27,7 @@ char* WriteTrialLine(char* out, bool hit, const TTrialTally& tally, TLanguage la
 
 // The run summary, e.g. "総カウント=4, 当たり=1, 割合=0.25"; in English
 // "Trials=4, Hits=1, Ratio=0.25".
-std::string SummaryLine(std::int32_t trialCount, std::int32_t hitCount,
-                        std::string_view decimalSeparator = ".");
+std::string SummaryLine(std::int32_t trialCount, std::int32_t hitCount, std::string_view decimalSeparator = ".");
 std::string SummaryLine(std::int32_t trialCount, std::int32_t hitCount, std::string_view decimalSeparator,
                         TLanguage language);
 

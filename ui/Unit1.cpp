@@ -63,8 +63,8 @@ QFont WindowFont() {
     QFont font;
     // The layout was made for the first face; IPAPGothic (Debian's
     // fonts-ipafont-gothic) gives nearly the same widths.
-    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"),
-                      QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP")});
+    font.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
+                      QStringLiteral("Noto Sans CJK JP")});
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(12);
     return font;
@@ -87,15 +87,18 @@ QLineEdit* MakeField(QWidget* parent, const QString& name, const QString& text, 
     field->setMaxLength(std::numeric_limits<int>::max());
     // Input methods that heed hints type half-width digits, which the fields
     // read; full-width ones fall back.
-    field->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin |
-                               Qt::ImhNoPredictiveText);
+    field->setInputMethodHints(Qt::ImhPreferNumbers | Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
     return field;
 }
 
 } // namespace
 
 TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock clock, QWidget* parent)
-    : TRunSource(parent), totals_(totals), generator_(generator), run_(totals, generator), clock_(std::move(clock)),
+    : TRunSource(parent),
+      totals_(totals),
+      generator_(generator),
+      run_(totals, generator),
+      clock_(std::move(clock)),
       makeTick_([](TRunLoop& loop, const TTrialSettings& settings) { return loop.Tick(settings); }) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Corvanel"));
@@ -174,8 +177,7 @@ TForm1::TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock cloc
     connect(&tickWatcher_, &QFutureWatcherBase::finished, this,
             [this] { RunShowingErrors([this] { TickMadeOffThread(); }); });
 
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { RunShowingErrors([this] { Button1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { RunShowingErrors([this] { Button1Click(); }); });
 
     analysisAction_ = new QAction(this);
     analysisAction_->setObjectName(QStringLiteral("AnalysisAction"));
@@ -358,7 +360,7 @@ bool TForm1::TickInFlight() const {
 // window goes on answering.
 void TForm1::StartTickOffThread(const TTrialSettings& settings) {
     const auto job = [make = makeTick_, settings, totals = totals_, generator = generator_, language = run_.Language(),
-                       separator = run_.DecimalSeparator(), run = runNumber_]() mutable {
+                      separator = run_.DecimalSeparator(), run = runNumber_]() mutable {
         TMadeTick made;
         made.Settings = settings;
         made.Run = run;

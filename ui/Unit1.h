@@ -57,8 +57,7 @@ class TForm1 : public TRunSource {
     Q_OBJECT
 
 public:
-    TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock clock,
-           QWidget* parent = nullptr);
+    TForm1(TRunTotals& totals, TDrawGenerator& generator, TSecondsClock clock, QWidget* parent = nullptr);
     ~TForm1() override;
 
     QLabel* Label1;

@@ -156,12 +156,8 @@ QImage CardMark(int card) {
     painter.setBrush(Qt::NoBrush);
     const QRectF box = QRectF(0, 0, side, side).adjusted(Scale, Scale, -Scale, -Scale);
     switch (card) {
-    case 0:
-        painter.drawEllipse(box);
-        break;
-    case 1:
-        painter.drawRect(box.adjusted(Scale * 0.5, Scale * 0.5, -Scale * 0.5, -Scale * 0.5));
-        break;
+    case 0: painter.drawEllipse(box); break;
+    case 1: painter.drawRect(box.adjusted(Scale * 0.5, Scale * 0.5, -Scale * 0.5, -Scale * 0.5)); break;
     default: {
         QPainterPath triangle;
         triangle.moveTo(box.center().x(), box.top());

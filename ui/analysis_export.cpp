@@ -93,8 +93,9 @@ QByteArray WithWholeWords(const QByteArray& svg) {
 QByteArray WithFallbackFonts(QByteArray svg) {
     static const QRegularExpression family(QStringLiteral("font-family=\"([^\"]*)\""));
     QString text = QString::fromUtf8(svg);
-    text.replace(family, QStringLiteral("font-family=\"'\\1', 'IPAPGothic', 'Noto Sans CJK JP', "
-                                        "'Hiragino Sans', 'Yu Gothic', 'Meiryo', sans-serif\""));
+    text.replace(family,
+                 QStringLiteral("font-family=\"'\\1', 'IPAPGothic', 'Noto Sans CJK JP', "
+                                "'Hiragino Sans', 'Yu Gothic', 'Meiryo', sans-serif\""));
     return text.toUtf8();
 }
 

@@ -76,16 +76,19 @@ TLatestCalculation<TTrialSettings, TExactFigures>::TCalculate ExactJob(TExactCal
 } // namespace
 
 TAnalysisWindow::TAnalysisWindow(TRunSource& source)
-    : QWidget(&source, Qt::Window), source_(source), currentSettings_(source.CurrentSettings()),
-      limitJob_([](const TLimitAsk& ask, std::stop_token stop) { return CycleLimitForSeed(ask.Settings, ask.Seed, stop); },
-                [](const TLimitAsk& a, const TLimitAsk& b) { return a.Seed == b.Seed && a.Settings == b.Settings; },
-                [this](const TLimitAsk& ask, const std::optional<std::optional<TCycleLimit>>& limit) {
-                    LimitDone(ask, limit);
-                }),
-      exactJob_(ExactJob(ComputeExactFigures), std::equal_to<TTrialSettings>(),
-                [this](const TTrialSettings& settings, const std::optional<TExactFigures>& result) {
-                    ExactDone(settings, result);
-                }) {
+    : QWidget(&source, Qt::Window),
+      source_(source),
+      currentSettings_(source.CurrentSettings()),
+      limitJob_(
+          [](const TLimitAsk& ask, std::stop_token stop) { return CycleLimitForSeed(ask.Settings, ask.Seed, stop); },
+          [](const TLimitAsk& a, const TLimitAsk& b) { return a.Seed == b.Seed && a.Settings == b.Settings; },
+          [this](const TLimitAsk& ask, const std::optional<std::optional<TCycleLimit>>& limit) {
+    LimitDone(ask, limit);
+          }),
+exactJob_(ExactJob(ComputeExactFigures), std::equal_to<TTrialSettings>(),
+          [this](const TTrialSettings& settings, const std::optional<TExactFigures>& result) {
+    ExactDone(settings, result);
+}) {
     setObjectName(QStringLiteral("AnalysisWindow"));
     setFont(source.font());
     resize(PreferredSize);
@@ -366,11 +369,11 @@ void TAnalysisWindow::PlaceBesideOwner() {
     }
     const QRect available = screen->availableGeometry();
     const QMargins frame = owner != nullptr && owner->isVisible()
-                               ? QMargins(owner->geometry().left() - owner->frameGeometry().left(),
-                                          owner->geometry().top() - owner->frameGeometry().top(),
-                                          owner->frameGeometry().right() - owner->geometry().right(),
-                                          owner->frameGeometry().bottom() - owner->geometry().bottom())
-                               : QMargins();
+        ? QMargins(owner->geometry().left() - owner->frameGeometry().left(),
+                   owner->geometry().top() - owner->frameGeometry().top(),
+                   owner->frameGeometry().right() - owner->geometry().right(),
+                   owner->frameGeometry().bottom() - owner->geometry().bottom())
+        : QMargins();
     const QSize extra(frame.left() + frame.right(), frame.top() + frame.bottom());
     const QSize minimum = minimumSizeHint().expandedTo(minimumSize()) + extra;
     QRect ownerFrame = owner != nullptr && owner->isVisible() ? owner->frameGeometry() : QRect();
@@ -379,7 +382,8 @@ void TAnalysisWindow::PlaceBesideOwner() {
     // moves left to make the room its own place does not leave.
     if (placed.intersects(ownerFrame) && ownerFrame.width() + minimum.width() <= available.width()) {
         const int besideWidth = std::min(PreferredSize.width() + extra.width(), available.width() - ownerFrame.width());
-        const int ownerX = std::max(available.x(), available.x() + available.width() - ownerFrame.width() - besideWidth);
+        const int ownerX =
+            std::max(available.x(), available.x() + available.width() - ownerFrame.width() - besideWidth);
         if (ownerX < ownerFrame.x()) {
             owner->move(ownerX, ownerFrame.y()); // move() places the frame
             ownerFrame = owner->frameGeometry();
@@ -440,15 +444,16 @@ void TAnalysisWindow::ShowExact() {
         return;
     }
     SetText(*exactValue_, Text(ProbabilityText(exact_->Probability, exact_->Sureness, style_)));
-    SetText(*idealValue_, exact_->Ideal
-                              ? Text(ProbabilityText(*exact_->Ideal, exact_->IdealSureness, style_))
-                              : tr("なし (総数が0以下)"));
+    SetText(*idealValue_,
+            exact_->Ideal ? Text(ProbabilityText(*exact_->Ideal, exact_->IdealSureness, style_))
+                          : tr("なし (総数が0以下)"));
     const TCardValueCounts& counts = exact_->ValueCounts;
     // Every count grouped alike, the generator's value count too, written once.
     const QString values = Text(CountText(GeneratorValueCount, style_));
-    SetText(*valueCounts_, tr("A %1、B %2、C %3 (%4 のうち)")
-                               .arg(Text(CountText(counts.A, style_)), Text(CountText(counts.B, style_)),
-                                    Text(CountText(counts.C, style_)), values));
+    SetText(*valueCounts_,
+            tr("A %1、B %2、C %3 (%4 のうち)")
+                .arg(Text(CountText(counts.A, style_)), Text(CountText(counts.B, style_)),
+                     Text(CountText(counts.C, style_)), values));
 }
 
 QString TAnalysisWindow::SettingsText(const TTrialSettings& settings) const {
@@ -474,10 +479,12 @@ void TAnalysisWindow::ShowRun() {
         }
         note += tr("まだ試行がありません。");
     } else {
-        SetText(*estimate_, tr("%1 (%2/%3)").arg(Text(ProbabilityText(run_.Ratio(), style_)),
-                                                 count(run_.Hits()), count(run_.Trials())));
-        SetText(*interval_, tr("%1 〜 %2").arg(Text(ProbabilityText(interval.Low, style_)),
-                                              Text(ProbabilityText(interval.High, style_))));
+        SetText(*estimate_,
+                tr("%1 (%2/%3)")
+                    .arg(Text(ProbabilityText(run_.Ratio(), style_)), count(run_.Hits()), count(run_.Trials())));
+        SetText(*interval_,
+                tr("%1 〜 %2")
+                    .arg(Text(ProbabilityText(interval.Low, style_)), Text(ProbabilityText(interval.High, style_))));
     }
     ShowLimit();
     // The run's latest trial was made with other settings than the fields
@@ -493,12 +500,13 @@ void TAnalysisWindow::ShowRun() {
     const auto deviationText = [&](const TDeviation& deviation, bool fromLimit) {
         switch (deviation.Kind) {
         case TDeviation::TKind::Measured:
-            return fromLimit ? tr("標準誤差の %1 倍 (実行の極限から)").arg(Text(FixedText(deviation.Errors, 2, style_, true)))
-                             : tr("標準誤差の %1 倍 (厳密な確率から)").arg(Text(FixedText(deviation.Errors, 2, style_, true)));
+            return fromLimit
+                ? tr("標準誤差の %1 倍 (実行の極限から)").arg(Text(FixedText(deviation.Errors, 2, style_, true)))
+                : tr("標準誤差の %1 倍 (厳密な確率から)").arg(Text(FixedText(deviation.Errors, 2, style_, true)));
         case TDeviation::TKind::Beyond:
             return deviation.Side < 0
-                       ? tr("標準誤差の %1 倍より低い").arg(Text(FixedText(-MaxMeasuredErrors, 0, style_)))
-                       : tr("標準誤差の %1 倍より高い").arg(Text(FixedText(MaxMeasuredErrors, 0, style_, true)));
+                ? tr("標準誤差の %1 倍より低い").arg(Text(FixedText(-MaxMeasuredErrors, 0, style_)))
+                : tr("標準誤差の %1 倍より高い").arg(Text(FixedText(MaxMeasuredErrors, 0, style_, true)));
         case TDeviation::TKind::Unresolved:
             return fromLimit ? tr("測れません (実行の極限が 0 か 1 に近すぎます)")
                              : tr("測れません (厳密な確率が 0 か 1 に近すぎます)");
@@ -509,14 +517,16 @@ void TAnalysisWindow::ShowRun() {
     };
     if (!run_.Empty() && limit) {
         const TSureness sureness = limit->Hits == limit->Trials ? TSureness::Sure
-                                   : limit->Hits == 0          ? TSureness::Impossible
-                                                               : TSureness::Neither;
-        SetText(*standardErrors_, deviationText(*DeviationFromExact(run_.Ratio(), counted, limit->Ratio(), sureness), true));
+            : limit->Hits == 0                                  ? TSureness::Impossible
+                                                                : TSureness::Neither;
+        SetText(*standardErrors_,
+                deviationText(*DeviationFromExact(run_.Ratio(), counted, limit->Ratio(), sureness), true));
     } else if (!run_.Empty() && exactShown && otherSettings) {
         SetText(*standardErrors_, tr("比べられません (実行の設定が今の欄と違います)"));
     } else if (!run_.Empty() && exactShown) {
-        SetText(*standardErrors_,
-                deviationText(*DeviationFromExact(run_.Ratio(), counted, exact_->Probability, exact_->Sureness), false));
+        SetText(
+            *standardErrors_,
+            deviationText(*DeviationFromExact(run_.Ratio(), counted, exact_->Probability, exact_->Sureness), false));
     } else if (!run_.Empty()) {
         SetText(*standardErrors_, exactJob_.Pending() ? tr("計算中…") : Nothing);
     }
@@ -531,8 +541,9 @@ void TAnalysisWindow::ShowRun() {
         } else if (distinct > 0 && needed > distinct) {
             SetText(*trialsNeeded_, tr("届きません (異なる試行は %1 回だけ)").arg(count(distinct)));
         } else {
-            SetText(*trialsNeeded_, more > 0 ? tr("あと約 %1 回 (計 %2 回)").arg(count(more), count(needed))
-                                            : tr("達しています (%1 回以上)").arg(count(needed)));
+            SetText(*trialsNeeded_,
+                    more > 0 ? tr("あと約 %1 回 (計 %2 回)").arg(count(more), count(needed))
+                             : tr("達しています (%1 回以上)").arg(count(needed)));
         }
     } else {
         SetText(*trialsNeeded_, exactJob_.Pending() ? tr("計算中…") : Nothing);
@@ -621,9 +632,10 @@ void TAnalysisWindow::ShowLimit() {
     if (run_.MixedSettings()) {
         SetText(*runLimit_, tr("なし (途中で設定が変わった実行)"));
     } else if (limit) {
-        SetText(*runLimit_, tr("%1 (%2/%3)")
-                                .arg(Text(ProbabilityText(limit->Ratio(), style_)), Text(CountText(limit->Hits, style_)),
-                                     Text(CountText(limit->Trials, style_))));
+        SetText(*runLimit_,
+                tr("%1 (%2/%3)")
+                    .arg(Text(ProbabilityText(limit->Ratio(), style_)), Text(CountText(limit->Hits, style_)),
+                         Text(CountText(limit->Trials, style_))));
     } else if (limitJob_.Pending()) {
         SetText(*runLimit_, tr("計算中…"));
     } else if (LimitAsk() && limitFor_) {
@@ -703,8 +715,7 @@ QString TAnalysisWindow::CaptionText() const {
     if (!run_.Empty()) {
         const QString estimate = tr("推定値 %1 (%2/%3 回)")
                                      .arg(Text(ProbabilityText(run_.Ratio(), style_)),
-                                          Text(CountText(run_.Hits(), style_)),
-                                          Text(CountText(run_.Trials(), style_)));
+                                          Text(CountText(run_.Hits(), style_)), Text(CountText(run_.Trials(), style_)));
         figures = figures.isEmpty() ? estimate : tr("%1、%2").arg(figures, estimate);
         const std::optional<TTrialSettings> ran = run_.LastSettings();
         if (run_.MixedSettings() || (ran && *ran != currentSettings_)) {
@@ -756,8 +767,7 @@ QByteArray TAnalysisWindow::PngOfCharts() {
     const QString caption = CaptionText();
     const int captionHeight = CaptionHeight(caption);
     const QSize size(charts_->width(), captionHeight + 3 * charts_->height());
-    return PngOf(size, devicePixelRatioF(),
-                 [&](QPainter& painter) { PaintCharts(painter, captionHeight, caption); });
+    return PngOf(size, devicePixelRatioF(), [&](QPainter& painter) { PaintCharts(painter, captionHeight, caption); });
 }
 
 QByteArray TAnalysisWindow::SvgOfCharts() {

@@ -37,8 +37,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 void TApplication::ShowException(const std::exception& error) {
-    QMessageBox box(QMessageBox::Critical, Title(), QString::fromUtf8(error.what()),
-                    QMessageBox::Ok, activeWindow());
+    QMessageBox box(QMessageBox::Critical, Title(), QString::fromUtf8(error.what()), QMessageBox::Ok, activeWindow());
     box.exec();
 }
 

@@ -23,7 +23,7 @@ constexpr int UsageStatus = 2;
 bool Print(std::FILE* stream, const QString& text) {
     const QByteArray bytes = text.toLocal8Bit();
     const bool written = std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream) ==
-                         static_cast<std::size_t>(bytes.size());
+        static_cast<std::size_t>(bytes.size());
     return std::fflush(stream) == 0 && written;
 }
 
@@ -33,14 +33,15 @@ int PrintOut(const QString& text) {
         return 0;
     }
     const int error = errno;
-    Print(stderr, QStringLiteral("%1: cannot write to standard output: %2\n")
-                      .arg(QCoreApplication::applicationName(), QString::fromLocal8Bit(std::strerror(error))));
+    Print(stderr,
+          QStringLiteral("%1: cannot write to standard output: %2\n")
+              .arg(QCoreApplication::applicationName(), QString::fromLocal8Bit(std::strerror(error))));
     return 1;
 }
 
 bool IsControl(char32_t point) {
-    return point < 0x20 || (point >= 0x7F && point <= 0x9F) || point == 0x061C || point == 0x200E ||
-           point == 0x200F || (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
+    return point < 0x20 || (point >= 0x7F && point <= 0x9F) || point == 0x061C || point == 0x200E || point == 0x200F ||
+        (point >= 0x202A && point <= 0x202E) || (point >= 0x2066 && point <= 0x2069);
 }
 
 // A message with arguments in it, as a terminal may show it: control
@@ -70,8 +71,7 @@ QString EscapedText(const QString& text) {
 }
 
 void DescribeOptions(QCommandLineParser& parser) {
-    parser.setApplicationDescription(QStringLiteral(
-        "Estimates a card-draw probability by simulation, in a window."));
+    parser.setApplicationDescription(QStringLiteral("Estimates a card-draw probability by simulation, in a window."));
     // Qt's own options are single-dash words (-platform offscreen).
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption({QStringLiteral("lang"),
@@ -96,14 +96,12 @@ QString AskedPlatform(const QStringList& arguments) {
 
 } // namespace
 
-QString NoDisplayReason(const QString& display, const QString& waylandDisplay,
-                        const QString& platform) {
+QString NoDisplayReason(const QString& display, const QString& waylandDisplay, const QString& platform) {
     // Platforms that draw into memory or straight onto the hardware need no
     // display server; a list such as "wayland;xcb" is tried in order by Qt.
     static const QStringList displayless = {
-        QStringLiteral("offscreen"), QStringLiteral("minimal"), QStringLiteral("minimalegl"),
-        QStringLiteral("vnc"),       QStringLiteral("eglfs"),   QStringLiteral("linuxfb"),
-        QStringLiteral("vkkhrdisplay")};
+        QStringLiteral("offscreen"), QStringLiteral("minimal"), QStringLiteral("minimalegl"),  QStringLiteral("vnc"),
+        QStringLiteral("eglfs"),     QStringLiteral("linuxfb"), QStringLiteral("vkkhrdisplay")};
     for (const QString& entry : platform.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         if (displayless.contains(entry.section(QLatin1Char(':'), 0, 0).trimmed())) {
             return {};
@@ -112,9 +110,8 @@ QString NoDisplayReason(const QString& display, const QString& waylandDisplay,
     if (!display.isEmpty() || !waylandDisplay.isEmpty()) {
         return {};
     }
-    return QStringLiteral(
-        "no display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY is set "
-        "(run it on a desktop, or with QT_QPA_PLATFORM=offscreen)");
+    return QStringLiteral("no display to open the window on: neither DISPLAY nor WAYLAND_DISPLAY is set "
+                          "(run it on a desktop, or with QT_QPA_PLATFORM=offscreen)");
 }
 
 std::optional<int> HandleCommandLineBeforeWindow(int argc, char** argv) {
@@ -128,15 +125,14 @@ std::optional<int> HandleCommandLineBeforeWindow(int argc, char** argv) {
     // Unknown options may be Qt's own; they are judged once Qt has taken them.
     (void)parser.parse(arguments);
     if (parser.isSet(QStringLiteral("version"))) {
-        return PrintOut(QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
-                                                      QCoreApplication::applicationVersion()));
+        return PrintOut(
+            QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(), QCoreApplication::applicationVersion()));
     }
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         return PrintOut(parser.helpText());
     }
 
-    const QString reason = NoDisplayReason(qEnvironmentVariable("DISPLAY"),
-                                           qEnvironmentVariable("WAYLAND_DISPLAY"),
+    const QString reason = NoDisplayReason(qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"),
                                            AskedPlatform(arguments));
     if (!reason.isEmpty()) {
         Print(stderr, QStringLiteral("%1: %2\n").arg(QCoreApplication::applicationName(), reason));
@@ -159,8 +155,7 @@ std::optional<int> RejectLeftoverArguments(const QStringList& arguments) {
     if (error.isEmpty()) {
         return std::nullopt;
     }
-    Print(stderr,
-          QStringLiteral("%1: %2 See --help.\n").arg(QCoreApplication::applicationName(), EscapedText(error)));
+    Print(stderr, QStringLiteral("%1: %2 See --help.\n").arg(QCoreApplication::applicationName(), EscapedText(error)));
     return UsageStatus;
 }
 

@@ -28,7 +28,6 @@ std::optional<TLanguage> AskedLanguage(const QStringList& arguments);
 
 // Why no window can be shown, or empty when one can: `platform` is the Qt
 // platform asked for (-platform or QT_QPA_PLATFORM), empty when none was.
-QString NoDisplayReason(const QString& display, const QString& waylandDisplay,
-                        const QString& platform);
+QString NoDisplayReason(const QString& display, const QString& waylandDisplay, const QString& platform);
 
 } // namespace corvanel

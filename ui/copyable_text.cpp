@@ -37,8 +37,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == &summary_) {
-            if (event->type() == QEvent::MouseButtonPress ||
-                event->type() == QEvent::MouseButtonDblClick) {
+            if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
                 // Too late for Qt to give it focus for this click: Ctrl+C needs it.
                 EnableSelection(summary_);
                 summary_.setFocus(Qt::MouseFocusReason);
@@ -99,10 +98,9 @@ QMenu* CreateLogMenu(QPlainTextEdit& log, const QPoint& position) {
 void MakeSummaryCopyable(QLabel& summary) {
     summary.installEventFilter(new TSummarySelection(summary));
     summary.setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(&summary, &QWidget::customContextMenuRequested, &summary,
-                     [&summary](const QPoint& position) {
-                         ShowMenu(summary, position, [&summary] { return CreateSummaryMenu(summary); });
-                     });
+    QObject::connect(&summary, &QWidget::customContextMenuRequested, &summary, [&summary](const QPoint& position) {
+        ShowMenu(summary, position, [&summary] { return CreateSummaryMenu(summary); });
+    });
 }
 
 void ShowSummary(QLabel& summary, const QString& text) {
@@ -124,11 +122,9 @@ void ShowSummary(QLabel& summary, const QString& text) {
 
 void UseLogMenu(QPlainTextEdit& log) {
     log.setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(&log, &QWidget::customContextMenuRequested, &log,
-                     [&log](const QPoint& position) {
-                         ShowMenu(*log.viewport(), position,
-                                  [&log, position] { return CreateLogMenu(log, position); });
-                     });
+    QObject::connect(&log, &QWidget::customContextMenuRequested, &log, [&log](const QPoint& position) {
+        ShowMenu(*log.viewport(), position, [&log, position] { return CreateLogMenu(log, position); });
+    });
 }
 
 } // namespace corvanel

@@ -71,7 +71,8 @@ private:
         QStyleOptionFrame option;
         initStyleOption(&option);
         constexpr int LineEditMargin = 2;
-        return style()->subElementRect(QStyle::SE_LineEditContents, &option, this)
+        return style()
+            ->subElementRect(QStyle::SE_LineEditContents, &option, this)
             .marginsRemoved(textMargins())
             .adjusted(LineEditMargin, 0, -LineEditMargin, 0);
     }

@@ -8,10 +8,10 @@
 #include <QAction>
 #include <QClipboard>
 #include <QColor>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPalette>
@@ -40,11 +40,8 @@ constexpr qsizetype TooltipTextLimit = 1000;
 constexpr int LineEditTextMargin = 2;
 
 QColor Blend(const QColor& base, const QColor& tint, double share) {
-    const auto mix = [share](int a, int b) {
-        return static_cast<int>(a * (1.0 - share) + b * share + 0.5);
-    };
-    return QColor(mix(base.red(), tint.red()), mix(base.green(), tint.green()),
-                  mix(base.blue(), tint.blue()));
+    const auto mix = [share](int a, int b) { return static_cast<int>(a * (1.0 - share) + b * share + 0.5); };
+    return QColor(mix(base.red(), tint.red()), mix(base.green(), tint.green()), mix(base.blue(), tint.blue()));
 }
 
 bool WiderThanField(const QLineEdit& field, const QString& text) {
@@ -82,7 +79,8 @@ QString FallbackNotice(std::int32_t fallback, const QString& text) {
         return character >= QChar(u'０') && character <= QChar(u'９');
     });
     if (fullWidthDigits) {
-        return TNumberField::tr("全角数字は数として読めないため %1 として扱います。半角数字で入力してください").arg(value);
+        return TNumberField::tr("全角数字は数として読めないため %1 として扱います。半角数字で入力してください")
+            .arg(value);
     }
     //: A field's tooltip and accessible description when its text is no number.
     return TNumberField::tr("数として読めないため %1 として扱います").arg(value);
@@ -152,8 +150,7 @@ void TNumberField::ShowWhatIsRead() {
         field_.setPalette(QPalette()); // back to the window's
     } else if (!readsAsTyped_ && !cueShown_) {
         QPalette palette = field_.palette();
-        palette.setColor(QPalette::Base,
-                         Blend(palette.color(QPalette::Base), QColor(255, 140, 0), 0.25));
+        palette.setColor(QPalette::Base, Blend(palette.color(QPalette::Base), QColor(255, 140, 0), 0.25));
         field_.setPalette(palette);
     }
     cueShown_ = !readsAsTyped_;
@@ -171,9 +168,9 @@ void TNumberField::ShowWhatIsRead() {
     for (const QString& line : tooltip) {
         lines.append(line.toHtmlEscaped());
     }
-    field_.setToolTip(lines.isEmpty() ? QString()
-                                      : QStringLiteral("<p style='white-space:pre'>%1</p>")
-                                            .arg(lines.join(QStringLiteral("<br>"))));
+    field_.setToolTip(
+        lines.isEmpty() ? QString()
+                        : QStringLiteral("<p style='white-space:pre'>%1</p>").arg(lines.join(QStringLiteral("<br>"))));
     // Plain text for screen readers, which read the tooltip, markup and all,
     // where the description is empty; the field's text they read anyway.
     const QString description = !notice.isEmpty() ? notice : wide ? TooltipText(text) : QString();
@@ -204,8 +201,8 @@ bool TNumberField::eventFilter(QObject* watched, QEvent* event) {
 bool TNumberField::EditLongTextFor(const QKeyEvent& key) {
     if (key.matches(QKeySequence::Paste)) {
         // Ctrl+Shift+Insert pastes the X11 selection, as in Qt's own handling.
-        const bool selection = key.key() == Qt::Key_Insert &&
-                               key.modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+        const bool selection =
+            key.key() == Qt::Key_Insert && key.modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
         return PasteLongText(selection ? QClipboard::Selection : QClipboard::Clipboard);
     }
     if (field_.selectedText().size() <= LongText) {

@@ -148,34 +148,33 @@ TPlanView::TPlanView(QWidget* parent)
       targetJob_([](const TTargetAsk& ask,
                     std::stop_token) { return FewestDrawsFor(ask.Plan.Settings, ask.Plan.Model, ask.Target); },
                  [](const TTargetAsk& a, const TTargetAsk& b) {
-                     return SamePlan(a.Plan.Settings, b.Plan.Settings) && a.Plan.Model == b.Plan.Model &&
-                         a.Target == b.Target;
-                 },
+    return SamePlan(a.Plan.Settings, b.Plan.Settings) && a.Plan.Model == b.Plan.Model && a.Target == b.Target;
+      },
                  [this](const TTargetAsk& ask, const std::optional<std::optional<std::int32_t>>& draws) {
-                     TargetDone(ask, draws ? *draws : std::nullopt, !draws.has_value());
-                 }),
-      extrasJob_(
-          [](const TExtrasAsk& ask, std::stop_token) {
-              const auto at = [&ask](std::int32_t draws) {
-                  TTrialSettings settings = ask.Plan.Settings;
-                  settings.DrawsPerTrial = draws;
-                  return HitProbability(settings, ask.Plan.Model);
-              };
-              TPlanExtras extras;
-              if (ask.BudgetDraws) {
-                  extras.BudgetChance = at(*ask.BudgetDraws);
-              }
-              if (ask.MyDraws) {
-                  extras.MyBefore = *ask.MyDraws > 0 ? at(*ask.MyDraws - 1) : 0.0;
-                  extras.MyAt = at(*ask.MyDraws);
-              }
-              return extras;
-          },
-          [](const TExtrasAsk& a, const TExtrasAsk& b) {
-              return SamePlan(a.Plan.Settings, b.Plan.Settings) && a.Plan.Model == b.Plan.Model &&
-                  a.BudgetDraws == b.BudgetDraws && a.MyDraws == b.MyDraws;
-          },
-          [this](const TExtrasAsk& ask, const std::optional<TPlanExtras>& extras) { ExtrasDone(ask, extras); }) {
+    TargetDone(ask, draws ? *draws : std::nullopt, !draws.has_value());
+      }),
+extrasJob_(
+    [](const TExtrasAsk& ask, std::stop_token) {
+    const auto at = [&ask](std::int32_t draws) {
+        TTrialSettings settings = ask.Plan.Settings;
+        settings.DrawsPerTrial = draws;
+        return HitProbability(settings, ask.Plan.Model);
+    };
+    TPlanExtras extras;
+    if (ask.BudgetDraws) {
+        extras.BudgetChance = at(*ask.BudgetDraws);
+    }
+    if (ask.MyDraws) {
+        extras.MyBefore = *ask.MyDraws > 0 ? at(*ask.MyDraws - 1) : 0.0;
+        extras.MyAt = at(*ask.MyDraws);
+    }
+    return extras;
+    },
+    [](const TExtrasAsk& a, const TExtrasAsk& b) {
+    return SamePlan(a.Plan.Settings, b.Plan.Settings) && a.Plan.Model == b.Plan.Model &&
+        a.BudgetDraws == b.BudgetDraws && a.MyDraws == b.MyDraws;
+},
+    [this](const TExtrasAsk& ask, const std::optional<TPlanExtras>& extras) { ExtrasDone(ask, extras); }) {
     setObjectName(QStringLiteral("PlanView"));
     busyTimer_ = new QTimer(this);
     busyTimer_->setSingleShot(true);

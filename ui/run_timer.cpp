@@ -15,7 +15,9 @@ TTimerUnavailable::TTimerUnavailable()
 
 TRunTimer::TRunTimer(QObject* parent) : QObject(parent) {}
 
-TRunTimer::~TRunTimer() { Release(); }
+TRunTimer::~TRunTimer() {
+    Release();
+}
 
 void TRunTimer::SetEnabled(bool enabled) {
     if (enabled == enabled_) {

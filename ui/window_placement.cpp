@@ -46,9 +46,11 @@ QRect PlaceBeside(const QRect& owner, const QSize& wanted, const QSize& minimum,
         return QRect(available.topLeft(), size);
     }
     // Room on each side, in wide arithmetic: the owner may lie partly off screen.
-    const std::int64_t right = std::int64_t{available.x()} + available.width() - (std::int64_t{owner.x()} + owner.width());
+    const std::int64_t right =
+        std::int64_t{available.x()} + available.width() - (std::int64_t{owner.x()} + owner.width());
     const std::int64_t left = std::int64_t{owner.x()} - available.x();
-    const std::int64_t below = std::int64_t{available.y()} + available.height() - (std::int64_t{owner.y()} + owner.height());
+    const std::int64_t below =
+        std::int64_t{available.y()} + available.height() - (std::int64_t{owner.y()} + owner.height());
     const std::int64_t above = std::int64_t{owner.y()} - available.y();
     // As long as the room allows, but no shorter than the minimum.
     const auto fit = [](std::int64_t room, int shortest, int longest) {

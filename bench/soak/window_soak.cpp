@@ -89,8 +89,7 @@ std::optional<TOptions> ParseOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         const auto value = [&](std::string_view name) -> std::optional<std::int64_t> {
-            return argument.starts_with(name) ? PositiveNumber(argument.substr(name.size()))
-                                              : std::nullopt;
+            return argument.starts_with(name) ? PositiveNumber(argument.substr(name.size())) : std::nullopt;
         };
         if (argument == "--analysis") {
             options.Analysis = true;
@@ -295,14 +294,13 @@ void PrintHeader(const TOptions& options, const TMemory& before) {
     if (options.Draws) {
         std::printf("draws per trial: %lld\n", static_cast<long long>(*options.Draws));
     }
-    std::printf("shown, before START: RSS %.1f MiB (peak %.1f MiB)\n", before.ResidentMiB,
-                before.PeakMiB);
+    std::printf("shown, before START: RSS %.1f MiB (peak %.1f MiB)\n", before.ResidentMiB, before.PeakMiB);
     std::printf("tick = (ticks + events + paint) / ticks per batch; handler = Timer1Timer() "
                 "alone; both over the ticks since the previous line; cpu us/t = the process's "
                 "CPU time over those ticks, per tick\n");
-    std::printf("%10s %9s %9s %10s %11s %9s %11s %9s %8s %8s %8s %8s %8s\n", "trials", "RSS MiB",
-                "peak MiB", "log blocks", "tick med us", "p99 us", "hdlr med us", "p99 us",
-                "log pnt", "sum pnt", "an redr", "wall s", "cpu us/t");
+    std::printf("%10s %9s %9s %10s %11s %9s %11s %9s %8s %8s %8s %8s %8s\n", "trials", "RSS MiB", "peak MiB",
+                "log blocks", "tick med us", "p99 us", "hdlr med us", "p99 us", "log pnt", "sum pnt", "an redr",
+                "wall s", "cpu us/t");
 }
 
 int RunSoak(const TOptions& options, int& argc, char** argv) {
@@ -375,35 +373,30 @@ int RunSoak(const TOptions& options, int& argc, char** argv) {
         cpuBefore = cpuNow;
         lastCheckpoint = checkpoint;
         std::printf("%10lld %9.1f %9.1f %10d %11.2f %9.2f %11.2f %9.2f %8llu %8llu %8llu %8.1f %8.1f\n",
-                    static_cast<long long>(totals.TrialCount), memory.ResidentMiB,
-                    memory.PeakMiB, form.Memo1->document()->blockCount(),
-                    Microseconds(tickCosts->Quantile(0.5)), Microseconds(tickCosts->Quantile(0.99)),
-                    Microseconds(handlerCosts->Quantile(0.5)),
-                    Microseconds(handlerCosts->Quantile(0.99)),
-                    static_cast<unsigned long long>(logPaints.TakeCount()),
+                    static_cast<long long>(totals.TrialCount), memory.ResidentMiB, memory.PeakMiB,
+                    form.Memo1->document()->blockCount(), Microseconds(tickCosts->Quantile(0.5)),
+                    Microseconds(tickCosts->Quantile(0.99)), Microseconds(handlerCosts->Quantile(0.5)),
+                    Microseconds(handlerCosts->Quantile(0.99)), static_cast<unsigned long long>(logPaints.TakeCount()),
                     static_cast<unsigned long long>(summaryPaints.TakeCount()),
-                    static_cast<unsigned long long>(std::exchange(analysisRedraws, 0)), wall,
-                    cpuPerTick);
+                    static_cast<unsigned long long>(std::exchange(analysisRedraws, 0)), wall, cpuPerTick);
         std::fflush(stdout);
         tickCosts->Clear();
         handlerCosts->Clear();
         if (done == paste.Paste || done == paste.Clear) {
             const bool pasting = done == paste.Paste;
-            ReplaceFieldTexts(form, pasting ? QString(static_cast<qsizetype>(options.PasteBytes),
-                                                      QLatin1Char('1'))
-                                            : QString());
+            ReplaceFieldTexts(
+                form, pasting ? QString(static_cast<qsizetype>(options.PasteBytes), QLatin1Char('1')) : QString());
             QCoreApplication::processEvents();
             const TMemory afterEdit = ProcessMemory();
             std::printf("%s: RSS %.1f MiB (peak %.1f MiB)\n",
-                        pasting ? "pasted into the five fields" : "the five fields cleared",
-                        afterEdit.ResidentMiB, afterEdit.PeakMiB);
+                        pasting ? "pasted into the five fields" : "the five fields cleared", afterEdit.ResidentMiB,
+                        afterEdit.PeakMiB);
             std::fflush(stdout);
         }
     }
 
     if (!form.Timer1->Enabled() || totals.TrialCount != options.Ticks) {
-        std::fprintf(stderr, "window soak: the run stopped early, at %d trials\n",
-                     static_cast<int>(totals.TrialCount));
+        std::fprintf(stderr, "window soak: the run stopped early, at %d trials\n", static_cast<int>(totals.TrialCount));
         return 1;
     }
     return 0;
@@ -415,13 +408,14 @@ int RunSoak(const TOptions& options, int& argc, char** argv) {
 int main(int argc, char** argv) {
     const auto options = corvanel::ParseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: %s [--ticks=N] [--paint-every=N] [--draws=N] [--paste-bytes=N] [--analysis]\n"
-                             "  --ticks        ticks to run, at most 2147483647 (default 8640000, a day at 10 ms)\n"
-                             "  --paint-every  ticks between event processing and paint (default 2)\n"
-                             "  --draws        draws per trial, typed into Nums (default its initial 250)\n"
-                             "  --paste-bytes  paste N digits into every field a third of the way in,\n"
-                             "                 clear the fields at two thirds (at most 2^30)\n"
-                             "  --analysis     with the analysis window open\n",
+        std::fprintf(stderr,
+                     "usage: %s [--ticks=N] [--paint-every=N] [--draws=N] [--paste-bytes=N] [--analysis]\n"
+                     "  --ticks        ticks to run, at most 2147483647 (default 8640000, a day at 10 ms)\n"
+                     "  --paint-every  ticks between event processing and paint (default 2)\n"
+                     "  --draws        draws per trial, typed into Nums (default its initial 250)\n"
+                     "  --paste-bytes  paste N digits into every field a third of the way in,\n"
+                     "                 clear the fields at two thirds (at most 2^30)\n"
+                     "  --analysis     with the analysis window open\n",
                      argv[0]);
         return 2;
     }

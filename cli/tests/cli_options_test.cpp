@@ -50,9 +50,9 @@ TEST(CliOptions, DefaultsAreTheWindowsInitialFields) {
 }
 
 TEST(CliOptions, ValuesInTheFieldGrammar) {
-    const TCliOptions options = Accepted({"--total", "$FFFFFFFF", "--nums=-2147483648", "--count-a", "  +7",
-                                          "--count-b", "0x10", "--count-c", "-1", "--seed", "4294967295",
-                                          "--trials", "2147483647", "--threads", "3", "--log", "--quiet"});
+    const TCliOptions options =
+        Accepted({"--total", "$FFFFFFFF", "--nums=-2147483648", "--count-a", "  +7", "--count-b", "0x10", "--count-c",
+                  "-1", "--seed", "4294967295", "--trials", "2147483647", "--threads", "3", "--log", "--quiet"});
     EXPECT_EQ(options.Settings.PoolSize, -1);
     EXPECT_EQ(options.Settings.DrawsPerTrial, INT32_MIN);
     EXPECT_EQ(options.Settings.NeedA, 7);
@@ -70,10 +70,22 @@ TEST(CliOptions, SeedsFromZeroToTheUnsignedLimit) {
         std::optional<std::uint32_t> Expected;
     };
     const TCase cases[] = {
-        {"0", 0u}, {"-0", 0u}, {"+12", 12u}, {" 12", 12u}, {"2147483648", 2147483648u},
-        {"4294967295", 4294967295u}, {"$FFFFFFFF", 4294967295u}, {"0x80000000", 2147483648u},
-        {"4294967296", std::nullopt}, {"-1", std::nullopt}, {"12 ", std::nullopt}, {"", std::nullopt},
-        {"+", std::nullopt}, {"1e3", std::nullopt}, {"$100000000", std::nullopt}, {"++1", std::nullopt},
+        {"0", 0u},
+        {"-0", 0u},
+        {"+12", 12u},
+        {" 12", 12u},
+        {"2147483648", 2147483648u},
+        {"4294967295", 4294967295u},
+        {"$FFFFFFFF", 4294967295u},
+        {"0x80000000", 2147483648u},
+        {"4294967296", std::nullopt},
+        {"-1", std::nullopt},
+        {"12 ", std::nullopt},
+        {"", std::nullopt},
+        {"+", std::nullopt},
+        {"1e3", std::nullopt},
+        {"$100000000", std::nullopt},
+        {"++1", std::nullopt},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(ParseSeed(c.Text), c.Expected) << '"' << c.Text << '"';
@@ -151,8 +163,14 @@ TEST(CliOptions, ControlCharactersInEchoedTextAreEscaped) {
         {{"stray\n"}, "unexpected argument 'stray\\n'"},
         {{"--log=\x1b[2J"}, "--log: takes no value, got '\\x1b[2J'"},
         // C1 controls (CSI here), bidirectional overrides and bytes that are not UTF-8.
-        {{"--nums", "\xc2\x9b" "2J"}, "--nums: '\\xc2\\x9b2J' is not a 32-bit integer"},
-        {{"--nums", "1\xe2\x80\xae" "2"}, "--nums: '1\\xe2\\x80\\xae2' is not a 32-bit integer"},
+        {{"--nums",
+          "\xc2\x9b"
+          "2J"},
+         "--nums: '\\xc2\\x9b2J' is not a 32-bit integer"},
+        {{"--nums",
+          "1\xe2\x80\xae"
+          "2"},
+         "--nums: '1\\xe2\\x80\\xae2' is not a 32-bit integer"},
         {{"--nums", "\xff\xc3"}, "--nums: '\\xff\\xc3' is not a 32-bit integer"},
         {{"--nums", "\xed\xa0\x80"}, "--nums: '\\xed\\xa0\\x80' is not a 32-bit integer"}, // a surrogate
         // Text that is already printable stays as it is; a backslash is doubled, so escapes stay unambiguous.
@@ -219,8 +237,8 @@ TEST(CliOptions, TargetsAreDecimalsOverZeroUpToOne) {
         } else {
             const TCliExit* exit = Rejected(parsed);
             ASSERT_NE(exit, nullptr) << c.Text;
-            EXPECT_EQ(exit->Stderr, "corvanel-cli: --target: '" + c.Text + "' " + std::string(c.Problem) +
-                                        "; see --help\n");
+            EXPECT_EQ(exit->Stderr,
+                      "corvanel-cli: --target: '" + c.Text + "' " + std::string(c.Problem) + "; see --help\n");
         }
     }
     const auto parsedEmpty = Parse({"--target", ""});

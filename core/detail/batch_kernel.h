@@ -29,8 +29,8 @@ inline constexpr std::uint32_t MaxBatchLaneDraws = 0xFFFFu;
 // Tallies of `count` consecutive trials of `draws` draws (1..MaxBatchLaneDraws)
 // each, the first starting from a generator in `state`. The caller advances
 // its own generator.
-using TBatchKernel = void (*)(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan,
-                              TTrialTally* tallies, std::size_t count);
+using TBatchKernel = void (*)(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan, TTrialTally* tallies,
+                              std::size_t count);
 
 #ifdef CORVANEL_X86_LANES
 void CountTrialsAvx512(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan, TTrialTally* tallies,

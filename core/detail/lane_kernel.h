@@ -87,17 +87,20 @@ template <typename TIsa>
 struct TLaneTables {
     static constexpr auto Muls = [] {
         std::array<std::uint32_t, TIsa::StreamCount> muls{};
-        for (std::size_t j = 0; j < muls.size(); ++j) muls[j] = GeneratorJump(j + 1).Mul;
+        for (std::size_t j = 0; j < muls.size(); ++j)
+            muls[j] = GeneratorJump(j + 1).Mul;
         return muls;
     }();
     static constexpr auto Adds = [] {
         std::array<std::uint32_t, TIsa::StreamCount> adds{};
-        for (std::size_t j = 0; j < adds.size(); ++j) adds[j] = GeneratorJump(j + 1).Add * 2u;
+        for (std::size_t j = 0; j < adds.size(); ++j)
+            adds[j] = GeneratorJump(j + 1).Add * 2u;
         return adds;
     }();
     static constexpr auto LaneIndices = [] {
         std::array<std::uint32_t, TIsa::StreamCount> indices{};
-        for (std::size_t j = 0; j < indices.size(); ++j) indices[j] = static_cast<std::uint32_t>(j);
+        for (std::size_t j = 0; j < indices.size(); ++j)
+            indices[j] = static_cast<std::uint32_t>(j);
         return indices;
     }();
 };
@@ -164,10 +167,9 @@ struct TKeyLimits {
 };
 
 template <typename TIsa, bool KeyIsValue>
-[[gnu::always_inline]] inline void CountBlock(TKeyCounters<TIsa, KeyIsValue>& counters,
-                                              const typename TIsa::TWord (&doubled)[TIsa::Unroll],
-                                              const typename TIsa::TWord& pool,
-                                              const TKeyLimits<TIsa, KeyIsValue>& limits) {
+[[gnu::always_inline]] inline void
+CountBlock(TKeyCounters<TIsa, KeyIsValue>& counters, const typename TIsa::TWord (&doubled)[TIsa::Unroll],
+           const typename TIsa::TWord& pool, const TKeyLimits<TIsa, KeyIsValue>& limits) {
     using TKind = TKeyKind<TIsa, KeyIsValue>;
 #pragma GCC unroll 16
     for (std::size_t k = 0; k < TKind::KeysPerBlock; ++k) {
@@ -199,8 +201,7 @@ template <typename TIsa, bool KeyIsValue>
 // The whole count for one instruction set. Instantiated inside functions that
 // carry the matching target attribute, so it is always inlined into them.
 template <typename TIsa, bool KeyIsValue>
-[[gnu::always_inline]] inline TLaneCounts CountDraws(std::uint32_t state, std::uint32_t draws,
-                                                     const TLanePlan& plan) {
+[[gnu::always_inline]] inline TLaneCounts CountDraws(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan) {
     using TWord = typename TIsa::TWord;
     using TKind = TKeyKind<TIsa, KeyIsValue>;
     using TKey = typename TKind::TKey;
@@ -269,10 +270,8 @@ template <typename TIsa, bool KeyIsValue>
 }
 
 template <typename TIsa>
-[[gnu::always_inline]] inline TLaneCounts CountDraws(std::uint32_t state, std::uint32_t draws,
-                                                     const TLanePlan& plan) {
-    return plan.KeyIsValue ? CountDraws<TIsa, true>(state, draws, plan)
-                           : CountDraws<TIsa, false>(state, draws, plan);
+[[gnu::always_inline]] inline TLaneCounts CountDraws(std::uint32_t state, std::uint32_t draws, const TLanePlan& plan) {
+    return plan.KeyIsValue ? CountDraws<TIsa, true>(state, draws, plan) : CountDraws<TIsa, false>(state, draws, plan);
 }
 
 } // namespace corvanel::lanes

@@ -45,8 +45,8 @@ struct TSweepPlan {
 // window after the last one tested, so that a long stretch can be swept in
 // parts.
 struct TSweepStreams {
-    std::uint32_t Windows = 1; // per stream
-    std::uint32_t Stride = 1;  // steps from one tested window to the next
+    std::uint32_t Windows = 1;       // per stream
+    std::uint32_t Stride = 1;        // steps from one tested window to the next
     std::uint32_t* Out = nullptr;    // doubled state before the window's first draw
     std::uint32_t* In = nullptr;     // doubled state before the draw after its last
     std::uint32_t* AtMost = nullptr; // the window's counts of index <= 0, 1, 2
@@ -105,8 +105,12 @@ struct TSweepConstants {
     using TWord = typename TIsa::TWord;
 
     explicit TSweepConstants(const TSweepPlan& plan)
-        : Pool(TWord{} + plan.Pool), Limit0(TWord{} + plan.Limits[0]), Limit1(TWord{} + plan.Limits[1]),
-          Limit2(TWord{} + plan.Limits[2]), Need0(TWord{} + plan.Needs[0]), Need1(TWord{} + plan.Needs[1]),
+        : Pool(TWord{} + plan.Pool),
+          Limit0(TWord{} + plan.Limits[0]),
+          Limit1(TWord{} + plan.Limits[1]),
+          Limit2(TWord{} + plan.Limits[2]),
+          Need0(TWord{} + plan.Needs[0]),
+          Need1(TWord{} + plan.Needs[1]),
           Need2(TWord{} + plan.Needs[2]) {}
 
     TWord Mul = TWord{} + TDrawGenerator::Multiplier;

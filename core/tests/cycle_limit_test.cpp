@@ -163,10 +163,20 @@ std::string Describe(const TCycleLimitOptions& options) {
 
 TEST(CycleLimit, DistinctTrials) {
     const std::pair<std::int32_t, std::int64_t> cases[] = {
-        {1 << 20, 2048},  {4096, 524288},         {1 << 30, 2},          {250, std::int64_t{1} << 30},
-        {1, Cycle},       {3, Cycle},             {INT32_MAX, Cycle},    {2, std::int64_t{1} << 30},
-        {12288, 524288},  {100'000'000, 1 << 23}, {0, 1},                {-1, 1},
-        {-4096, 1},       {INT32_MIN, 1},
+        {1 << 20, 2048},
+        {4096, 524288},
+        {1 << 30, 2},
+        {250, std::int64_t{1} << 30},
+        {1, Cycle},
+        {3, Cycle},
+        {INT32_MAX, Cycle},
+        {2, std::int64_t{1} << 30},
+        {12288, 524288},
+        {100'000'000, 1 << 23},
+        {0, 1},
+        {-1, 1},
+        {-4096, 1},
+        {INT32_MIN, 1},
     };
     for (const auto& [draws, distinct] : cases) {
         EXPECT_EQ(DistinctTrials(draws), distinct) << draws;
@@ -182,10 +192,14 @@ TEST(CycleLimit, DistinctTrials) {
 TEST(CycleLimit, KnownWithoutCounting) {
     // Every trial hits, or none can: the answer needs no draws, so these are
     // quick in any build.
-    struct Case { TTrialSettings settings; std::int64_t hits; std::int64_t trials; };
+    struct Case {
+        TTrialSettings settings;
+        std::int64_t hits;
+        std::int64_t trials;
+    };
     const Case cases[] = {
-        {{99, 0, 0, 0, 0}, 1, 1},                            // empty trials, nothing needed
-        {{99, 0, 1, 0, 0}, 0, 1},                            // empty trials, A needed
+        {{99, 0, 0, 0, 0}, 1, 1}, // empty trials, nothing needed
+        {{99, 0, 1, 0, 0}, 0, 1}, // empty trials, A needed
         {{99, -5, -1, INT32_MIN, 0}, 1, 1},
         {{99, INT32_MIN, 0, 0, 1}, 0, 1},
         {{99, 250, 0, 0, 0}, std::int64_t{1} << 30, std::int64_t{1} << 30},
@@ -246,7 +260,11 @@ TEST(CycleLimit, NothingWhenStoppedWhileCounting) {
 // method and vector path, n odd and even. Starts just before the cycle's last
 // position, so the windows cross from its end to position 0.
 TEST(CycleLimit, PartsMatchTheTrials) {
-    struct Case { TTrialSettings settings; std::uint32_t firstState; std::int64_t first, count; };
+    struct Case {
+        TTrialSettings settings;
+        std::uint32_t firstState;
+        std::int64_t first, count;
+    };
     const std::uint32_t nearEnd = StateBeforePosition(CycleMask - 99u);
     const Case cases[] = {
         {{99, 251, 2, 2, 0}, nearEnd, 0, 6000},                 // odd: every position starts one
@@ -273,8 +291,8 @@ TEST(CycleLimit, PartsMatchTheTrials) {
                     count = 500; // each trial draws about a checkpoint gap
                 }
             }
-            SCOPED_TRACE(testing::Message() << "pool " << c.settings.PoolSize << " draws "
-                                            << c.settings.DrawsPerTrial << " " << Describe(options));
+            SCOPED_TRACE(testing::Message() << "pool " << c.settings.PoolSize << " draws " << c.settings.DrawsPerTrial
+                                            << " " << Describe(options));
             const auto hits = CycleLimitHits(c.settings, c.firstState, c.first, count, options);
             ASSERT_TRUE(hits);
             if (!expected.contains(count)) {
@@ -304,7 +322,10 @@ TEST(CycleLimit, LongWindowPartsMatchTheTrials) {
         generator.Advance(static_cast<std::uint64_t>(j));
         middle.NeedA = std::max(middle.NeedA, RunTrialWithTable(generator, middle, table.get()).A);
     }
-    struct Case { TTrialSettings settings; std::int64_t first; };
+    struct Case {
+        TTrialSettings settings;
+        std::int64_t first;
+    };
     const Case cases[] = {
         {{99, INT32_MAX, AllOfA, 0, 0}, 0},             // a hit unless the one left out is an A
         {{99, INT32_MAX - 2, AllOfA, AllOfA, 0}, 3000}, // nor A nor B among the three left out
@@ -334,11 +355,15 @@ TEST(CycleLimit, FewDistinctTrialsMatchThePlainRun) {
         GTEST_SKIP() << "whole passes over the cycle only in optimised builds";
     }
     ForgetCycleTables();
-    struct Case { TTrialSettings settings; std::uint32_t seed; bool everyMethod; };
+    struct Case {
+        TTrialSettings settings;
+        std::uint32_t seed;
+        bool everyMethod;
+    };
     const Case cases[] = {
-        {{99, 1 << 20, 10592, 10592, 0}, 0u, true},        // 2048 trials, needs at the mean
-        {{99, 12288, 124, 124, 0}, 5u, false},             // 3 blocks a trial
-        {{10, 1 << 30, 107380736, 0, 0}, 1u, false},       // 2 trials, halves of the cycle; A at the mean
+        {{99, 1 << 20, 10592, 10592, 0}, 0u, true},  // 2048 trials, needs at the mean
+        {{99, 12288, 124, 124, 0}, 5u, false},       // 3 blocks a trial
+        {{10, 1 << 30, 107380736, 0, 0}, 1u, false}, // 2 trials, halves of the cycle; A at the mean
     };
     for (const Case& c : cases) {
         const std::uint32_t firstState = SeededState(c.seed);
@@ -365,11 +390,14 @@ TEST(CycleLimit, ManyDistinctTrialsMatchTheCardPositions) {
     if (!FullPasses) {
         GTEST_SKIP() << "whole sweeps over the cycle only in optimised builds";
     }
-    struct Case { TTrialSettings settings; std::uint32_t seed; };
+    struct Case {
+        TTrialSettings settings;
+        std::uint32_t seed;
+    };
     const Case cases[] = {
         {{-5, 1'000'001, 31, 0, 0}, 0u},
-        {{1000000, 600'000, 37, 18, 19}, 3u},         // 2^6 divides n
-        {{32767, 250, 0, 0, 1}, 1700000000u},         // the first window with no C
+        {{1000000, 600'000, 37, 18, 19}, 3u}, // 2^6 divides n
+        {{32767, 250, 0, 0, 1}, 1700000000u}, // the first window with no C
     };
     for (const Case& c : cases) {
         const std::uint32_t firstState = SeededState(c.seed);

@@ -45,7 +45,9 @@ TOutcome Outcome(std::uint32_t state, TRun&& run) {
 }
 
 TOutcome Reference(std::uint32_t state, std::int32_t pool, std::int32_t draws) {
-    return Outcome(state, [&](TDrawGenerator& generator) { return RunTrialReference(generator, {pool, draws, 0, 0, 0}); });
+    return Outcome(state, [&](TDrawGenerator& generator) {
+        return RunTrialReference(generator, {pool, draws, 0, 0, 0});
+    });
 }
 
 TOutcome FromTable(const TCycleTable& table, std::uint32_t state, std::int32_t draws) {
@@ -93,10 +95,12 @@ TEST(CycleTable, DirectBuildEqualsThePass) {
         const auto& actual = direct->Checkpoints();
         ASSERT_EQ(actual.size(), TCycleTable::CheckpointCount);
         ASSERT_EQ(expected.size(), actual.size());
-        EXPECT_EQ(std::memcmp(actual.data(), expected.data(), actual.size() * sizeof(TCardCounts)), 0) << "pool " << pool;
+        EXPECT_EQ(std::memcmp(actual.data(), expected.data(), actual.size() * sizeof(TCardCounts)), 0)
+            << "pool " << pool;
         // All 2^31 positions are counted: the last checkpoint is 2^16 per card value.
         const TCardCounts& total = actual.back();
-        EXPECT_EQ(std::uint64_t{total.A} + total.B + total.C, std::uint64_t{CardValueTotal(CardValueCounts(pool))} << 16);
+        EXPECT_EQ(std::uint64_t{total.A} + total.B + total.C,
+                  std::uint64_t{CardValueTotal(CardValueCounts(pool))} << 16);
     }
 }
 
@@ -131,11 +135,12 @@ TEST(CycleTable, TrialsMatchTheReference) {
     for (const std::uint32_t seed : {0u, 1u, 0xFFFFFFFFu, 1700000000u}) {
         starts.push_back(SeededState(seed));
     }
-    for (const std::uint32_t position : {5u * Gap - 1u, 5u * Gap, 7u * Gap + Gap / 2u - 1u, CycleMask - 9u, CycleMask}) {
+    for (const std::uint32_t position :
+         {5u * Gap - 1u, 5u * Gap, 7u * Gap + Gap / 2u - 1u, CycleMask - 9u, CycleMask}) {
         starts.push_back(CycleState(position) | 0x80000000u);
     }
-    const std::int32_t draws[] = {0, -7, 1, 2, 9, 10, 11, Gap / 2 - 1, Gap / 2, Gap / 2 + 1, Gap - 1, Gap, Gap + 1,
-                                  3 * Gap + 17, 1'000'000};
+    const std::int32_t draws[] = {0,       -7,          1,       2,   9,       10,           11,       Gap / 2 - 1,
+                                  Gap / 2, Gap / 2 + 1, Gap - 1, Gap, Gap + 1, 3 * Gap + 17, 1'000'000};
     for (const std::int32_t pool : TablePools()) {
         const auto table = TCycleTable::Build(pool);
         ASSERT_TRUE(table);
@@ -154,7 +159,11 @@ TEST(CycleTable, LongestTrialsMatchTheLanes) {
     }
     const TEnginePath lanes = SupportedEnginePaths().front();
     // A pass-built and a direct-built table; from a seed, and across the wrap.
-    struct Case { std::int32_t pool; std::uint32_t start; std::int32_t draws; };
+    struct Case {
+        std::int32_t pool;
+        std::uint32_t start;
+        std::int32_t draws;
+    };
     const Case cases[] = {
         {2, SeededState(1700000000u), INT32_MAX},
         {200000, CycleState(CycleMask - 3u), INT32_MAX - 1},
@@ -191,10 +200,11 @@ TEST_F(CycleTableCache, RunTrialWithTableMatchesTheReference) {
     for (const std::int32_t draws : {MinCycleTableDraws - 1, MinCycleTableDraws, 1'000'000}) {
         const std::uint32_t start = SeededState(11u);
         for (const TCycleTable* given : {table.get(), otherPools.get(), static_cast<const TCycleTable*>(nullptr)}) {
-            ExpectSame(Outcome(start,
-                               [&](TDrawGenerator& g) {
-                                   return RunTrialWithTable(g, {pool, draws, 0, 0, 0}, given);
-                               }),
+            ExpectSame(Outcome(
+                           start,
+                           [&](TDrawGenerator& g) {
+                return RunTrialWithTable(g, {pool, draws, 0, 0, 0}, given);
+                           }),
                        Reference(start, pool, draws));
         }
     }

@@ -29,8 +29,7 @@ TOutcome Trial(TEnginePath path, std::uint32_t seed, std::int32_t pool, std::int
 }
 
 std::vector<std::int32_t> PoolSizes() {
-    std::vector<std::int32_t> pools{99, 0, 1, 2, 3, 131076, 131077, 200000, -1, -131073, -131074,
-                                    INT32_MIN, INT32_MAX};
+    std::vector<std::int32_t> pools{99, 0, 1, 2, 3, 131076, 131077, 200000, -1, -131073, -131074, INT32_MIN, INT32_MAX};
     std::mt19937 random(20240607u);
     for (int i = 0; i < 4; ++i) {
         pools.push_back(static_cast<std::int32_t>(random()));
@@ -98,8 +97,8 @@ TEST_P(EnginePath, VeryLongTrialsMatchTheReference) {
 
 INSTANTIATE_TEST_SUITE_P(Compiled, EnginePath, testing::ValuesIn(CompiledEnginePaths()),
                          [](const testing::TestParamInfo<TEnginePath>& path) {
-                             return std::string(EnginePathName(path.param));
-                         });
+    return std::string(EnginePathName(path.param));
+});
 
 TEST(EnginePaths, SupportedPathsInPriorityOrder) {
     const std::vector<TEnginePath> paths = SupportedEnginePaths();

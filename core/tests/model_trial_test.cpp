@@ -179,24 +179,27 @@ TEST_P(ModelTrialCase, FastTrialsMatchTheReference) {
         for (const std::uint32_t seed : {0xFFFFFFFFu, 1700000000u}) {
             SCOPED_TRACE(testing::Message() << "count " << count << " seed " << seed);
             const TTrials expected = ReferenceTrials(seed, c, count);
-            ExpectSame(RunFromSeed(seed, count,
-                                   [&](TDrawGenerator& generator, std::span<TTrialTally> tallies) {
-                                       for (TTrialTally& tally : tallies) {
-                                           tally = RunModelTrial(generator, c.Settings, c.Model);
-                                       }
-                                   }),
+            ExpectSame(RunFromSeed(
+                           seed, count,
+                           [&](TDrawGenerator& generator, std::span<TTrialTally> tallies) {
+                for (TTrialTally& tally : tallies) {
+                    tally = RunModelTrial(generator, c.Settings, c.Model);
+                }
+                           }),
                        expected);
-            ExpectSame(RunFromSeed(seed, count,
-                                   [&](TDrawGenerator& generator, std::span<TTrialTally> tallies) {
-                                       RunModelTrials(generator, c.Settings, c.Model, tallies);
-                                   }),
+            ExpectSame(RunFromSeed(
+                           seed, count,
+                           [&](TDrawGenerator& generator, std::span<TTrialTally> tallies) {
+                RunModelTrials(generator, c.Settings, c.Model, tallies);
+                           }),
                        expected);
             for (const TEnginePath path : SupportedEnginePaths()) {
                 SCOPED_TRACE(EnginePathName(path));
-                ExpectSame(RunFromSeed(seed, count,
-                                       [&](TDrawGenerator& generator, std::span<TTrialTally> tallies) {
-                                           RunModelTrialsOn(path, generator, c.Settings, c.Model, tallies);
-                                       }),
+                ExpectSame(RunFromSeed(
+                               seed, count,
+                               [&](TDrawGenerator& generator, std::span<TTrialTally> tallies) {
+                    RunModelTrialsOn(path, generator, c.Settings, c.Model, tallies);
+                               }),
                            expected);
             }
         }
@@ -215,10 +218,11 @@ TEST(ModelTrial, LongDeckTrialsMatchTheReference) {
     const TTrials expected = ReferenceTrials(12345u, c, Count);
     for (const TEnginePath path : SupportedEnginePaths()) {
         SCOPED_TRACE(EnginePathName(path));
-        ExpectSame(RunFromSeed(12345u, Count,
-                               [&](TDrawGenerator& generator, std::span<TTrialTally> tallies) {
-                                   RunModelTrialsOn(path, generator, c.Settings, c.Model, tallies);
-                               }),
+        ExpectSame(RunFromSeed(
+                       12345u, Count,
+                       [&](TDrawGenerator& generator, std::span<TTrialTally> tallies) {
+            RunModelTrialsOn(path, generator, c.Settings, c.Model, tallies);
+                       }),
                    expected);
     }
 }

@@ -63,12 +63,13 @@ TEST(ParallelFor, StopsBeforeUndoneWork) {
 }
 
 TEST(ParallelFor, PassesOnTheWorksException) {
-    EXPECT_THROW(ParallelFor(50, 3, {},
-                             [](std::size_t i) {
-                                 if (i == 7) {
-                                     throw std::runtime_error("index 7");
-                                 }
-                             }),
+    EXPECT_THROW(ParallelFor(
+                     50, 3, {},
+                     [](std::size_t i) {
+        if (i == 7) {
+            throw std::runtime_error("index 7");
+        }
+                     }),
                  std::runtime_error);
 }
 

@@ -42,9 +42,8 @@ void ExpectSame(const TBatchOutcome& actual, const TBatchOutcome& expected) {
     for (std::size_t i = 0; i < actual.Tallies.size(); ++i) {
         const TTrialTally& a = actual.Tallies[i];
         const TTrialTally& e = expected.Tallies[i];
-        ASSERT_TRUE(a.A == e.A && a.B == e.B && a.C == e.C)
-            << "trial " << i << ": " << a.A << "," << a.B << "," << a.C << " instead of " << e.A << "," << e.B
-            << "," << e.C;
+        ASSERT_TRUE(a.A == e.A && a.B == e.B && a.C == e.C) << "trial " << i << ": " << a.A << "," << a.B << "," << a.C
+                                                            << " instead of " << e.A << "," << e.B << "," << e.C;
     }
     EXPECT_EQ(actual.State, expected.State);
 }
@@ -71,12 +70,13 @@ TEST_P(TrialBatchPath, SideBySideTrialsMatchOneAfterAnother) {
             const TTrialSettings settings{pool, draws, 0, 0, 0};
             for (const std::size_t count : Counts) {
                 for (const std::uint32_t seed : {0xFFFFFFFFu, 1700000000u}) {
-                    SCOPED_TRACE(testing::Message() << "pool " << pool << " draws " << draws << " count " << count
-                                                    << " seed " << seed);
-                    ExpectSame(Batch(seed, count,
-                                     [&](TDrawGenerator& generator, std::span<TTrialTally> tallies) {
-                                         RunTrialsOn(GetParam(), generator, settings, tallies);
-                                     }),
+                    SCOPED_TRACE(testing::Message()
+                                 << "pool " << pool << " draws " << draws << " count " << count << " seed " << seed);
+                    ExpectSame(Batch(
+                                   seed, count,
+                                   [&](TDrawGenerator& generator, std::span<TTrialTally> tallies) {
+                        RunTrialsOn(GetParam(), generator, settings, tallies);
+                                   }),
                                OneAfterAnother(seed, settings, count));
                 }
             }
@@ -86,17 +86,16 @@ TEST_P(TrialBatchPath, SideBySideTrialsMatchOneAfterAnother) {
 
 INSTANTIATE_TEST_SUITE_P(Compiled, TrialBatchPath, testing::ValuesIn(CompiledEnginePaths()),
                          [](const testing::TestParamInfo<TEnginePath>& path) {
-                             return std::string(EnginePathName(path.param));
-                         });
+    return std::string(EnginePathName(path.param));
+});
 
 TEST(TrialBatch, DispatchedTrialsMatchOneAfterAnother) {
     for (const std::int32_t draws : {1, 250, MaxSideBySideDraws + 1, 100000}) {
         const TTrialSettings settings{99, draws, 2, 2, 0};
         SCOPED_TRACE(testing::Message() << "draws " << draws);
         ExpectSame(Batch(42u, 37,
-                         [&](TDrawGenerator& generator, std::span<TTrialTally> tallies) {
-                             RunTrials(generator, settings, tallies);
-                         }),
+                         [&](TDrawGenerator& generator,
+                             std::span<TTrialTally> tallies) { RunTrials(generator, settings, tallies); }),
                    OneAfterAnother(42u, settings, 37));
     }
 }

@@ -8,15 +8,21 @@ namespace corvanel {
 namespace {
 
 TEST(DrawIndex, BoundariesOfTheDefaultPool) {
-    struct Case { std::int32_t pool, value; std::uint32_t index; };
+    struct Case {
+        std::int32_t pool, value;
+        std::uint32_t index;
+    };
     const Case cases[] = {
-        {99, 0, 0},     {99, 330, 0},   {99, 331, 1}, {99, 661, 1},
-        {99, 662, 2},   {99, 992, 2},   {99, 993, 3}, {99, 32767, 99},
-        {1, 32766, 0},  {1, 32767, 1},  {2, 16383, 0}, {2, 16384, 1}, {2, 32767, 2},
-        {131076, 32767, 131076},                      // largest product that does not wrap
-        {131077, 32767, 0},                           // wraps to 32763
-        {-1, 0, 0},     {-1, 1, 131076},
-        {INT32_MIN, 2, 0},                            // 2^31 * 2 wraps to 0
+        {99, 0, 0},         {99, 330, 0},
+        {99, 331, 1},       {99, 661, 1},
+        {99, 662, 2},       {99, 992, 2},
+        {99, 993, 3},       {99, 32767, 99},
+        {1, 32766, 0},      {1, 32767, 1},
+        {2, 16383, 0},      {2, 16384, 1},
+        {2, 32767, 2},      {131076, 32767, 131076}, // largest product that does not wrap
+        {131077, 32767, 0},                          // wraps to 32763
+        {-1, 0, 0},         {-1, 1, 131076},
+        {INT32_MIN, 2, 0}, // 2^31 * 2 wraps to 0
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DrawIndex(c.pool, c.value), c.index) << "pool " << c.pool << " value " << c.value;
@@ -25,13 +31,16 @@ TEST(DrawIndex, BoundariesOfTheDefaultPool) {
 
 // How many of the 32768 generator values give A, B and C for a pool size.
 TEST(CardValueCounts, MatchTheDrawMapping) {
-    struct Case { std::int32_t pool; TCardValueCounts counts; };
+    struct Case {
+        std::int32_t pool;
+        TCardValueCounts counts;
+    };
     const Case cases[] = {
-        {99, {331, 331, 331}},   {0, {32768, 0, 0}},     {1, {32767, 1, 0}},
-        {2, {16384, 16383, 1}},  {3, {10923, 10922, 10922}},
-        {131076, {1, 0, 0}},     {131077, {2, 0, 0}},    {200000, {2, 0, 0}},
-        {-1, {1, 0, 0}},         {-131073, {1, 0, 0}},   {-131074, {1, 0, 1}},
-        {INT32_MIN, {16384, 0, 0}}, {INT32_MAX, {1, 0, 0}},
+        {99, {331, 331, 331}},  {0, {32768, 0, 0}},         {1, {32767, 1, 0}},
+        {2, {16384, 16383, 1}}, {3, {10923, 10922, 10922}}, {131076, {1, 0, 0}},
+        {131077, {2, 0, 0}},    {200000, {2, 0, 0}},        {-1, {1, 0, 0}},
+        {-131073, {1, 0, 0}},   {-131074, {1, 0, 1}},       {INT32_MIN, {16384, 0, 0}},
+        {INT32_MAX, {1, 0, 0}},
     };
     for (const Case& c : cases) {
         const TCardValueCounts counts = CardValueCounts(c.pool);
@@ -43,7 +52,12 @@ TEST(CardValueCounts, MatchTheDrawMapping) {
 }
 
 TEST(RunTrial, KnownTalliesAndFinalStates) {
-    struct Case { std::uint32_t seed; std::int32_t pool, draws; TTrialTally tally; std::uint32_t state; };
+    struct Case {
+        std::uint32_t seed;
+        std::int32_t pool, draws;
+        TTrialTally tally;
+        std::uint32_t state;
+    };
     const Case cases[] = {
         {0, 99, 250, {5, 2, 1}, 0x12b767d7u},
         {1234567890u, 99, 250, {1, 1, 2}, 0x8adad1c1u},
@@ -74,12 +88,14 @@ TEST(RunTrial, NoDrawsForZeroOrNegativeCounts) {
 }
 
 TEST(IsHit, ThresholdsAreSignedAndAllMustHold) {
-    struct Case { std::int32_t needA, needB, needC; TTrialTally tally; bool hit; };
+    struct Case {
+        std::int32_t needA, needB, needC;
+        TTrialTally tally;
+        bool hit;
+    };
     const Case cases[] = {
-        {2, 2, 0, {2, 2, 0}, true},   {2, 2, 0, {1, 5, 5}, false},
-        {2, 2, 1, {9, 9, 0}, false},  {0, 0, 0, {0, 0, 0}, true},
-        {-5, INT32_MIN, -1, {0, 0, 0}, true},
-        {INT32_MAX, 0, 0, {INT32_MAX, 0, 0}, true},
+        {2, 2, 0, {2, 2, 0}, true}, {2, 2, 0, {1, 5, 5}, false},          {2, 2, 1, {9, 9, 0}, false},
+        {0, 0, 0, {0, 0, 0}, true}, {-5, INT32_MIN, -1, {0, 0, 0}, true}, {INT32_MAX, 0, 0, {INT32_MAX, 0, 0}, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsHit({99, 250, c.needA, c.needB, c.needC}, c.tally), c.hit)

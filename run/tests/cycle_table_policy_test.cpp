@@ -20,9 +20,12 @@ constexpr std::int32_t CheapPool = -1;
 
 TEST(CycleTablePolicy, WhenATablePays) {
     // A window's tick: from a draw count that takes milliseconds to simulate.
-    struct TickCase { std::int32_t draws; bool wants; };
-    const TickCase ticks[] = {{BackgroundTableDraws - 1, false}, {BackgroundTableDraws, true}, {INT32_MAX, true},
-                              {-1, false}};
+    struct TickCase {
+        std::int32_t draws;
+        bool wants;
+    };
+    const TickCase ticks[] = {
+        {BackgroundTableDraws - 1, false}, {BackgroundTableDraws, true}, {INT32_MAX, true}, {-1, false}};
     for (const TickCase& c : ticks) {
         EXPECT_EQ(WantsBackgroundTable({99, c.draws, 0, 0, 0}), c.wants) << c.draws;
     }

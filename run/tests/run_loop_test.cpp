@@ -86,9 +86,15 @@ TEST(RunLoop, EndsAtTheCountLimit) {
     };
     const TCase cases[] = {
         {"never a hit", {99, 250, 251, 251, 0}, 7, ",", "総カウント=2147483647, 当たり=7, 割合=3,25962901267206E-9"},
-        {"every trial a hit", {99, 250, 0, 0, 0}, MaxTrialCount - 2, ".",
+        {"every trial a hit",
+         {99, 250, 0, 0, 0},
+         MaxTrialCount - 2,
+         ".",
          "総カウント=2147483647, 当たり=2147483647, 割合=1"},
-        {"all but one a hit", {99, 250, 0, 0, 0}, MaxTrialCount - 3, ".",
+        {"all but one a hit",
+         {99, 250, 0, 0, 0},
+         MaxTrialCount - 3,
+         ".",
          "総カウント=2147483647, 当たり=2147483646, 割合=0.999999999534339"},
         {"no draws", {99, 0, 0, 0, 0}, MaxTrialCount - 2, ".", "総カウント=2147483647, 当たり=2147483647, 割合=1"},
     };
@@ -196,8 +202,8 @@ TEST(RunBatch, SameAsTicksOnEveryThreadCount) {
     for (const TCase& c : cases) {
         const TRunText expected = TickedRun(1700000000u, c.Settings, c.Trials);
         for (const unsigned threads : {1u, 2u, 3u, 8u}) {
-            SCOPED_TRACE(testing::Message() << "nums " << c.Settings.DrawsPerTrial << " trials " << c.Trials
-                                            << " threads " << threads);
+            SCOPED_TRACE(testing::Message()
+                         << "nums " << c.Settings.DrawsPerTrial << " trials " << c.Trials << " threads " << threads);
             ExpectSameRun(BatchRun(1700000000u, c.Settings, c.Trials, threads), expected);
         }
     }
@@ -235,8 +241,8 @@ TEST(RunBatch, BlocksInFlightShareOneBudgetOnEveryThreadCount) {
     for (const TTrialSettings& settings : cases) {
         for (const bool lines : {false, true}) {
             for (const unsigned threads : {1u, 2u, 3u, 64u, 256u}) {
-                SCOPED_TRACE(testing::Message() << "nums " << settings.DrawsPerTrial << " lines " << lines
-                                                << " threads " << threads);
+                SCOPED_TRACE(testing::Message()
+                             << "nums " << settings.DrawsPerTrial << " lines " << lines << " threads " << threads);
                 const TBlockPlan plan = PlanTrialBlocks(settings, MaxTrialCount, threads, lines);
                 EXPECT_LE(plan.Slots * plan.BlockBytes, MaxBytesInFlight);
                 EXPECT_EQ(plan.Workers, std::min<std::int64_t>(threads, plan.BlockCount));

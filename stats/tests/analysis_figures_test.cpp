@@ -19,16 +19,19 @@ namespace corvanel {
 namespace {
 
 TEST(ProbabilityText, SixSignificantDigitsAndNeverAFalseOne) {
-    struct TCase { double probability; const char* text; };
+    struct TCase {
+        double probability;
+        const char* text;
+    };
     const TCase cases[] = {
-        {0.51652812345, "0.516528"},                      // the default question
-        {0.000123456789, "0.000123457"},                  // six digits after the zeros
-        {1.5e-20, "1.50000E-20"},                        // as the main window writes small ratios
-        {0.99999987, "0.9999999"},                        // just under one
-        {0.9999996, "0.9999996"},                         // rounds up, but is not one
+        {0.51652812345, "0.516528"},     // the default question
+        {0.000123456789, "0.000123457"}, // six digits after the zeros
+        {1.5e-20, "1.50000E-20"},        // as the main window writes small ratios
+        {0.99999987, "0.9999999"},       // just under one
+        {0.9999996, "0.9999996"},        // rounds up, but is not one
         {0.0, "0"},
         {1.0, "1"},
-        {2147483646.0 / 2147483647.0, "0.9999999995"},  // one miss in the most trials
+        {2147483646.0 / 2147483647.0, "0.9999999995"}, // one miss in the most trials
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(ProbabilityText(c.probability), c.text) << c.probability;
@@ -53,7 +56,11 @@ TEST(ProbabilityText, TakesItsSeparatorsFromTheStyle) {
 // A computed probability that a double cannot tell from 1 (or from 0) is not
 // written as if it could; 1 and 0 only where the settings make them so.
 TEST(ProbabilityText, ExactValuesNextToOneAndZeroAreHonest) {
-    struct TCase { double probability; TSureness sureness; const char* text; };
+    struct TCase {
+        double probability;
+        TSureness sureness;
+        const char* text;
+    };
     const TCase cases[] = {
         {0.51652812345, TSureness::Neither, "0.516528"},
         {1.0, TSureness::Neither, "> 0.999999999"},                 // computed 1, not sure
@@ -61,7 +68,7 @@ TEST(ProbabilityText, ExactValuesNextToOneAndZeroAreHonest) {
         {0.9999999997, TSureness::Neither, "> 0.999999999"},        // closer than resolved
         {0.9999999986, TSureness::Neither, "0.999999999"},
         {1.0, TSureness::Sure, "1"},
-        {0.0, TSureness::Neither, "< 1E-300"},                      // computed 0, not impossible
+        {0.0, TSureness::Neither, "< 1E-300"}, // computed 0, not impossible
         {1e-310, TSureness::Neither, "< 1E-300"},
         {2.5e-200, TSureness::Neither, "2.50000E-200"},
         {0.0, TSureness::Impossible, "0"},
@@ -92,8 +99,7 @@ TEST(DeviationFromExact, MeasuredWhereItCanBeAndSaidWhereItCannot) {
         {"a double short of 1, ratio lower", 0.99, 100, 0.99999999999999989, TSureness::Neither, TKind::Beyond, -1},
         {"computed 1, ratio 1, few trials", 1.0, 10, 1.0, TSureness::Neither, TKind::Measured, 0},
         {"computed 1, ratio 1, many trials", 1.0, Most, 1.0, TSureness::Neither, TKind::Unresolved, 0},
-        {"computed 1, one miss in many", 1.0 - 1.0 / double(Most), Most, 1.0, TSureness::Neither,
-         TKind::Unresolved, 0},
+        {"computed 1, one miss in many", 1.0 - 1.0 / double(Most), Most, 1.0, TSureness::Neither, TKind::Unresolved, 0},
         {"computed 0, a hit", 0.001, 1000, 0.0, TSureness::Neither, TKind::Beyond, 1},
         {"computed 0, no hit", 0.0, 1000, 0.0, TSureness::Neither, TKind::Measured, 0},
         {"impossible, a hit", 0.001, 1000, 0.0, TSureness::Impossible, TKind::Impossible, 0},
@@ -114,7 +120,11 @@ TEST(DeviationFromExact, MeasuredWhereItCanBeAndSaidWhereItCannot) {
 }
 
 TEST(HitSureness, FromTheSettingsAloneAndAsComputed) {
-    struct TCase { const char* name; TTrialSettings settings; TSureness sureness; };
+    struct TCase {
+        const char* name;
+        TTrialSettings settings;
+        TSureness sureness;
+    };
     const TCase cases[] = {
         {"default question", {99, 250, 2, 2, 0}, TSureness::Neither},
         {"no needs", {99, 250, 0, 0, 0}, TSureness::Sure},
@@ -216,7 +226,10 @@ TEST(FiguresCsv, RunAndExactRows) {
 }
 
 TEST(TrialsForHalfWidth, TheFewestTrialsThatReachTheWidth) {
-    struct TCase { double probability; std::int64_t atLeast, atMost; };
+    struct TCase {
+        double probability;
+        std::int64_t atLeast, atMost;
+    };
     const TCase cases[] = {
         // About (1.96 / 0.001)^2 p (1 - p) for p well inside (0, 1).
         {0.5, 960000, 960400},

@@ -19,8 +19,8 @@
 namespace corvanel {
 
 std::ostream& operator<<(std::ostream& out, const TTrialSettings& s) {
-    return out << "{" << s.PoolSize << ", " << s.DrawsPerTrial << ", " << s.NeedA << ", "
-               << s.NeedB << ", " << s.NeedC << "}";
+    return out << "{" << s.PoolSize << ", " << s.DrawsPerTrial << ", " << s.NeedA << ", " << s.NeedB << ", " << s.NeedC
+               << "}";
 }
 
 namespace {
@@ -35,13 +35,12 @@ void ExpectClose(double actual, double expected, const TTrialSettings& settings)
 // Walks every tally one draw at a time, each count capped at its need:
 // exact up to rounding, and nothing like the conditioning the library does.
 double CappedTallyWalk(const TTrialSettings& s, std::array<long double, 3> p) {
-    const std::array<int, 3> caps{std::max(s.NeedA, 0), std::max(s.NeedB, 0),
-                                  std::max(s.NeedC, 0)};
+    const std::array<int, 3> caps{std::max(s.NeedA, 0), std::max(s.NeedB, 0), std::max(s.NeedC, 0)};
     const std::size_t sizeB = static_cast<std::size_t>(caps[1] + 1);
     const std::size_t sizeC = static_cast<std::size_t>(caps[2] + 1);
     auto at = [&](int a, int b, int c) {
         return (static_cast<std::size_t>(a) * sizeB + static_cast<std::size_t>(b)) * sizeC +
-               static_cast<std::size_t>(c);
+            static_cast<std::size_t>(c);
     };
     const long double other = 1 - p[0] - p[1] - p[2];
     std::vector<long double> now(at(caps[0], caps[1], caps[2]) + 1, 0), next(now.size());
@@ -72,18 +71,18 @@ double WalkUnderMapping(const TTrialSettings& s) {
 // Small draw counts, every kind of input, against the draw-by-draw walk.
 TEST(HitProbability, MatchesTheDrawByDrawWalk) {
     const TTrialSettings cases[] = {
-        {99, 250, 2, 2, 0},         {99, 250, 2, 2, 2},       {99, 250, 5, 0, 1},
-        {99, 250, 10, 10, 10},      {99, 1000, 10, 10, 10},   {99, 1000, 1, 1, 1},
-        {99, 100, 100, 0, 0},       {99, 300, 150, 0, 0},     {99, 400, 0, 25, 0},
-        {2, 100, 40, 40, 0},        {2, 100, 50, 50, 0},      {2, 200, 90, 100, 1},
-        {2, 200, 80, 118, 0},       {2, 60, 1, 1, 1},         {1, 500, 490, 1, 0},
-        {1, 10, 0, 1, 0},           {3, 30, 10, 10, 10},      {3, 30, 11, 10, 10},
-        {3, 120, 50, 3, 50},        {10, 200, 20, 25, 15},
-        {0, 7, 7, 0, 0},            {0, 7, 8, 0, 0},          {0, 7, 1, 1, 0},
-        {-1, 300, 1, 0, 0},         {-131074, 500, 1, 0, 1},  {200000, 400, 2, 0, 0},
-        {INT32_MIN, 64, 40, 0, 0},  {INT32_MAX, 90, 1, 0, 0},
-        {99, 0, 0, 0, 0},           {99, -5, 0, -3, 0},       {99, 0, 1, 0, 0},
-        {99, INT32_MIN, 1, 0, 0},   {99, 250, -5, INT32_MIN, 0}, {99, 5, 6, 0, 0},
+        {99, 250, 2, 2, 0},       {99, 250, 2, 2, 2},       {99, 250, 5, 0, 1},
+        {99, 250, 10, 10, 10},    {99, 1000, 10, 10, 10},   {99, 1000, 1, 1, 1},
+        {99, 100, 100, 0, 0},     {99, 300, 150, 0, 0},     {99, 400, 0, 25, 0},
+        {2, 100, 40, 40, 0},      {2, 100, 50, 50, 0},      {2, 200, 90, 100, 1},
+        {2, 200, 80, 118, 0},     {2, 60, 1, 1, 1},         {1, 500, 490, 1, 0},
+        {1, 10, 0, 1, 0},         {3, 30, 10, 10, 10},      {3, 30, 11, 10, 10},
+        {3, 120, 50, 3, 50},      {10, 200, 20, 25, 15},    {0, 7, 7, 0, 0},
+        {0, 7, 8, 0, 0},          {0, 7, 1, 1, 0},          {-1, 300, 1, 0, 0},
+        {-131074, 500, 1, 0, 1},  {200000, 400, 2, 0, 0},   {INT32_MIN, 64, 40, 0, 0},
+        {INT32_MAX, 90, 1, 0, 0}, {99, 0, 0, 0, 0},         {99, -5, 0, -3, 0},
+        {99, 0, 1, 0, 0},         {99, INT32_MIN, 1, 0, 0}, {99, 250, -5, INT32_MIN, 0},
+        {99, 5, 6, 0, 0},
     };
     for (const TTrialSettings& s : cases) {
         ExpectClose(HitProbability(s), WalkUnderMapping(s), s);
@@ -102,9 +101,12 @@ TEST(HitProbability, TinyValuesAreNotRoundedAway) {
 // draw counts and odd pool sizes, where a term that underflows and comes back
 // must be picked up again.
 TEST(HitProbability, FarTailOfOneCard) {
-    struct Case { TTrialSettings settings; bool ideal; };
+    struct Case {
+        TTrialSettings settings;
+        bool ideal;
+    };
     const Case cases[] = {
-        {{1975639806, INT32_MAX, 74640, 0, 63871}, false},  // A and C one value each
+        {{1975639806, INT32_MAX, 74640, 0, 63871}, false}, // A and C one value each
         {{1108510027, 69303726, 3881, 1, 0}, false},
         {{1000, 42930982, 50089, 3, 2}, false},
         {{1000, 42930982, 50089, 3, 2}, true},
@@ -142,28 +144,32 @@ double BinomialBetween(double n, double p, double low, double high) {
 // With a pool of 1 every draw is A or B, so the pair reduces to one binomial:
 // a check of the two-card sum at the largest draw counts.
 TEST(HitProbability, PoolOfOneAtHugeDrawCounts) {
-    struct Case { std::int32_t draws, needA, needB; };
-    const std::int32_t n = INT32_MAX;  // B: mean 65536, sd 256
+    struct Case {
+        std::int32_t draws, needA, needB;
+    };
+    const std::int32_t n = INT32_MAX; // B: mean 65536, sd 256
     const Case cases[] = {
-        {n, n - 66036, 65036},  {n, n - 64000, 60000}, {n, n - 70000, 68000},
-        {n, n - 65536, 65536},  {n, 1, 1},            {n, n - 1, 1},
-        {1000000, 999960, 20},  {1000000, 999000, 1},
+        {n, n - 66036, 65036}, {n, n - 64000, 60000}, {n, n - 70000, 68000}, {n, n - 65536, 65536}, {n, 1, 1},
+        {n, n - 1, 1},         {1000000, 999960, 20}, {1000000, 999000, 1},
     };
     for (const Case& c : cases) {
         const TTrialSettings s{1, c.draws, c.needA, c.needB, 0};
         const double draws = c.draws;
-        ExpectClose(HitProbability(s),
-                    BinomialBetween(draws, 1 / 32768.0, c.needB, draws - c.needA), s);
+        ExpectClose(HitProbability(s), BinomialBetween(draws, 1 / 32768.0, c.needB, draws - c.needA), s);
     }
 }
 
 // With a pool of 2 every draw is A, B or C (one value in 32768): summing over
 // C's count leaves one binomial, a check of the three-card sum.
 TEST(HitProbability, PoolOfTwoSumsOverC) {
-    struct Case { std::int32_t draws, needA, needB, needC; };
+    struct Case {
+        std::int32_t draws, needA, needB, needC;
+    };
     const Case cases[] = {
-        {1000000, 499000, 499000, 25}, {1000000, 501500, 497000, 40},
-        {1000000, 497500, 497500, 60}, {1000000, 10, 10, 1},
+        {1000000, 499000, 499000, 25},
+        {1000000, 501500, 497000, 40},
+        {1000000, 497500, 497500, 60},
+        {1000000, 10, 10, 1},
         {INT32_MAX, 1073700000, 1073700000, 65536},
     };
     for (const Case& c : cases) {
@@ -207,7 +213,11 @@ TEST(HitProbability, MonotoneInNeedsAndDraws) {
 }
 
 TEST(HitProbability, AgreesWithTheEngine) {
-    struct Case { TTrialSettings settings; std::int32_t trials; std::uint32_t seed; };
+    struct Case {
+        TTrialSettings settings;
+        std::int32_t trials;
+        std::uint32_t seed;
+    };
     const Case cases[] = {
         {{99, 250, 2, 2, 0}, 20000, 12345},
         {{10, 3000, 290, 290, 290}, 2000, 777},
@@ -222,24 +232,20 @@ TEST(HitProbability, AgreesWithTheEngine) {
         }
         const double p = HitProbability(c.settings);
         const double sd = std::sqrt(p * (1 - p) / c.trials);
-        EXPECT_NEAR(static_cast<double>(hits) / c.trials, p, 5 * sd + 1.0 / c.trials)
-            << c.settings;
+        EXPECT_NEAR(static_cast<double>(hits) / c.trials, p, 5 * sd + 1.0 / c.trials) << c.settings;
     }
 }
 
 TEST(IdealHitProbability, EqualCardsOfThePool) {
-    struct Case { TTrialSettings settings; std::optional<double> expected; };
+    struct Case {
+        TTrialSettings settings;
+        std::optional<double> expected;
+    };
     const Case cases[] = {
-        {{0, 10, 1, 0, 0}, std::nullopt},
-        {{-5, 10, 1, 0, 0}, std::nullopt},
-        {{INT32_MIN, 10, 0, 0, 0}, std::nullopt},
-        {{1, 10, 10, 0, 0}, 1.0},
-        {{1, 10, 5, 1, 0}, 0.0},                 // a pool of 1 has no B
-        {{2, 10, 5, 5, 0}, 252.0 / 1024},
-        {{2, 10, 1, 1, 1}, 0.0},                 // a pool of 2 has no C
-        {{3, 3, 1, 1, 1}, 6.0 / 27},
-        {{4, 2, 1, 1, 0}, 2.0 / 16},
-        {{5, 0, 0, 0, 0}, 1.0},
+        {{0, 10, 1, 0, 0}, std::nullopt}, {{-5, 10, 1, 0, 0}, std::nullopt}, {{INT32_MIN, 10, 0, 0, 0}, std::nullopt},
+        {{1, 10, 10, 0, 0}, 1.0},         {{1, 10, 5, 1, 0}, 0.0}, // a pool of 1 has no B
+        {{2, 10, 5, 5, 0}, 252.0 / 1024}, {{2, 10, 1, 1, 1}, 0.0}, // a pool of 2 has no C
+        {{3, 3, 1, 1, 1}, 6.0 / 27},      {{4, 2, 1, 1, 0}, 2.0 / 16},       {{5, 0, 0, 0, 0}, 1.0},
     };
     for (const Case& c : cases) {
         const std::optional<double> ideal = IdealHitProbability(c.settings);

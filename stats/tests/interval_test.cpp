@@ -25,7 +25,10 @@ TEST(DistinctTrialInterval, OverTheDistinctTrialsOnly) {
 }
 
 TEST(WilsonInterval, KnownValues) {
-    struct Case { std::int64_t hits, trials; double confidence, low, high; };
+    struct Case {
+        std::int64_t hits, trials;
+        double confidence, low, high;
+    };
     const Case cases[] = {
         {0, 10, 0.95, 0, 0.277532799862889},
         {5, 10, 0.95, 0.236593090512564, 0.763406909487436},
@@ -43,12 +46,14 @@ TEST(WilsonInterval, KnownValues) {
 }
 
 TEST(WilsonInterval, DegenerateInputs) {
-    struct Case { std::int64_t hits, trials; double confidence, low, high; };
+    struct Case {
+        std::int64_t hits, trials;
+        double confidence, low, high;
+    };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {0, 0, 0.95, 0, 1},       {3, 0, 0.95, 0, 1},    {0, -7, 0.95, 0, 1},
-        {3, 4, 1.0, 0, 1},        {3, 4, nan, 0, 1},     {3, 4, 0.0, 0.75, 0.75},
-        {-2, 4, 0.0, 0, 0},       {9, 4, 0.0, 1, 1},     // hits clamped to 0..trials
+        {0, 0, 0.95, 0, 1},      {3, 0, 0.95, 0, 1}, {0, -7, 0.95, 0, 1}, {3, 4, 1.0, 0, 1}, {3, 4, nan, 0, 1},
+        {3, 4, 0.0, 0.75, 0.75}, {-2, 4, 0.0, 0, 0}, {9, 4, 0.0, 1, 1}, // hits clamped to 0..trials
     };
     for (const Case& c : cases) {
         const TInterval interval = WilsonInterval(c.hits, c.trials, c.confidence);

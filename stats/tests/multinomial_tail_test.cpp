@@ -65,14 +65,13 @@ TEST(MultinomialTail, PairIsTheSumOfConditionedTails) {
         {INT32_MAX, {{{1, 3}, {1, 4}, {0, 0}}}, INT32_MAX},
     };
     for (const TQuestion& q : cases) {
-        const double r = static_cast<double>(q.cards[1].Weight) /
-                         static_cast<double>(q.total - q.cards[0].Weight);
+        const double r = static_cast<double>(q.cards[1].Weight) / static_cast<double>(q.total - q.cards[0].Weight);
         const double expected = SumOverFirstCard(q, q.cards[1].Need, [&](std::int64_t left) {
             return AtLeast(static_cast<double>(left), r, static_cast<double>(q.cards[1].Need));
         });
         const double actual = MultinomialTail(q.draws, std::span(q.cards).first(2), q.total);
-        EXPECT_NEAR(actual, expected, 1e-9 * expected) << q.draws << " draws, needs "
-            << q.cards[0].Need << ", " << q.cards[1].Need;
+        EXPECT_NEAR(actual, expected, 1e-9 * expected)
+            << q.draws << " draws, needs " << q.cards[0].Need << ", " << q.cards[1].Need;
     }
 }
 
@@ -83,18 +82,17 @@ TEST(MultinomialTail, TripleIsTheSumOfConditionedPairs) {
         {200000, {{{3277, 20600}, {3277, 19500}, {3277, 2}}}, 32768},
         {200000, {{{10923, 66000}, {10922, 66600}, {10922, 66700}}}, 32768},
         {100000, {{{1, 10000}, {1, 10200}, {1, 9900}}}, 10},
-        {INT32_MAX, {{{1, 5}, {1, 5}, {1, 20}}}, INT32_MAX},  // about one of each
+        {INT32_MAX, {{{1, 5}, {1, 5}, {1, 20}}}, INT32_MAX}, // about one of each
     };
     for (const TQuestion& q : cases) {
         const std::uint64_t restTotal = q.total - q.cards[0].Weight;
         const std::array<TCardNeed, 2> others{q.cards[1], q.cards[2]};
-        const double expected =
-            SumOverFirstCard(q, q.cards[1].Need + q.cards[2].Need, [&](std::int64_t left) {
-                return MultinomialTail(left, others, restTotal);
-            });
+        const double expected = SumOverFirstCard(q, q.cards[1].Need + q.cards[2].Need, [&](std::int64_t left) {
+            return MultinomialTail(left, others, restTotal);
+        });
         const double actual = MultinomialTail(q.draws, q.cards, q.total);
-        EXPECT_NEAR(actual, expected, 1e-9 * expected) << q.draws << " draws, needs "
-            << q.cards[0].Need << ", " << q.cards[1].Need << ", " << q.cards[2].Need;
+        EXPECT_NEAR(actual, expected, 1e-9 * expected)
+            << q.draws << " draws, needs " << q.cards[0].Need << ", " << q.cards[1].Need << ", " << q.cards[2].Need;
     }
 }
 
@@ -104,7 +102,7 @@ using TBig = boost::multiprecision::cpp_bin_float_50;
 TBig BigPmf(std::int64_t n, std::int64_t k, const TBig& p) {
     const TBig q = 1 - p;
     const TBig logPmf = boost::math::lgamma(TBig(n + 1)) - boost::math::lgamma(TBig(k + 1)) -
-                        boost::math::lgamma(TBig(n - k + 1)) + k * log(p) + (n - k) * log(q);
+        boost::math::lgamma(TBig(n - k + 1)) + k * log(p) + (n - k) * log(q);
     return exp(logPmf);
 }
 
@@ -185,18 +183,18 @@ TEST(MultinomialTail, HardPointsAgainstFiftyDigits) {
     };
     const TCase cases[] = {
         {INT32_MAX, {{331, 21'831'000}}, 32768},                  // 30 deviations above the mean
-        {1000, {{331, 270}}, 32768},                               // about 1e-272
-        {3000, {{3277, 432}, {3277, 432}}, 32768},                 // both 8 deviations high
-        {INT32_MAX, {{1, 3}, {1, 4}}, INT32_MAX},                  // one in 2^31 each
-        {300, {{10923, 100}, {10922, 100}, {10922, 99}}, 32768},   // one draw to spare
-        {600, {{10923, 210}, {10922, 190}, {10922, 190}}, 32768},  // ten to spare
+        {1000, {{331, 270}}, 32768},                              // about 1e-272
+        {3000, {{3277, 432}, {3277, 432}}, 32768},                // both 8 deviations high
+        {INT32_MAX, {{1, 3}, {1, 4}}, INT32_MAX},                 // one in 2^31 each
+        {300, {{10923, 100}, {10922, 100}, {10922, 99}}, 32768},  // one draw to spare
+        {600, {{10923, 210}, {10922, 190}, {10922, 190}}, 32768}, // ten to spare
     };
     for (const TCase& c : cases) {
         const TBig expected = BigTail(c.draws, c.cards, c.total);
         const double actual = MultinomialTail(c.draws, c.cards, c.total);
         const TBig error = abs((TBig(actual) - expected) / expected);
-        EXPECT_LT(error.convert_to<double>(), 1e-11) << c.draws << " draws, " << c.cards.size() << " cards: "
-                                << actual << " against " << expected.str(20, std::ios::scientific);
+        EXPECT_LT(error.convert_to<double>(), 1e-11) << c.draws << " draws, " << c.cards.size() << " cards: " << actual
+                                                     << " against " << expected.str(20, std::ios::scientific);
     }
 }
 

@@ -12,8 +12,8 @@
 #include <limits>
 #include <numbers>
 #include <optional>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace corvanel {
@@ -21,8 +21,8 @@ namespace corvanel {
 namespace {
 
 std::string Describe(const TTrialSettings& s) {
-    return "pool " + std::to_string(s.PoolSize) + ", needs " + std::to_string(s.NeedA) + " " +
-           std::to_string(s.NeedB) + " " + std::to_string(s.NeedC);
+    return "pool " + std::to_string(s.PoolSize) + ", needs " + std::to_string(s.NeedA) + " " + std::to_string(s.NeedB) +
+        " " + std::to_string(s.NeedC);
 }
 
 constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
@@ -64,7 +64,10 @@ std::optional<std::int32_t> PlainBisection(const TTrialSettings& settings, doubl
 }
 
 TEST(FewestDrawsFor, MatchesPlainBisection) {
-    struct Case { TTrialSettings settings; double target; };
+    struct Case {
+        TTrialSettings settings;
+        double target;
+    };
     const Case cases[] = {
         {Needs(99, 2, 2, 0), 0.5},
         {Needs(99, 2, 2, 0), 0.9},
@@ -87,8 +90,7 @@ TEST(FewestDrawsFor, MatchesPlainBisection) {
     };
     for (const Case& c : cases) {
         const std::optional<std::int32_t> fewest = FewestDrawsFor(c.settings, c.target);
-        EXPECT_EQ(fewest, PlainBisection(c.settings, c.target))
-            << Describe(c.settings) << " " << c.target;
+        EXPECT_EQ(fewest, PlainBisection(c.settings, c.target)) << Describe(c.settings) << " " << c.target;
         if (fewest) {
             EXPECT_TRUE(Reaches(c.settings, *fewest, c.target)) << Describe(c.settings);
             if (*fewest > 0) {
@@ -265,22 +267,21 @@ TEST(FewestDrawsFor, NeedsThatCannotOrNeedNotBeMet) {
 
 TEST(FewestDrawsFor, RejectsTargetsOutsideZeroToOne) {
     for (const double target : {0.0, -0.0, -0.5, 1.0000001, 2.0, std::numeric_limits<double>::quiet_NaN(),
-                                std::numeric_limits<double>::infinity(),
-                                -std::numeric_limits<double>::infinity()}) {
+                                std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
         EXPECT_THROW(FewestDrawsFor(Needs(99, 2, 2, 0), target), std::invalid_argument) << target;
     }
 }
 
-double Share(std::uint32_t values) { return values / 32768.0; }
+double Share(std::uint32_t values) {
+    return values / 32768.0;
+}
 
 // E[max] of two independent Gamma(a, rate p): a / p + Gamma(a + 1/2) / (sqrt(pi) Gamma(a) p).
 double TwoEqualCards(double need, double share) {
-    return (need + 1 / (std::sqrt(std::numbers::pi) * boost::math::tgamma_delta_ratio(need, 0.5))) /
-           share;
+    return (need + 1 / (std::sqrt(std::numbers::pi) * boost::math::tgamma_delta_ratio(need, 0.5))) / share;
 }
 
-void ExpectRelative(std::optional<double> actual, double expected, double relative,
-                    const TTrialSettings& settings) {
+void ExpectRelative(std::optional<double> actual, double expected, double relative, const TTrialSettings& settings) {
     ASSERT_TRUE(actual.has_value()) << Describe(settings);
     EXPECT_NEAR(*actual, expected, relative * expected) << Describe(settings);
 }
@@ -290,7 +291,10 @@ TEST(ExpectedDraws, MatchesClosedForms) {
     ExpectRelative(ExpectedDraws(Needs(99, 0, 7, -1)), 7 / Share(331), 1e-15, Needs(99, 0, 7, -1));
     ExpectRelative(ExpectedDraws(Needs(0, Max, 0, 0)), Max, 1e-15, Needs(0, Max, 0, 0));
     // One each of two cards: 1/pA + 1/pB - 1/(pA + pB).
-    struct Pair { TTrialSettings settings; std::uint32_t a, b; };
+    struct Pair {
+        TTrialSettings settings;
+        std::uint32_t a, b;
+    };
     for (const Pair& c : {Pair{Needs(2, 1, 1, 0), 16384, 16383}, Pair{Needs(2, 0, 1, 1), 16383, 1},
                           Pair{Needs(99, 1, 0, 1), 331, 331}, Pair{Needs(-131074, 1, 0, 1), 1, 1}}) {
         const double pA = Share(c.a), pB = Share(c.b);
@@ -298,8 +302,8 @@ TEST(ExpectedDraws, MatchesClosedForms) {
     }
     // Two cards alike, from small needs up to ones where the mean is 7e13 draws.
     for (const std::int32_t need : {2, 9999, 10000, 20000, 1000000000}) {
-        ExpectRelative(ExpectedDraws(Needs(99, need, need, 0)), TwoEqualCards(need, Share(331)),
-                       1e-12, Needs(99, need, need, 0));
+        ExpectRelative(ExpectedDraws(Needs(99, need, need, 0)), TwoEqualCards(need, Share(331)), 1e-12,
+                       Needs(99, need, need, 0));
     }
     ExpectRelative(ExpectedDraws(Needs(32768, 0, Max, Max)), TwoEqualCards(Max, Share(1)), 1e-12,
                    Needs(32768, 0, Max, Max));
@@ -319,12 +323,12 @@ TEST(ExpectedDraws, IsTheSumOfMissChances) {
 TEST(ExpectedDraws, NoneOrZero) {
     EXPECT_EQ(ExpectedDraws(Needs(99, 0, 0, 0)), 0.0);
     EXPECT_EQ(ExpectedDraws(Needs(99, -1, Min, 0)), 0.0);
-    EXPECT_EQ(ExpectedDraws(Needs(1, 1, 1, 1)), std::nullopt);  // pool 1 has no C
+    EXPECT_EQ(ExpectedDraws(Needs(1, 1, 1, 1)), std::nullopt); // pool 1 has no C
     EXPECT_EQ(ExpectedDraws(Needs(0, 0, 5, 0)), std::nullopt);
 }
 
-void ExpectCurveShape(const std::vector<THitCurvePoint>& curve, std::int32_t last,
-                      std::size_t maxPoints, const TTrialSettings& settings) {
+void ExpectCurveShape(const std::vector<THitCurvePoint>& curve, std::int32_t last, std::size_t maxPoints,
+                      const TTrialSettings& settings) {
     ASSERT_FALSE(curve.empty());
     EXPECT_LE(curve.size(), maxPoints);
     EXPECT_EQ(curve.front().Draws, 0);
@@ -344,7 +348,7 @@ TEST(HitCurve, RunsFromNoDrawsToTheNearlyCertainCount) {
     for (const TCurveSpacing spacing : {TCurveSpacing::Linear, TCurveSpacing::Logarithmic}) {
         const TTrialSettings defaults = Needs(99, 2, 2, 0);
         const auto curve = HitCurve(defaults, 1001, spacing);
-        EXPECT_EQ(curve.size(), 987u);  // 0 to 986: few enough for every count
+        EXPECT_EQ(curve.size(), 987u); // 0 to 986: few enough for every count
         ExpectCurveShape(curve, 986, 1001, defaults);
 
         const auto sparse = HitCurve(defaults, 50, spacing);

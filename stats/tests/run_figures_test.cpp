@@ -20,9 +20,10 @@ TEST(RunFigures, MemoryStaysBoundedOverTheLongestRun) {
     std::size_t most = 0;
     std::int32_t hits = 0;
     // Every trial of the first 300,000, then ever larger steps to the last count.
-    for (std::int64_t trials = 1; trials <= MaxTrialCount;
-         trials = trials < 300'000 ? trials + 1 : std::min<std::int64_t>(trials + trials / 5000 + 1,
-                                                                    trials == MaxTrialCount ? trials + 1 : MaxTrialCount)) {
+    for (std::int64_t trials = 1; trials <= MaxTrialCount; trials = trials < 300'000
+             ? trials + 1
+             : std::min<std::int64_t>(trials + trials / 5000 + 1,
+                                      trials == MaxTrialCount ? trials + 1 : MaxTrialCount)) {
         hits += trials % 3 == 0 ? 1 : 0;
         const auto count = static_cast<std::int32_t>(trials);
         figures.Record({count, hits}, {count % 9000, 0, 0}, Initial);

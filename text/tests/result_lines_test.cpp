@@ -13,12 +13,14 @@ TEST(TrialLine, VerdictAndCountsWithTheirOwnSpacing) {
     EXPECT_EQ(TrialLine(true, {}), "当たり:A=0, B=0,C=0");
     EXPECT_EQ(TrialLine(false, {INT32_MAX, 0, 12}), "はずれ:A=2147483647, B=0,C=12");
     // The longest line there can be still fits the room a writer gives it.
-    EXPECT_EQ(TrialLine(false, {INT32_MIN, INT32_MIN, INT32_MIN}),
-              "はずれ:A=-2147483648, B=-2147483648,C=-2147483648");
+    EXPECT_EQ(TrialLine(false, {INT32_MIN, INT32_MIN, INT32_MIN}), "はずれ:A=-2147483648, B=-2147483648,C=-2147483648");
 }
 
 TEST(SummaryLine, CountsAndRatio) {
-    struct Case { std::int32_t trials, hits; std::string_view text; };
+    struct Case {
+        std::int32_t trials, hits;
+        std::string_view text;
+    };
     const Case cases[] = {
         {4, 1, "総カウント=4, 当たり=1, 割合=0.25"},
         {3, 2, "総カウント=3, 当たり=2, 割合=0.666666666666667"},

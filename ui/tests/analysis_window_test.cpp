@@ -36,10 +36,10 @@
 #include <QTemporaryDir>
 #include <QValueAxis>
 
-#include <cmath>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -86,8 +86,7 @@ void RunAndStop(TFormFixture& fixture, int trials) {
 }
 
 bool WaitForExact(TAnalysisWindow& window) {
-    const bool done =
-        QTest::qWaitFor([&window] { return !window.ExactPending() && !window.LimitPending(); }, 20000);
+    const bool done = QTest::qWaitFor([&window] { return !window.ExactPending() && !window.LimitPending(); }, 20000);
     window.RefreshNow();
     return done;
 }
@@ -98,9 +97,8 @@ QString Figure(const TAnalysisWindow& window, const char* name) {
 
 // Figures measured from the exact value: the run's limit is never known.
 void WithoutRunLimit(TAnalysisWindow& window) {
-    window.SetLimitCalculator([](const TTrialSettings&, std::uint32_t, std::stop_token) {
-        return std::optional<TCycleLimit>();
-    });
+    window.SetLimitCalculator(
+        [](const TTrialSettings&, std::uint32_t, std::stop_token) { return std::optional<TCycleLimit>(); });
 }
 
 bool WaitForPlan(TAnalysisWindow& window) {
@@ -216,9 +214,9 @@ public:
             return;
         }
         QProcess localedef;
-        localedef.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("de_DE"),
-                                                     QStringLiteral("-f"), QStringLiteral("UTF-8"),
-                                                     made_.filePath(QString::fromLatin1(Name))});
+        localedef.start(QStringLiteral("localedef"),
+                        {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                         made_.filePath(QString::fromLatin1(Name))});
         if (!localedef.waitForFinished(60000) || localedef.exitCode() != 0) {
             why_ = QStringLiteral("localedef could not make %1 (Debian package locales): %2")
                        .arg(QString::fromLatin1(Name), QString::fromLocal8Bit(localedef.readAllStandardError()));
@@ -272,9 +270,7 @@ public:
     bool Ready() const { return mounted_ || limited_; }
     QString How() const { return mounted_ ? QStringLiteral("tmpfs") : QStringLiteral("file size limit"); }
     // What a failed write there reports.
-    QString Reason() const {
-        return QString::fromLocal8Bit(std::strerror(mounted_ ? ENOSPC : EFBIG));
-    }
+    QString Reason() const { return QString::fromLocal8Bit(std::strerror(mounted_ ? ENOSPC : EFBIG)); }
     QString FilePath(const QString& name) const { return dir_.filePath(name); }
     QStringList Files() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden); }
 
@@ -373,12 +369,13 @@ void TAnalysisWindowTest::FiguresOfAFixedSeedRun() {
     QCOMPARE(Figure(window, "Estimate"),
              QStringLiteral("%1 (%2/300)").arg(Text(ProbabilityText(ratio))).arg(expected.Hits));
     const TInterval interval = WilsonInterval(expected.Hits, 300, WilsonConfidence);
-    QCOMPARE(Figure(window, "Interval"), QStringLiteral("%1 〜 %2").arg(Text(ProbabilityText(interval.Low)),
-                                                                          Text(ProbabilityText(interval.High))));
+    QCOMPARE(Figure(window, "Interval"),
+             QStringLiteral("%1 〜 %2").arg(Text(ProbabilityText(interval.Low)), Text(ProbabilityText(interval.High))));
     // Measured from the run's limit, this run's own value.
     QVERIFY(window.RunLimit().has_value());
     QCOMPARE(window.RunLimit()->Trials, std::int64_t{1} << 30);
-    QVERIFY2(Figure(window, "RunLimit").endsWith(QStringLiteral("/%1)").arg(Text(CountText(std::int64_t{1} << 30, window.NumberStyle())))),
+    QVERIFY2(Figure(window, "RunLimit")
+                 .endsWith(QStringLiteral("/%1)").arg(Text(CountText(std::int64_t{1} << 30, window.NumberStyle())))),
              qPrintable(Figure(window, "RunLimit")));
     const double limit = window.RunLimit()->Ratio();
     const double errors = (ratio - limit) / std::sqrt(limit * (1 - limit) / 300);
@@ -439,15 +436,12 @@ void TAnalysisWindowTest::MixedSettingsAreMarked_data() {
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QList<qint64>>("marks");
     QTest::addColumn<TTrialSettings>("finalSettings");
-    QTest::newRow("one threshold, then the pool")
-        << QStringList{"CountA", "Total"} << QStringList{"3", "40"} << QList<qint64>{21, 41}
-        << TTrialSettings{40, 250, 3, 2, 0};
+    QTest::newRow("one threshold, then the pool") << QStringList{"CountA", "Total"} << QStringList{"3", "40"}
+                                                  << QList<qint64>{21, 41} << TTrialSettings{40, 250, 3, 2, 0};
     QTest::newRow("the same values written otherwise")
-        << QStringList{"CountA", "Total"} << QStringList{"02", "abc"} << QList<qint64>{}
-        << InitialSettings;
+        << QStringList{"CountA", "Total"} << QStringList{"02", "abc"} << QList<qint64>{} << InitialSettings;
     QTest::newRow("changed and changed back")
-        << QStringList{"Nums", "Nums"} << QStringList{"40", "250"} << QList<qint64>{21, 41}
-        << InitialSettings;
+        << QStringList{"Nums", "Nums"} << QStringList{"40", "250"} << QList<qint64>{21, 41} << InitialSettings;
 }
 
 void TAnalysisWindowTest::MixedSettingsAreMarked() {
@@ -647,7 +641,7 @@ void TAnalysisWindowTest::SaveDialogLeavesTheMainWindowFree() {
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QTest::mouseClick(fixture.Form.Button1, Qt::LeftButton);
     QVERIFY(!fixture.Form.Timer1->Enabled()); // stopped while the dialog is open
-    QTest::mouseClick(save, Qt::LeftButton); // the same dialog again
+    QTest::mouseClick(save, Qt::LeftButton);  // the same dialog again
     QCOMPARE(window.findChildren<QFileDialog*>().size(), 1);
 
     QTemporaryDir dir;
@@ -740,7 +734,8 @@ void TAnalysisWindowTest::FiguresFollowTheWindowsLocale() {
     QVERIFY2(Figure(window, "TrialsNeeded").contains(Text(CountText(needed, comma))),
              qPrintable(Figure(window, "TrialsNeeded")));
     QVERIFY(window.findChild<QChartView*>(QStringLiteral("ConvergenceChart"))
-                ->accessibleDescription().contains(QStringLiteral("厳密な確率 0,516528")));
+                ->accessibleDescription()
+                .contains(QStringLiteral("厳密な確率 0,516528")));
 
     QTemporaryDir dir;
     const QList<QStringList> rows = CsvRows(Saved(window, dir.filePath(QStringLiteral("run.csv"))));
@@ -958,8 +953,8 @@ void TAnalysisWindowTest::PlanOfTheInitialFields() {
     QCOMPARE(chart.IdealSeries()->points().size(), exact.size());
     RunAndStop(fixture, 40);
     window.RefreshNow();
-    QVERIFY2(chart.accessibleDescription().contains(QStringLiteral("今の回数 250 回、推定値 %1")
-                                                        .arg(QString::number(window.Figures().Ratio(), 'g', 6))),
+    QVERIFY2(chart.accessibleDescription().contains(
+                 QStringLiteral("今の回数 250 回、推定値 %1").arg(QString::number(window.Figures().Ratio(), 'g', 6))),
              qPrintable(chart.accessibleDescription()));
 
     // Saved with the run's figures.
@@ -987,11 +982,12 @@ void TAnalysisWindowTest::TargetBox_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     const QString bad = QStringLiteral("0 より大きく 100 以下の数を入れてください");
-    QTest::newRow("50") << "50" << "245 回";
-    QTest::newRow("with a percent sign") << " 99 % " << "733 回";
+    QTest::newRow("50") << "50"
+                        << "245 回";
+    QTest::newRow("with a percent sign") << " 99 % "
+                                         << "733 回";
     QTest::newRow("full-width digits") << QStringLiteral("５０") << "245 回";
-    QTest::newRow("a fraction") << "99.9"
-                                << QStringLiteral("%1 回").arg(*FewestDrawsFor(InitialSettings, 0.999));
+    QTest::newRow("a fraction") << "99.9" << QStringLiteral("%1 回").arg(*FewestDrawsFor(InitialSettings, 0.999));
     QTest::newRow("zero") << "0" << bad;
     QTest::newRow("over 100") << "100.5" << bad;
     QTest::newRow("words") << "ninety" << bad;
@@ -1127,8 +1123,8 @@ void TAnalysisWindowTest::RunLimitOfAFixedSeedRun() {
     // The interval counts the 2048 distinct trials only, with their own hits:
     // the limit's, as the command line counts them.
     const TInterval interval = WilsonInterval(limit.Hits, 2048, WilsonConfidence);
-    QCOMPARE(Figure(window, "Interval"), QStringLiteral("%1 〜 %2").arg(Text(ProbabilityText(interval.Low)),
-                                                                          Text(ProbabilityText(interval.High))));
+    QCOMPARE(Figure(window, "Interval"),
+             QStringLiteral("%1 〜 %2").arg(Text(ProbabilityText(interval.Low)), Text(ProbabilityText(interval.High))));
     QVERIFY(Figure(window, "StandardErrors").contains(QStringLiteral("実行の極限から")));
     QVERIFY2(Figure(window, "TrialsNeeded").startsWith(QStringLiteral("届きません")),
              qPrintable(Figure(window, "TrialsNeeded")));

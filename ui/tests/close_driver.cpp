@@ -38,7 +38,9 @@ using namespace std::chrono_literals;
     std::_Exit(3);
 }
 
-int NeverStarts(QObject&, std::chrono::milliseconds) { return 0; }
+int NeverStarts(QObject&, std::chrono::milliseconds) {
+    return 0;
+}
 
 // The program's window and the controls the driver works with, found by name.
 struct TWindow {
@@ -71,8 +73,7 @@ struct TStep {
 
 class TCloseDriver : public QObject {
 public:
-    TCloseDriver(QString state, std::vector<TStep> steps)
-        : state_(std::move(state)), steps_(std::move(steps)) {
+    TCloseDriver(QString state, std::vector<TStep> steps) : state_(std::move(state)), steps_(std::move(steps)) {
         poll_.setInterval(5ms);
         connect(&poll_, &QTimer::timeout, this, &TCloseDriver::Poll);
         poll_.start();
@@ -121,11 +122,15 @@ bool CaptionIs(const TWindow& window, const char* caption) {
     return window.Caption() == QLatin1String(caption);
 }
 
-void Press(const TWindow& window) { window.Button1->click(); }
+void Press(const TWindow& window) {
+    window.Button1->click();
+}
 
 // The window's own close, as its close button asks for: the window goes and,
 // being the last one, takes the event loop with it.
-void Close(const TWindow& window) { window.Form->close(); }
+void Close(const TWindow& window) {
+    window.Form->close();
+}
 
 // Takes away the run timer's platform timer, then presses the button.
 void PressWithNoTimer(const TWindow& window) {
@@ -145,7 +150,7 @@ std::vector<TStep> StepsTo(const QString& state) {
     const auto errorShown = [](const TWindow&) {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         return box != nullptr && box->isVisible() && box->icon() == QMessageBox::Critical &&
-               box->text() == QStringLiteral("タイマーを取得できません");
+            box->text() == QStringLiteral("タイマーを取得できません");
     };
     const QString window = QStringLiteral("the window");
     const QString trials = QStringLiteral("three trials");
@@ -171,9 +176,7 @@ class TCloseDriverPlugin : public QGenericPlugin {
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "close_driver.json")
 
 public:
-    QObject* create(const QString&, const QString& state) override {
-        return new TCloseDriver(state, StepsTo(state));
-    }
+    QObject* create(const QString&, const QString& state) override { return new TCloseDriver(state, StepsTo(state)); }
 };
 
 } // namespace corvanel::testing

@@ -75,8 +75,8 @@ void TCopyableTextTest::SummaryIsSelectableButNotTabbedTo() {
     const int fiveCharacters = QFontMetrics(summary.font()).horizontalAdvance(summary.text().left(5));
     QTest::mousePress(&summary, Qt::LeftButton, {}, QPoint(0, lineMiddle));
     QMouseEvent drag(QEvent::MouseMove, QPointF(fiveCharacters, lineMiddle),
-                     summary.mapToGlobal(QPointF(fiveCharacters, lineMiddle)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+                     summary.mapToGlobal(QPointF(fiveCharacters, lineMiddle)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(&summary, &drag);
     QTest::mouseRelease(&summary, Qt::LeftButton, {}, QPoint(fiveCharacters, lineMiddle));
     QCOMPARE(summary.selectedText(), QStringLiteral("総カウント"));

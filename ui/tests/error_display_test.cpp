@@ -41,7 +41,9 @@ private:
     QEventLoop& loop_;
 };
 
-int NeverStarts(QObject&, std::chrono::milliseconds) { return 0; }
+int NeverStarts(QObject&, std::chrono::milliseconds) {
+    return 0;
+}
 
 } // namespace
 

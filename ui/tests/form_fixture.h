@@ -133,11 +133,11 @@ inline void CloseNextMessageBox(TShownBox& shown, int passesLeft = 100) {
 
 // Every window test runs under the program's own application object, so
 // exceptions reach the same error display as in the program.
-#define CORVANEL_TEST_MAIN(TestClass)                                   \
-    int main(int argc, char** argv) {                                  \
-        corvanel::TApplication application(argc, argv);               \
-        application.setAttribute(Qt::AA_Use96Dpi, true);               \
-        TestClass test;                                                \
-        QTEST_SET_MAIN_SOURCE_PATH                                     \
-        return QTest::qExec(&test, argc, argv);                        \
+#define CORVANEL_TEST_MAIN(TestClass)                                                                                  \
+    int main(int argc, char** argv) {                                                                                  \
+        corvanel::TApplication application(argc, argv);                                                                \
+        application.setAttribute(Qt::AA_Use96Dpi, true);                                                               \
+        TestClass test;                                                                                                \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&test, argc, argv);                                                                        \
     }

@@ -79,8 +79,8 @@ QLineEdit* RunUpToEdit(TFormFixture& fixture, const QString& field) {
 // The run must show exactly the lines of the same run made by the libraries,
 // with the settings changing where the field was edited.
 void CheckRunAcrossEdit(const TFormFixture& fixture, const TTrialSettings& settingsAfter) {
-    const TExpectedRun expected = ExpectedRun(
-        fixture.Seconds, {{TicksAroundEdit, BeforeEdit}, {TicksAroundEdit, settingsAfter}});
+    const TExpectedRun expected =
+        ExpectedRun(fixture.Seconds, {{TicksAroundEdit, BeforeEdit}, {TicksAroundEdit, settingsAfter}});
     QCOMPARE(fixture.LogLines(), expected.Lines);
     QCOMPARE(fixture.Summary(), expected.Summary);
     QCOMPARE(fixture.Generator.State(), expected.GeneratorState);
@@ -179,15 +179,22 @@ void THostileInputTest::MegabyteEditKeepsNoUndoHistory_data() {
     const QString zeros = Repeated('0', Megabyte);
     const int all = static_cast<int>(Megabyte) + 1;
     QTest::newRow("pasted over all") << "5" << 0 << 1 << "paste" << zeros + "4" << all;
-    QTest::newRow("pasted at a caret") << "12" << 1 << 0 << "paste" << "1" + zeros + "42" << all + 1;
-    QTest::newRow("all deleted") << zeros + "4" << 0 << all << "delete" << "" << 0;
-    QTest::newRow("the zeros erased") << zeros + "4" << 0 << all - 1 << "backspace" << "4" << 0;
-    QTest::newRow("all cut") << zeros + "4" << 0 << all << "cut" << "" << 0;
-    QTest::newRow("typed over all") << zeros + "4" << all << -all << "7" << "7" << 1;
+    QTest::newRow("pasted at a caret") << "12" << 1 << 0 << "paste"
+                                       << "1" + zeros + "42" << all + 1;
+    QTest::newRow("all deleted") << zeros + "4" << 0 << all << "delete"
+                                 << "" << 0;
+    QTest::newRow("the zeros erased") << zeros + "4" << 0 << all - 1 << "backspace"
+                                      << "4" << 0;
+    QTest::newRow("all cut") << zeros + "4" << 0 << all << "cut"
+                             << "" << 0;
+    QTest::newRow("typed over all") << zeros + "4" << all << -all << "7"
+                                    << "7" << 1;
     // The same through the field's context menu.
     QTest::newRow("menu: pasted over all") << "5" << 0 << 1 << "edit-paste" << zeros + "4" << all;
-    QTest::newRow("menu: all cut") << zeros + "4" << 0 << all << "edit-cut" << "" << 0;
-    QTest::newRow("menu: the zeros deleted") << zeros + "4" << 0 << all - 1 << "edit-delete" << "4" << 0;
+    QTest::newRow("menu: all cut") << zeros + "4" << 0 << all << "edit-cut"
+                                   << "" << 0;
+    QTest::newRow("menu: the zeros deleted") << zeros + "4" << 0 << all - 1 << "edit-delete"
+                                             << "4" << 0;
 }
 
 // Qt's line edit keeps an undo record for every character an edit inserts or
@@ -263,9 +270,8 @@ void THostileInputTest::LookalikeTextFallsBack_data() {
     QTest::newRow("digit beyond the basic plane in CountC")
         << "CountC" << QStringLiteral("\U0001D7D0") << false << TTrialSettings{50, 30, 1, 1, 0};
     // The text does not end at a NUL: what follows it still counts.
-    QTest::newRow("digit, NUL, digit in Nums")
-        << "Nums" << QStringLiteral("4") + QChar(u'\0') + QStringLiteral("0") << false
-        << TTrialSettings{50, 1, 1, 1, 1};
+    QTest::newRow("digit, NUL, digit in Nums") << "Nums" << QStringLiteral("4") + QChar(u'\0') + QStringLiteral("0")
+                                               << false << TTrialSettings{50, 1, 1, 1, 1};
 }
 
 void THostileInputTest::LookalikeTextFallsBack() {
@@ -292,8 +298,8 @@ void THostileInputTest::PastedLineBreaksStayInTheField_data() {
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<TTrialSettings>("settings");
-    QTest::newRow("two lines in Total")
-        << "Total" << QStringLiteral("12\n34") << QStringLiteral("12 34") << TTrialSettings{99, 30, 1, 1, 1};
+    QTest::newRow("two lines in Total") << "Total" << QStringLiteral("12\n34") << QStringLiteral("12 34")
+                                        << TTrialSettings{99, 30, 1, 1, 1};
     QTest::newRow("a copied line in Nums")
         << "Nums" << QStringLiteral("12\n") << QStringLiteral("12 ") << TTrialSettings{50, 1, 1, 1, 1};
     QTest::newRow("a CRLF line in CountA")
@@ -330,25 +336,24 @@ void THostileInputTest::FieldsEditedBetweenEveryTick() {
         QString Holds;
         TTrialSettings Settings;
     };
-    const auto keys = [](const QString& text) {
-        return [text](QLineEdit* edit) { TypeKeys(edit, text); };
-    };
+    const auto keys = [](const QString& text) { return [text](QLineEdit* edit) { TypeKeys(edit, text); }; };
     const auto standard = [](QKeySequence::StandardKey key, const QString& text = {}) {
         return [key, text](QLineEdit* edit) {
             QTest::keySequence(edit, key);
             TypeKeys(edit, text);
         };
     };
-    const auto paste = [](const QString& text) {
-        return [text](QLineEdit* edit) { PasteOver(edit, text); };
-    };
+    const auto paste = [](const QString& text) { return [text](QLineEdit* edit) { PasteOver(edit, text); }; };
     const TEdit edits[] = {
         {form.Nums, keys(QStringLiteral("\b")), QStringLiteral("3"), {50, 3, 1, 1, 1}},
         {form.Nums, keys(QStringLiteral("7")), QStringLiteral("37"), {50, 37, 1, 1, 1}},
         {form.Total, standard(QKeySequence::SelectAll, QStringLiteral("7")), QStringLiteral("7"), {7, 37, 1, 1, 1}},
         {form.CountA, keys(QStringLiteral("\b")), QString(), {7, 37, 0, 1, 1}},
         {form.CountA, standard(QKeySequence::Undo), QStringLiteral("1"), {7, 37, 1, 1, 1}},
-        {form.CountB, standard(QKeySequence::MoveToStartOfLine, QStringLiteral("-")), QStringLiteral("-1"), {7, 37, 1, -1, 1}},
+        {form.CountB,
+         standard(QKeySequence::MoveToStartOfLine, QStringLiteral("-")),
+         QStringLiteral("-1"),
+         {7, 37, 1, -1, 1}},
         {form.CountC, paste(QStringLiteral("$2")), QStringLiteral("$2"), {7, 37, 1, -1, 2}},
         {form.Total, standard(QKeySequence::SelectAll, QStringLiteral("\b")), QString(), {99, 37, 1, -1, 2}},
         {form.Nums, standard(QKeySequence::SelectAll, QStringLiteral("x")), QStringLiteral("x"), {99, 1, 1, -1, 2}},
@@ -392,18 +397,27 @@ void THostileInputTest::FallbackIsShownOnTheField_data() {
     const QString as99 = QStringLiteral("数として読めないため 99 として扱います");
     // What a Japanese input method types.
     QTest::newRow("full-width digits in Nums")
-        << "Nums" << "２５０"
-        << QStringLiteral("全角数字は数として読めないため 1 として扱います。半角数字で入力してください")
+        << "Nums"
+        << "２５０" << QStringLiteral("全角数字は数として読めないため 1 として扱います。半角数字で入力してください")
         << TTrialSettings{50, 1, 1, 1, 1};
     QTest::newRow("a full-width digit among others in CountA")
-        << "CountA" << "1０" << QStringLiteral("全角数字は数として読めないため 0 として扱います。半角数字で入力してください")
+        << "CountA"
+        << "1０" << QStringLiteral("全角数字は数として読めないため 0 として扱います。半角数字で入力してください")
         << TTrialSettings{50, 30, 0, 1, 1};
-    QTest::newRow("digit grouping in Nums") << "Nums" << "1,000" << asOne << TTrialSettings{50, 1, 1, 1, 1};
-    QTest::newRow("a trailing blank in Total") << "Total" << "12 " << as99 << TTrialSettings{99, 30, 1, 1, 1};
-    QTest::newRow("emptied CountB") << "CountB" << "" << asZero << TTrialSettings{50, 30, 1, 0, 1};
-    QTest::newRow("letters in CountC") << "CountC" << "two" << asZero << TTrialSettings{50, 30, 1, 1, 0};
-    QTest::newRow("leading blanks in Total") << "Total" << "  12" << "" << TTrialSettings{12, 30, 1, 1, 1};
-    QTest::newRow("hex in Total") << "Total" << "$A" << "" << TTrialSettings{10, 30, 1, 1, 1};
+    QTest::newRow("digit grouping in Nums") << "Nums"
+                                            << "1,000" << asOne << TTrialSettings{50, 1, 1, 1, 1};
+    QTest::newRow("a trailing blank in Total") << "Total"
+                                               << "12 " << as99 << TTrialSettings{99, 30, 1, 1, 1};
+    QTest::newRow("emptied CountB") << "CountB"
+                                    << "" << asZero << TTrialSettings{50, 30, 1, 0, 1};
+    QTest::newRow("letters in CountC") << "CountC"
+                                       << "two" << asZero << TTrialSettings{50, 30, 1, 1, 0};
+    QTest::newRow("leading blanks in Total") << "Total"
+                                             << "  12"
+                                             << "" << TTrialSettings{12, 30, 1, 1, 1};
+    QTest::newRow("hex in Total") << "Total"
+                                  << "$A"
+                                  << "" << TTrialSettings{10, 30, 1, 1, 1};
 }
 
 // A field whose text falls back says so, and which value is used, until its
@@ -444,10 +458,14 @@ void THostileInputTest::TooltipShowsTextWiderThanTheField_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("shown");
-    QTest::newRow("the largest pool") << "Total" << "2147483647" << true;
-    QTest::newRow("a pool that fits") << "Total" << "99" << false;
-    QTest::newRow("a long threshold") << "CountA" << "12345" << true;
-    QTest::newRow("markup is shown as typed") << "Nums" << "<b>1</b>&amp;" << true;
+    QTest::newRow("the largest pool") << "Total"
+                                      << "2147483647" << true;
+    QTest::newRow("a pool that fits") << "Total"
+                                      << "99" << false;
+    QTest::newRow("a long threshold") << "CountA"
+                                      << "12345" << true;
+    QTest::newRow("markup is shown as typed") << "Nums"
+                                              << "<b>1</b>&amp;" << true;
 }
 
 void THostileInputTest::TooltipShowsTextWiderThanTheField() {
@@ -482,20 +500,20 @@ void THostileInputTest::UserWritesInTheLogDuringARun_data() {
     // %1 to %4 are the run's four trial lines, %2 less its last `cut` characters.
     QTest::addColumn<QString>("log");
     QTest::addColumn<int>("cut");
-    QTest::newRow("a finished line at the end")
-        << QKeySequence::MoveToEndOfDocument << QStringLiteral("メモ\n") << QStringLiteral("%1\n%2\nメモ\n%3\n%4\n") << 0;
+    QTest::newRow("a finished line at the end") << QKeySequence::MoveToEndOfDocument << QStringLiteral("メモ\n")
+                                                << QStringLiteral("%1\n%2\nメモ\n%3\n%4\n") << 0;
     QTest::newRow("blank lines at the end")
         << QKeySequence::MoveToEndOfDocument << QStringLiteral("\n\n") << QStringLiteral("%1\n%2\n\n\n%3\n%4\n") << 0;
-    QTest::newRow("text at the start")
-        << QKeySequence::MoveToStartOfDocument << QStringLiteral("上") << QStringLiteral("上%1\n%2\n%3\n%4\n") << 0;
-    QTest::newRow("a line at the start")
-        << QKeySequence::MoveToStartOfDocument << QStringLiteral("見出し\n") << QStringLiteral("見出し\n%1\n%2\n%3\n%4\n") << 0;
+    QTest::newRow("text at the start") << QKeySequence::MoveToStartOfDocument << QStringLiteral("上")
+                                       << QStringLiteral("上%1\n%2\n%3\n%4\n") << 0;
+    QTest::newRow("a line at the start") << QKeySequence::MoveToStartOfDocument << QStringLiteral("見出し\n")
+                                         << QStringLiteral("見出し\n%1\n%2\n%3\n%4\n") << 0;
     QTest::newRow("the last line break deleted")
         << QKeySequence::MoveToEndOfDocument << QStringLiteral("\b") << QStringLiteral("%1\n%2\n%3\n%4\n") << 0;
     QTest::newRow("the last trial line cut short")
         << QKeySequence::MoveToEndOfDocument << QStringLiteral("\b\b") << QStringLiteral("%1\n%2\n%3\n%4\n") << 1;
-    QTest::newRow("the log cleared")
-        << QKeySequence::SelectAll << QStringLiteral("\b") << QStringLiteral("%3\n%4\n") << 0;
+    QTest::newRow("the log cleared") << QKeySequence::SelectAll << QStringLiteral("\b") << QStringLiteral("%3\n%4\n")
+                                     << 0;
     QTest::newRow("the log replaced by an unfinished line")
         << QKeySequence::SelectAll << QStringLiteral("x") << QStringLiteral("x\n%3\n%4\n") << 0;
 }

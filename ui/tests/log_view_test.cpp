@@ -36,11 +36,16 @@ private slots:
 void TLogViewTest::LineStartsOnItsOwnLine_data() {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
-    QTest::newRow("empty log") << "" << "L\n";
-    QTest::newRow("finished line") << "one\n" << "one\nL\n";
-    QTest::newRow("unfinished line") << "one" << "one\nL\n";
-    QTest::newRow("blank line kept") << "one\n\n" << "one\n\nL\n";
-    QTest::newRow("unfinished after lines") << "one\ntwo\nthr" << "one\ntwo\nthr\nL\n";
+    QTest::newRow("empty log") << ""
+                               << "L\n";
+    QTest::newRow("finished line") << "one\n"
+                                   << "one\nL\n";
+    QTest::newRow("unfinished line") << "one"
+                                     << "one\nL\n";
+    QTest::newRow("blank line kept") << "one\n\n"
+                                     << "one\n\nL\n";
+    QTest::newRow("unfinished after lines") << "one\ntwo\nthr"
+                                            << "one\ntwo\nthr\nL\n";
 }
 
 void TLogViewTest::LineStartsOnItsOwnLine() {
@@ -65,8 +70,8 @@ void TLogViewTest::UserLineLeftUnfinishedDuringARun() {
         fixture.Ticks(1);
     }
     const QStringList expected = ExpectedRun(fixture.Seconds, {{6, InitialSettings}}).Lines;
-    QCOMPARE(fixture.LogLines(), (QStringList{expected[0], expected[1], note, expected[2],
-                                              expected[3], expected[4], expected[5]}));
+    QCOMPARE(fixture.LogLines(),
+             (QStringList{expected[0], expected[1], note, expected[2], expected[3], expected[4], expected[5]}));
 }
 
 using TCursorSetUp = std::vector<QKeySequence::StandardKey>;
@@ -74,13 +79,11 @@ using TCursorSetUp = std::vector<QKeySequence::StandardKey>;
 void TLogViewTest::UserSelectionSurvivesTicks_data() {
     QTest::addColumn<TCursorSetUp>("keys");
     QTest::newRow("all selected") << TCursorSetUp{QKeySequence::SelectAll};
-    QTest::newRow("the first line")
-        << TCursorSetUp{QKeySequence::MoveToStartOfDocument, QKeySequence::SelectEndOfLine};
-    QTest::newRow("back from the end")
-        << TCursorSetUp{QKeySequence::MoveToEndOfDocument, QKeySequence::SelectPreviousLine};
-    QTest::newRow("a caret in the middle")
-        << TCursorSetUp{QKeySequence::MoveToStartOfDocument, QKeySequence::MoveToNextLine,
-                        QKeySequence::MoveToNextChar};
+    QTest::newRow("the first line") << TCursorSetUp{QKeySequence::MoveToStartOfDocument, QKeySequence::SelectEndOfLine};
+    QTest::newRow("back from the end") << TCursorSetUp{QKeySequence::MoveToEndOfDocument,
+                                                       QKeySequence::SelectPreviousLine};
+    QTest::newRow("a caret in the middle") << TCursorSetUp{QKeySequence::MoveToStartOfDocument,
+                                                           QKeySequence::MoveToNextLine, QKeySequence::MoveToNextChar};
 }
 
 // Ticks leave the user's selection as it was: its ends, and so its text.

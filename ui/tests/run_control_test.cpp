@@ -63,7 +63,10 @@ void TRunControlTest::CaptionsFollowTheRunState() {
     TFormFixture fixture;
     TForm1& form = fixture.Form;
     form.show();
-    struct Step { const char* caption; bool running; };
+    struct Step {
+        const char* caption;
+        bool running;
+    };
     const Step afterPress[] = {{"Stop !", true}, {"Start!", false}, {"Stop !", true}, {"Start!", false}};
     QCOMPARE(form.Button1->text(), QStringLiteral("START!"));
     for (const Step& step : afterPress) {
@@ -93,16 +96,15 @@ void TRunControlTest::RunMatchesTheLibraries_data() {
     QTest::addColumn<TFieldTexts>("fields");
     QTest::addColumn<TTrialSettings>("settings");
     QTest::addColumn<std::uint32_t>("seed");
-    QTest::newRow("initial fields")
-        << TFieldTexts{"99", "250", "2", "2", "0"} << InitialSettings << 1700000000u;
+    QTest::newRow("initial fields") << TFieldTexts{"99", "250", "2", "2", "0"} << InitialSettings << 1700000000u;
     QTest::newRow("empty draw count draws once")
         << TFieldTexts{"3", "", "1", "0", "0"} << TTrialSettings{3, 1, 1, 0, 0} << 42u;
     QTest::newRow("letters in the pool give 99")
         << TFieldTexts{"abc", "300", "3", "3", "1"} << TTrialSettings{99, 300, 3, 3, 1} << 7u;
     QTest::newRow("invalid thresholds give 0")
         << TFieldTexts{"10", "20", "x", "2.5", " "} << TTrialSettings{10, 20, 0, 0, 0} << 0u;
-    QTest::newRow("hex and blanks")
-        << TFieldTexts{"$20", "  40", "0x2", "+1", "-0"} << TTrialSettings{32, 40, 2, 1, 0} << 0xFFFFFFFFu;
+    QTest::newRow("hex and blanks") << TFieldTexts{"$20", "  40", "0x2", "+1", "-0"} << TTrialSettings{32, 40, 2, 1, 0}
+                                    << 0xFFFFFFFFu;
 }
 
 void TRunControlTest::RunMatchesTheLibraries() {
@@ -130,12 +132,15 @@ void TRunControlTest::EditsApplyFromTheNextTick_data() {
     QTest::addColumn<QString>("after");
     QTest::addColumn<TTrialSettings>("settingsBefore");
     QTest::addColumn<TTrialSettings>("settingsAfter");
-    QTest::newRow("clearing the draw count")
-        << "Nums" << "250" << "" << InitialSettings << TTrialSettings{99, 1, 2, 2, 0};
-    QTest::newRow("letters in the pool")
-        << "Total" << "40" << "４０枚" << TTrialSettings{40, 250, 2, 2, 0} << InitialSettings;
-    QTest::newRow("raising a threshold")
-        << "CountC" << "0" << "1" << InitialSettings << TTrialSettings{99, 250, 2, 2, 1};
+    QTest::newRow("clearing the draw count") << "Nums"
+                                             << "250"
+                                             << "" << InitialSettings << TTrialSettings{99, 1, 2, 2, 0};
+    QTest::newRow("letters in the pool") << "Total"
+                                         << "40"
+                                         << "４０枚" << TTrialSettings{40, 250, 2, 2, 0} << InitialSettings;
+    QTest::newRow("raising a threshold") << "CountC"
+                                         << "0"
+                                         << "1" << InitialSettings << TTrialSettings{99, 250, 2, 2, 1};
 }
 
 void TRunControlTest::EditsApplyFromTheNextTick() {
@@ -207,8 +212,7 @@ void TRunControlTest::ZeroThresholdsGiveOnlyHits() {
     for (int i = 1; i <= 25; ++i) {
         fixture.Ticks(1);
         QVERIFY(fixture.LogLines().back().startsWith(QStringLiteral("当たり:")));
-        QCOMPARE(fixture.Summary(),
-                 QStringLiteral("総カウント=%1, 当たり=%1, 割合=1").arg(i));
+        QCOMPARE(fixture.Summary(), QStringLiteral("総カウント=%1, 当たり=%1, 割合=1").arg(i));
     }
 }
 

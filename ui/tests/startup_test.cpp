@@ -27,17 +27,39 @@ void TStartupTest::NoDisplayReason_data() {
     QTest::addColumn<QString>("waylandDisplay");
     QTest::addColumn<QString>("platform");
     QTest::addColumn<bool>("canShow");
-    QTest::newRow("nothing") << "" << "" << "" << false;
-    QTest::newRow("X11") << ":0" << "" << "" << true;
-    QTest::newRow("Wayland") << "" << "wayland-0" << "" << true;
-    QTest::newRow("offscreen") << "" << "" << "offscreen" << true;
-    QTest::newRow("offscreen with options") << "" << "" << "offscreen:fontconfig" << true;
-    QTest::newRow("framebuffer") << "" << "" << "linuxfb" << true;
-    QTest::newRow("xcb asked, no X11") << "" << "" << "xcb" << false;
-    QTest::newRow("xcb asked, X11 there") << ":1" << "" << "xcb" << true;
-    QTest::newRow("list of display servers") << "" << "" << "wayland;xcb" << false;
-    QTest::newRow("list ending offscreen") << "" << "" << "xcb;offscreen" << true;
-    QTest::newRow("name inside another") << "" << "" << "offscreenish" << false;
+    QTest::newRow("nothing") << ""
+                             << ""
+                             << "" << false;
+    QTest::newRow("X11") << ":0"
+                         << ""
+                         << "" << true;
+    QTest::newRow("Wayland") << ""
+                             << "wayland-0"
+                             << "" << true;
+    QTest::newRow("offscreen") << ""
+                               << ""
+                               << "offscreen" << true;
+    QTest::newRow("offscreen with options") << ""
+                                            << ""
+                                            << "offscreen:fontconfig" << true;
+    QTest::newRow("framebuffer") << ""
+                                 << ""
+                                 << "linuxfb" << true;
+    QTest::newRow("xcb asked, no X11") << ""
+                                       << ""
+                                       << "xcb" << false;
+    QTest::newRow("xcb asked, X11 there") << ":1"
+                                          << ""
+                                          << "xcb" << true;
+    QTest::newRow("list of display servers") << ""
+                                             << ""
+                                             << "wayland;xcb" << false;
+    QTest::newRow("list ending offscreen") << ""
+                                           << ""
+                                           << "xcb;offscreen" << true;
+    QTest::newRow("name inside another") << ""
+                                         << ""
+                                         << "offscreenish" << false;
 }
 
 void TStartupTest::NoDisplayReason() {

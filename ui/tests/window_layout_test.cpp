@@ -69,8 +69,7 @@ void TWindowLayoutTest::LabelsFollowTheirText() {
     QCOMPARE(label->pos(), topLeft);
     // Wide enough for the whole text in the window's font: nothing is cut.
     const int textWidth = QFontMetrics(label->font()).horizontalAdvance(text);
-    QVERIFY2(label->width() >= textWidth,
-             qPrintable(QStringLiteral("%1 < %2").arg(label->width()).arg(textWidth)));
+    QVERIFY2(label->width() >= textWidth, qPrintable(QStringLiteral("%1 < %2").arg(label->width()).arg(textWidth)));
     QCOMPARE(label->size(), label->sizeHint());
     qInfo("%s: %d x %d in %s", qPrintable(name), label->width(), label->height(),
           qPrintable(QFontInfo(label->font()).family()));

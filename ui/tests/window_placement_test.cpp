@@ -49,8 +49,7 @@ void TWindowPlacementTest::PlaceInside_data() {
     QTest::newRow("taller than the screen: title bar on it")
         << QRect(10, 300, 100, 500) << QRect(0, 0, 640, 400) << QRect(10, 0, 100, 500);
     QTest::newRow("no screen area: stays") << QRect(5, 5, 10, 10) << QRect() << QRect(5, 5, 10, 10);
-    QTest::newRow("near the end of int")
-        << QRect(big, big, 100, 100) << screen << QRect(1180, 700, 100, 100);
+    QTest::newRow("near the end of int") << QRect(big, big, 100, 100) << screen << QRect(1180, 700, 100, 100);
 }
 
 void TWindowPlacementTest::PlaceInside() {
@@ -69,13 +68,13 @@ void TWindowPlacementTest::PlaceBeside_data() {
     const QRect layoutPlace(192, 133, 529, 190);
     const QSize wanted(860, 620);
     const QSize minimum(500, 300);
-    QTest::newRow("1280x1024: below, whole") << layoutPlace << wanted << minimum << QRect(0, 0, 1280, 1024)
-                                            << QRect(192, 323, 860, 620);
+    QTest::newRow("1280x1024: below, whole")
+        << layoutPlace << wanted << minimum << QRect(0, 0, 1280, 1024) << QRect(192, 323, 860, 620);
     // Below, as tall as the room there: START! stays clear.
-    QTest::newRow("1280x800: below, shorter") << layoutPlace << wanted << minimum << QRect(0, 0, 1280, 800)
-                                             << QRect(192, 323, 860, 477);
-    QTest::newRow("more room to the right") << QRect(0, 0, 400, 700) << wanted << minimum << QRect(0, 0, 1280, 800)
-                                            << QRect(400, 0, 860, 620);
+    QTest::newRow("1280x800: below, shorter")
+        << layoutPlace << wanted << minimum << QRect(0, 0, 1280, 800) << QRect(192, 323, 860, 477);
+    QTest::newRow("more room to the right")
+        << QRect(0, 0, 400, 700) << wanted << minimum << QRect(0, 0, 1280, 800) << QRect(400, 0, 860, 620);
     QTest::newRow("to the left, moved on screen")
         << QRect(800, 300, 400, 500) << wanted << minimum << QRect(0, 0, 1280, 800) << QRect(0, 180, 800, 620);
     QTest::newRow("a screen to the right of the first")
@@ -87,8 +86,8 @@ void TWindowPlacementTest::PlaceBeside_data() {
         << QRect(0, 133, 529, 200) << wanted << minimum << QRect(0, 0, 533, 400) << QRect(0, 0, 533, 300);
     QTest::newRow("no room beside, below hides least") << QRect(0, 0, 300, 200) << QSize(600, 300) << QSize(500, 250)
                                                        << QRect(0, 0, 640, 400) << QRect(0, 150, 600, 250);
-    QTest::newRow("no owner: the screen's top left") << QRect() << wanted << minimum << QRect(10, 20, 640, 400)
-                                                    << QRect(10, 20, 640, 400);
+    QTest::newRow("no owner: the screen's top left")
+        << QRect() << wanted << minimum << QRect(10, 20, 640, 400) << QRect(10, 20, 640, 400);
 }
 
 void TWindowPlacementTest::PlaceBeside() {
@@ -114,8 +113,10 @@ void TWindowPlacementTest::ShownWindowLiesOnScreen() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY2(available.contains(form.frameGeometry()),
-             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(form.frameGeometry().x())
-                            .arg(form.frameGeometry().y()).arg(form.frameGeometry().width())
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(form.frameGeometry().x())
+                            .arg(form.frameGeometry().y())
+                            .arg(form.frameGeometry().width())
                             .arg(form.frameGeometry().height())));
     // Nothing but the place changes.
     QCOMPARE(form.size(), QSize(529, 190));
@@ -134,9 +135,7 @@ void TWindowPlacementTest::AnalysisWindowOpensBesideOnScreen() {
     QVERIFY(analysis != nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(analysis));
     const QRect available = analysis->screen()->availableGeometry();
-    const auto onScreen = [](const QWidget& widget) {
-        return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size());
-    };
+    const auto onScreen = [](const QWidget& widget) { return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()); };
     const auto text = [](const QRect& rect) {
         return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
     };
@@ -145,13 +144,14 @@ void TWindowPlacementTest::AnalysisWindowOpensBesideOnScreen() {
     auto* save = analysis->findChild<QPushButton*>(QStringLiteral("SaveButton"));
     QVERIFY2(available.contains(onScreen(*save)), qPrintable(text(onScreen(*save))));
     for (QWidget* chart : std::initializer_list<QWidget*>{analysis->findChild<TConvergenceChart*>(),
-                                                         analysis->findChild<TCountsChart*>()}) {
+                                                          analysis->findChild<TCountsChart*>()}) {
         QVERIFY2(available.contains(onScreen(*chart)), qPrintable(text(onScreen(*chart))));
         QVERIFY(chart->height() >= chart->minimumHeight());
     }
     // With room below the main window, nothing of it is covered, START! least.
     const int roomBelow = available.bottom() - form.frameGeometry().bottom();
-    if (roomBelow >= analysis->minimumSizeHint().height() + 2 * (analysis->frameGeometry().height() - analysis->height())) {
+    if (roomBelow >=
+        analysis->minimumSizeHint().height() + 2 * (analysis->frameGeometry().height() - analysis->height())) {
         QVERIFY2(!analysis->frameGeometry().intersects(form.frameGeometry()),
                  qPrintable(text(analysis->frameGeometry()) + QStringLiteral(" over ") + text(form.frameGeometry())));
     }
