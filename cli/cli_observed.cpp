@@ -12,7 +12,8 @@ namespace corvanel {
 
 namespace {
 
-// The words of the lines in each language; {k} is the hits.
+// The words of the lines in each language; {k} is the hits, {hits} the
+// English noun in its number.
 struct TObservedTexts {
     std::string_view Draws;
     std::string_view Hits;
@@ -61,8 +62,8 @@ constexpr TObservedTexts EnglishTexts{
     .Posterior = "posterior central interval: ",
     .To = " to ",
     .Advertised = "advertised chance: ",
-    .AtMost = "P({k} hits or fewer) at the advertised chance: ",
-    .AtLeast = "P({k} hits or more) at the advertised chance: ",
+    .AtMost = "P({k} {hits} or fewer) at the advertised chance: ",
+    .AtLeast = "P({k} {hits} or more) at the advertised chance: ",
     .Inside = " (advertised chance inside)",
     .Outside = " (advertised chance outside)",
 };
@@ -71,6 +72,9 @@ std::string WithHits(std::string_view pattern, std::int32_t hits) {
     std::string text(pattern);
     if (const auto at = text.find("{k}"); at != std::string::npos) {
         text.replace(at, 3, IntText(hits));
+    }
+    if (const auto at = text.find("{hits}"); at != std::string::npos) {
+        text.replace(at, 6, hits == 1 ? "hit" : "hits");
     }
     return text;
 }

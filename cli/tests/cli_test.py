@@ -492,6 +492,9 @@ class ObservedDraws(unittest.TestCase):
                          f"P(2 hits or fewer) at the advertised chance: {ten(values['p_at_most'])}\n"
                          f"P(2 hits or more) at the advertised chance: {ten(values['p_at_least'])}\n"
                          .replace("{to}", " to "))
+        one = run("--observed-draws", 300, "--observed-hits", 1, "--advertised", "3%", "--lang", "en")
+        self.assertIn("P(1 hit or fewer)", one.stdout)
+        self.assertIn("P(1 hit or more)", one.stdout)
         japanese = run("--observed-draws", *args)
         self.assertEqual(japanese.returncode, 0, japanese.stderr)
         lines = japanese.stdout.splitlines()
