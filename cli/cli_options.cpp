@@ -316,7 +316,7 @@ constexpr TCliOptionRow OptionTable[] = {
     // --target and --curve make no trials: the run's options would be ignored.
     {"--target", "", "P",
      "no trials: the fewest draws whose exact hit probability reaches P, a decimal over 0 and at most 1 such as "
-     "0.9, with the probability there and one draw before, and the expected draws",
+     "0.9, with the probability there and one draw before, and the average draws until met",
      IntoTarget, "--curve --trials --seed --log --threads --exact"},
     {"--curve", "", "",
      "no trials: the exact hit probability from 0 draws to those that reach 0.999, as CSV (draws,exact,ideal), "
@@ -341,7 +341,7 @@ constexpr TCliOptionRow OptionTable[] = {
      IntoAmount<&TCliOptions::Cost>, "", "--target --budget"},
     {"--budget", "", "B",
      "with --target and --cost: the currency at hand; adds the draws it buys, the probability within it, the "
-     "target's cost and the expected cost",
+     "target's cost and the average cost",
      IntoAmount<&TCliOptions::Budget>, "", "--target --cost"},
     // A person's own draws make no trials either, and have nothing to do with the fields or the models.
     {"--observed-draws", "", "D",

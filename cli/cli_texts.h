@@ -150,7 +150,7 @@ inline constexpr TPlanTexts JapanesePlanTexts{
     .Draws = "必要な引く回数: ",
     .DrawsUnit = " 回",
     .ProbabilityAt = "{n} 回での確率: ",
-    .Expected = "引く回数の期待値: ",
+    .Expected = "揃うまでの平均の回数: ",
     .None = "なし",
     .CardNeverDrawn = "山札 {pool} 枚では乱数のどの値もカード{card}にならず、{card}は一度も出ないため、"
                       "何回引いても条件を満たせません",
@@ -164,7 +164,7 @@ inline constexpr TPlanTexts JapanesePlanTexts{
     .BudgetDraws = "予算で引ける回数: ",
     .InBudget = "予算内での確率: ",
     .TargetCost = "必要な引く回数の費用: ",
-    .ExpectedCost = "費用の期待値: ",
+    .ExpectedCost = "揃うまでの平均の費用: ",
     .PastDrawLimit = "扱える上限の {limit} 回引いても確率 {target} に届かないため",
     .NeverExactlyOne = "確率がちょうど 1 になる回数は {limit} 回までに見つかりません。確率は 1 に近づくだけで、"
                        "1 と計算されるのは 1 との差が丸めで消えたときだけです。1 との差が約 1e-14 より小さいところでは"
@@ -172,7 +172,7 @@ inline constexpr TPlanTexts JapanesePlanTexts{
                        "0.999999 のように 1 より小さい目標を指定してください",
     .ExpectedNever = "条件を満たせないため",
     .DistinctTrials = "異なる試行の数: ",
-    .CycleLimit = "周期での収束先: ",
+    .CycleLimit = "実行の極限: ",
 };
 
 inline constexpr TPlanTexts EnglishPlanTexts{
@@ -180,7 +180,7 @@ inline constexpr TPlanTexts EnglishPlanTexts{
     .Draws = "draws needed: ",
     .DrawsUnit = "",
     .ProbabilityAt = "probability at {n} draws: ",
-    .Expected = "expected draws: ",
+    .Expected = "average draws until met: ",
     .None = "none",
     .CardNeverDrawn = "with a pool of {pool}, no value of the generator gives card {card}, so {card} never "
                       "comes up and no number of draws meets the needs",
@@ -196,7 +196,7 @@ inline constexpr TPlanTexts EnglishPlanTexts{
     .BudgetDraws = "draws the budget buys: ",
     .InBudget = "probability within the budget: ",
     .TargetCost = "cost of the draws needed: ",
-    .ExpectedCost = "expected cost: ",
+    .ExpectedCost = "average cost: ",
     .PastDrawLimit = "even {limit} draws, the most there can be, do not reach the probability {target}",
     .NeverExactlyOne = "no count up to {limit} draws gives a probability of exactly 1. The probability only comes "
                        "closer to 1, and is computed as 1 only where its distance from 1 is lost to rounding. "
@@ -204,7 +204,7 @@ inline constexpr TPlanTexts EnglishPlanTexts{
                        "count may be found. Give a target under 1, such as 0.999999",
     .ExpectedNever = "the needs can never be met",
     .DistinctTrials = "distinct trials: ",
-    .CycleLimit = "cycle limit: ",
+    .CycleLimit = "run's limit: ",
 };
 
 inline const TPlanTexts& PlanTextsIn(TLanguage language) {
@@ -235,7 +235,7 @@ inline constexpr TRunTexts EnglishRunTexts{
     .Progress = "\r\033[K%lld of %lld trials, %.3g trials/s, %.0f s left",
     .WriteFailed = "corvanel-cli: could not write the output: %s\n",
     .RunFailed = "corvanel-cli: could not run the trials: %s\n",
-    .LimitFailed = "corvanel-cli: could not count the cycle limit: %s\n",
+    .LimitFailed = "corvanel-cli: could not count the run's limit: %s\n",
     .EngineUnknown = "corvanel-cli: CORVANEL_ENGINE='%s' is not an engine path (known: %s); ignored\n",
     .EngineLacking = "corvanel-cli: CORVANEL_ENGINE='%s': this CPU lacks that path; ignored\n",
     .NoTrials = "stopped before the first trial\n",
@@ -252,7 +252,7 @@ inline constexpr TRunTexts JapaneseRunTexts{
     .Progress = "\r\033[K試行 %lld / %lld 回、毎秒 %.3g 回、残り %.0f 秒",
     .WriteFailed = "corvanel-cli: 出力を書き込めませんでした: %s\n",
     .RunFailed = "corvanel-cli: 試行を実行できませんでした: %s\n",
-    .LimitFailed = "corvanel-cli: 周期での収束先を数えられませんでした: %s\n",
+    .LimitFailed = "corvanel-cli: 実行の極限を数えられませんでした: %s\n",
     .EngineUnknown = "corvanel-cli: CORVANEL_ENGINE='%s' はエンジンの経路ではありません (使える名前: %s)。無視します\n",
     .EngineLacking = "corvanel-cli: CORVANEL_ENGINE='%s': この CPU にはその経路がありません。無視します\n",
     .NoTrials = "最初の試行の前に止まりました\n",

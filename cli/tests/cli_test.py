@@ -113,7 +113,7 @@ class Exact(unittest.TestCase):
                 low, high = interval_texts(values["interval_low"], values["interval_high"])
                 self.assertEqual(lines[3], f"95% interval: {low} to {high}")
                 self.assertEqual(lines[4], f"distinct trials: {values['distinct_trials']}")
-                self.assertEqual(lines[5], f"cycle limit: {values['cycle_limit_hits']}/{values['cycle_limit_trials']} = "
+                self.assertEqual(lines[5], f"run's limit: {values['cycle_limit_hits']}/{values['cycle_limit_trials']} = "
                                  + model.ratio_text(values["cycle_limit"]))
                 self.assertLessEqual(values["interval_low"], values["ratio"])
                 self.assertLessEqual(values["ratio"], values["interval_high"])
@@ -133,7 +133,7 @@ class Exact(unittest.TestCase):
         args = ["--total", 2, "--count-a", 1, "--count-b", 1, "--count-c", 20000001, "--target", 0.5]
         expected = json.loads(run(*args, "--json").stdout)["expected_draws"]
         self.assertGreater(expected, 1e11)
-        self.assertEqual(run(*args, "--lang", "en").stdout.split("\n")[-2], f"expected draws: {expected:.0f}")
+        self.assertEqual(run(*args, "--lang", "en").stdout.split("\n")[-2], f"average draws until met: {expected:.0f}")
 
     def test_a_probability_under_1_never_reads_as_1(self):
         cases = [
@@ -200,7 +200,7 @@ class Plan(unittest.TestCase):
                                         "必要な引く回数: 465 回\n"
                                         f"465 回での確率: {self.ten_digits(values['probability'])}\n"
                                         f"464 回での確率: {self.ten_digits(values['probability_before'])}\n"
-                                        f"引く回数の期待値: {self.ten_digits(values['expected_draws'])} 回\n")
+                                        f"揃うまでの平均の回数: {self.ten_digits(values['expected_draws'])} 回\n")
 
     def test_needs_that_no_draw_count_meets_are_said_with_their_reason(self):
         cases = [
@@ -283,12 +283,12 @@ class Languages(unittest.TestCase):
         cases = [
             ("en", self.english(expected),
              f"exact: {figures[0]}\nideal: {figures[1]}\n95% interval: {figures[2]} to {figures[3]}\n"
-             f"distinct trials: {values['distinct_trials']}\ncycle limit: {limit}\n",
+             f"distinct trials: {values['distinct_trials']}\nrun's limit: {limit}\n",
              r"^corvanel-cli: seed \d+\n$", "corvanel-cli: --total: 'x' is not a 32-bit integer; see --help\n",
              "target: 0.9\ndraws needed: 465\n"),
             ("ja", expected,
              f"厳密な確率: {figures[0]}\n理想の確率 (1/N): {figures[1]}\n95%信頼区間: {figures[2]} 〜 {figures[3]}\n"
-             f"異なる試行の数: {values['distinct_trials']}\n周期での収束先: {limit}\n",
+             f"異なる試行の数: {values['distinct_trials']}\n実行の極限: {limit}\n",
              r"^corvanel-cli: 乱数の種 \d+\n$", "corvanel-cli: --total: 'x' は 32 ビットの整数ではありません (--help を参照)\n",
              "目標の確率: 0.9\n必要な引く回数: 465 回\n"),
         ]
@@ -632,7 +632,7 @@ class ResourceLimits(unittest.TestCase):
                 self.assertEqual(values["trials"], 200000)
                 if result.returncode == 1:
                     self.assertIsNone(values["cycle_limit"])
-                    self.assertRegex(result.stderr, r"^corvanel-cli: could not count the cycle limit: .+\n$")
+                    self.assertRegex(result.stderr, r"^corvanel-cli: could not count the run's limit: .+\n$")
                 else:
                     self.assertEqual(result.stderr, "")
 
