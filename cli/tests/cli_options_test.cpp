@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -482,12 +482,29 @@ TEST(CliOptions, TheTableIsTheHelpAndTheManPage) {
             continue;
         }
         tagLine = false;
-        // "\fB\-\-count\-a\fR \fIA\fR, \fB\-\-count\-b\fR ..." as "--count-a A, --count-b ..."
-        line = std::regex_replace(std::regex_replace(line, std::regex(R"(\\f[BIR])"), ""), std::regex(R"(\\-)"), "-");
-        const std::regex entry(R"((--?[a-z][a-z-]*)(?: ([^ ,]+))?)");
-        for (auto match = std::sregex_iterator(line.begin(), line.end(), entry); match != std::sregex_iterator();
-             ++match) {
-            EXPECT_TRUE(man.emplace((*match)[1], (*match)[2]).second) << (*match)[1];
+        // "\fB\-\-count\-a\fR \fIA\fR, \fB\-\-count\-b\fR ..." as "--count-a A, --count-b ...".
+        // (Read by hand: GCC 12 warns falsely inside std::regex under the sanitizers.)
+        std::string plain;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line.compare(i, 2, "\\f") == 0) {
+                i += 2; // a font change: \fB, \fI or \fR
+            } else if (line.compare(i, 2, "\\-") == 0) {
+                plain += '-';
+                ++i;
+            } else {
+                plain += line[i];
+            }
+        }
+        // Entries stand between ", ": a name, then perhaps its value's name.
+        for (std::size_t start = 0; start < plain.size();) {
+            const std::size_t end = std::min(plain.find(", ", start), plain.size());
+            std::istringstream words(plain.substr(start, end - start));
+            std::string name, value;
+            words >> name >> value;
+            if (name.size() > 1 && name.front() == '-') {
+                EXPECT_TRUE(man.emplace(name, value).second) << name;
+            }
+            start = end + 2;
         }
     }
     EXPECT_EQ(man, table);
