@@ -599,6 +599,13 @@ class DrawModels(unittest.TestCase):
                 self.assertIn(reason, result.stdout)
 
 
+def sanitized():
+    """AddressSanitizer reserves terabytes of shadow memory: no small address space for it."""
+    with open(PROGRAM, "rb") as program:
+        return b"__asan_init" in program.read()
+
+
+@unittest.skipIf(sanitized(), "built with AddressSanitizer, which cannot run under a small RLIMIT_AS")
 class ResourceLimits(unittest.TestCase):
     """Threads that cannot start (a small address space) end no run with a crash."""
 

@@ -325,7 +325,11 @@ void TLanguageTest::BackToJapaneseRestoresEverything() {
     TForm1& form = fixture.Form;
     TAnalysisWindow& analysis = OpenAnalysis(fixture);
     form.CountB->setText(QStringLiteral("２")); // full-width: falls back, with its cue
-    QVERIFY(QTest::qWaitFor([&] { return !analysis.ExactPending(); }, 10000));
+    // Every figure settled first, the run's limit and the plan too: one that
+    // lands between the snapshots would read as a language fault.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !analysis.ExactPending() && !analysis.LimitPending() && !analysis.PlanView()->Pending(); },
+        60000));
     analysis.RefreshNow();
     const QStringList japanese = Snapshot(form);
     const QStringList japaneseAnalysis = Snapshot(analysis);
