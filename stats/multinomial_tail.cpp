@@ -486,7 +486,31 @@ double SumOverFirstCount(std::int64_t draws, TShare share, std::int64_t lowest, 
     }
 }
 
+double PairShortProbability(std::int64_t draws, const TCardNeed& card1, const TCardNeed& card2,
+                            std::uint64_t totalWeight, double floor);
+
+// Where both cards are likely met, 1 - (S1 + S2 - S12), S the chances to fall
+// short, alone and together: the value keeps its digits near 1, and the
+// short sum spans at most the first need, never the spread of its count,
+// which at 10^9 draws is a few hundred thousand terms. None where the
+// shortfalls may add up to more than 1/2 (then the miss may cancel).
+std::optional<double> PairFromShortfalls(std::int64_t draws, const TCardNeed& card1, const TCardNeed& card2,
+                                         std::uint64_t totalWeight) {
+    const TShare share1 = ShareOf(card1.Weight, totalWeight), share2 = ShareOf(card2.Weight, totalWeight);
+    if (AtMostBound(draws, card1.Need - 1, share1) + AtMostBound(draws, card2.Need - 1, share2) > 0.5) {
+        return std::nullopt;
+    }
+    const double alone = BinomialAtMost(draws, card1.Need - 1, share1) + BinomialAtMost(draws, card2.Need - 1, share2);
+    // S12 <= min(S1, S2), so the miss is at least alone / 2: a cut of
+    // CutShare * alone costs it at most 2e-15.
+    const double miss = alone - PairShortProbability(draws, card1, card2, totalWeight, CutShare * alone);
+    return 1 - miss;
+}
+
 double PairProbability(std::int64_t draws, const TCardNeed& card1, const TCardNeed& card2, std::uint64_t totalWeight) {
+    if (const std::optional<double> fromShortfalls = PairFromShortfalls(draws, card1, card2, totalWeight)) {
+        return *fromShortfalls;
+    }
     const TPair pair = MakePair(card1, card2, totalWeight);
     const std::array<TCardNeed, 2> cards{card1, card2};
     return SumOverFirstCount(
@@ -637,11 +661,23 @@ private:
 template <class TMakeF, class TFUpper>
 double SumShortOverFirstCount(std::int64_t draws, TShare share, std::int64_t top, double floor, TFUpper fUpper,
                               TMakeF makeF) {
-    if (top < 0 || AtMostBound(draws, top, share) * fUpper(draws - top) <= floor) {
+    auto belowCut = [&](std::int64_t cut) { return AtMostBound(draws, cut - 1, share) * fUpper(draws - cut + 1); };
+    const double known = std::max(floor, CutFloor);
+    if (top < 0 || belowCut(top + 1) <= floor) {
         return 0;
     }
-    const double sigma = std::sqrt(static_cast<double>(draws) * share.P * share.Q);
-    std::int64_t reach = static_cast<std::int64_t>(std::ceil(9 * sigma)) + 16;
+    // The bound only grows with the cut: the first reach whose bound is
+    // under what the caller can bear, found by doubling then halving,
+    // usually needs no second window.
+    std::int64_t reach = 16;
+    while (reach < top && belowCut(top - reach) > known) {
+        reach *= 2;
+    }
+    for (std::int64_t step = reach / 4; step >= 16; step /= 2) {
+        if (reach - step >= top || belowCut(top - (reach - step)) <= known) {
+            reach -= step;
+        }
+    }
     for (;;) {
         const std::int64_t cut = std::max<std::int64_t>(0, top - reach);
         auto f = makeF(draws - cut);
@@ -780,6 +816,20 @@ double TinyResult(std::int64_t draws, const std::vector<TCardNeed>& needed, std:
     return tiny ? static_cast<double>(std::clamp(*tiny, 0.0L, 1.0L)) : std::max(fallback, 0.0);
 }
 
+// The cards with the narrowest count first (the smallest p (1 - p)): the
+// outer sum spans a few spreads of the first card's count, the inner sums
+// once per window those of the others. A rare card needed many times beside
+// common ones then costs a few thousand terms a call instead of a few
+// hundred thousand.
+std::vector<TCardNeed> NarrowestFirst(std::vector<TCardNeed> cards, std::uint64_t totalWeight) {
+    auto spread = [&](const TCardNeed& card) {
+        return static_cast<long double>(card.Weight) * static_cast<long double>(totalWeight - card.Weight);
+    };
+    std::stable_sort(cards.begin(), cards.end(),
+                     [&](const TCardNeed& a, const TCardNeed& b) { return spread(a) < spread(b); });
+    return cards;
+}
+
 double TailOfNeeded(std::int64_t draws, const std::vector<TCardNeed>& needed, std::uint64_t totalWeight) {
     // Multinomial counts are negatively associated, so the answer is at most
     // the product of the cards' own chances; under the floor the double sums
@@ -792,10 +842,11 @@ double TailOfNeeded(std::int64_t draws, const std::vector<TCardNeed>& needed, st
     if (productBound <= CutFloor) {
         return TinyResult(draws, needed, totalWeight, result);
     }
-    switch (needed.size()) {
-    case 1: result = BinomialAtLeast(draws, needed[0].Need, ShareOf(needed[0].Weight, totalWeight)); break;
-    case 2: result = PairProbability(draws, needed[0], needed[1], totalWeight); break;
-    default: result = TripleProbability(draws, std::span<const TCardNeed, 3>(needed.data(), 3), totalWeight); break;
+    const std::vector<TCardNeed> ordered = NarrowestFirst(needed, totalWeight);
+    switch (ordered.size()) {
+    case 1: result = BinomialAtLeast(draws, ordered[0].Need, ShareOf(ordered[0].Weight, totalWeight)); break;
+    case 2: result = PairProbability(draws, ordered[0], ordered[1], totalWeight); break;
+    default: result = TripleProbability(draws, std::span<const TCardNeed, 3>(ordered.data(), 3), totalWeight); break;
     }
     if (result < TinyBelow) {
         return TinyResult(draws, needed, totalWeight, result);
@@ -825,8 +876,9 @@ std::optional<double> MissFromShortfalls(std::int64_t draws, const std::vector<T
             pairs += PairShortProbability(draws, needed[j], needed[k], totalWeight, floor);
         }
     }
-    const double triple = needed.size() == 3
-        ? TripleShortProbability(draws, std::span<const TCardNeed, 3>(needed.data(), 3), totalWeight, floor)
+    const std::vector<TCardNeed> ordered = NarrowestFirst(needed, totalWeight);
+    const double triple = ordered.size() == 3
+        ? TripleShortProbability(draws, std::span<const TCardNeed, 3>(ordered.data(), 3), totalWeight, floor)
         : 0.0;
     return std::clamp(alone - pairs + triple, 0.0, 1.0);
 }
