@@ -108,8 +108,17 @@ private:
     double sum_ = 0, carry_ = 0;
 };
 
-bm::binomial_distribution<double> Binomial(std::int64_t trials, TShare share) {
-    return bm::binomial_distribution<double>(static_cast<double>(trials), share.P);
+bm::binomial_distribution<double> Binomial(std::int64_t trials, double share) {
+    return bm::binomial_distribution<double>(static_cast<double>(trials), share);
+}
+
+// Boost takes one share and forms its complement itself. Given a share near
+// 1, that complement carries the share's rounding (a relative 1e-12 at
+// 1 - 1e-4), raised to the power of the count: 10^-9 and worse at 10^8
+// draws. So Boost is given the smaller share, which is good to an ulp, and
+// the count is mirrored when the larger one is meant.
+bool Mirrored(TShare share) {
+    return share.P > share.Q;
 }
 
 double BinomialPmf(std::int64_t trials, std::int64_t k, TShare share) {
@@ -119,7 +128,10 @@ double BinomialPmf(std::int64_t trials, std::int64_t k, TShare share) {
     if (share.P == 0 || share.Q == 0) {
         return k == (share.P == 0 ? 0 : trials) ? 1 : 0;
     }
-    return bm::pdf(Binomial(trials, share), static_cast<double>(k));
+    if (Mirrored(share)) {
+        return bm::pdf(Binomial(trials, share.Q), static_cast<double>(trials - k));
+    }
+    return bm::pdf(Binomial(trials, share.P), static_cast<double>(k));
 }
 
 // P(X <= k).
@@ -133,7 +145,10 @@ double BinomialAtMost(std::int64_t trials, std::int64_t k, TShare share) {
     if (share.Q == 0) {
         return 0;
     }
-    return bm::cdf(Binomial(trials, share), static_cast<double>(k));
+    if (Mirrored(share)) {
+        return bm::cdf(bm::complement(Binomial(trials, share.Q), static_cast<double>(trials - k - 1)));
+    }
+    return bm::cdf(Binomial(trials, share.P), static_cast<double>(k));
 }
 
 // P(X > k), from its own side so a tiny tail keeps its digits.
@@ -147,7 +162,10 @@ double BinomialAbove(std::int64_t trials, std::int64_t k, TShare share) {
     if (share.Q == 0) {
         return 1;
     }
-    return bm::cdf(bm::complement(Binomial(trials, share), static_cast<double>(k)));
+    if (Mirrored(share)) {
+        return bm::cdf(Binomial(trials, share.Q), static_cast<double>(trials - k - 1));
+    }
+    return bm::cdf(bm::complement(Binomial(trials, share.P), static_cast<double>(k)));
 }
 
 double BinomialAtLeast(std::int64_t trials, std::int64_t need, TShare share) {

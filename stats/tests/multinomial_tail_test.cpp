@@ -195,6 +195,10 @@ TEST(MultinomialTail, HardPointsAgainstFiftyDigits) {
         // Each card short about one time in seven, all three together never:
         // the miss from its parts, the last cut away under its tolerance.
         {120, {{10923, 35}, {10922, 35}, {10922, 35}}, 32768},
+        // A share just under 1 that a double cannot hold: its complement,
+        // not the share, carries the count's power.
+        {10'000'000, {{10923, 9'999'085}}, 10924},
+        {10'000'000, {{10923, 9'999'000}, {1, 10}}, 10925},
     };
     for (const TCase& c : cases) {
         const TBig expected = BigTail(c.draws, c.cards, c.total);
