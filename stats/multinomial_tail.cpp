@@ -14,7 +14,8 @@
 // The sum therefore runs i downward from the top of its window: G is
 // computed once there, then each term costs O(1) by adding these positive
 // increments. Binomial terms follow their ratio recurrences and are
-// recomputed by Boost every 1024 steps; a growing term under the normal
+// recomputed by Boost every 1024 steps (a tail summed from them needs no
+// incomplete beta after its start); a growing term under the normal
 // double range is asked for again only once an lgamma estimate says it may
 // be back. So even 2^31 - 1 draws cost a few hundred thousand terms.
 //
@@ -25,7 +26,10 @@
 // G(n - l): G itself, or for a pair the product of its cards' own chances
 // (multinomial counts are negatively associated). A cut is taken only when
 // its bound is at most 1e-15 of the sum so far (or under 1e-305); else the
-// window widens.
+// window widens. The tails in these bounds are bounds themselves, one pmf
+// each (AtLeastBound). The cards are taken narrowest count first, and a pair
+// that is likely met is taken from its shortfalls, so a rare card beside
+// common ones costs its own spread, not theirs.
 //
 // The miss, 1 - P, is not taken as a difference where P is near 1. By
 // inclusion-exclusion over the cards that fall short,
