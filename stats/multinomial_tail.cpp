@@ -852,6 +852,34 @@ std::vector<TCardNeed> NarrowestFirst(std::vector<TCardNeed> cards, std::uint64_
     return cards;
 }
 
+double TailOfNeeded(std::int64_t draws, const std::vector<TCardNeed>& needed, std::uint64_t totalWeight);
+
+// Beside others a card that all but surely meets its need (3 copies where
+// 10^8 are likely) adds a level of sums for nothing: the others' answer
+// without it is above the true one by at most its shortfall chance S. It
+// stands when S is at most 1e-15 of it; none otherwise, or where no card's S
+// is under 1e-30 (then the others' sum would rarely stand, and is not tried).
+std::optional<double> TailWithoutASureCard(std::int64_t draws, const std::vector<TCardNeed>& needed,
+                                           std::uint64_t totalWeight) {
+    if (needed.size() < 2) {
+        return std::nullopt;
+    }
+    for (std::size_t j = 0; j < needed.size(); ++j) {
+        const double shortfall = AtMostBound(draws, needed[j].Need - 1, ShareOf(needed[j].Weight, totalWeight));
+        if (shortfall > 1e-30) {
+            continue;
+        }
+        std::vector<TCardNeed> others = needed;
+        others.erase(others.begin() + static_cast<std::ptrdiff_t>(j));
+        const double withoutIt = TailOfNeeded(draws, others, totalWeight);
+        if (shortfall <= CutShare * withoutIt) {
+            return withoutIt;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 double TailOfNeeded(std::int64_t draws, const std::vector<TCardNeed>& needed, std::uint64_t totalWeight) {
     // Multinomial counts are negatively associated, so the answer is at most
     // the product of the cards' own chances; under the floor the double sums
@@ -863,6 +891,9 @@ double TailOfNeeded(std::int64_t draws, const std::vector<TCardNeed>& needed, st
     double result = 0;
     if (productBound <= CutFloor) {
         return TinyResult(draws, needed, totalWeight, result);
+    }
+    if (const std::optional<double> withoutSure = TailWithoutASureCard(draws, needed, totalWeight)) {
+        return *withoutSure;
     }
     const std::vector<TCardNeed> ordered = NarrowestFirst(needed, totalWeight);
     switch (ordered.size()) {

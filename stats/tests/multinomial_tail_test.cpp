@@ -195,6 +195,9 @@ TEST(MultinomialTail, HardPointsAgainstFiftyDigits) {
         // Each card short about one time in seven, all three together never:
         // the miss from its parts, the last cut away under its tolerance.
         {120, {{10923, 35}, {10922, 35}, {10922, 35}}, 32768},
+        // Two cards at their means beside one that all but surely meets its
+        // need (a shortfall near 1e-58): the answer is the pair's.
+        {200, {{4096, 25}, {4096, 25}, {16384, 2}}, 32768},
         // A share just under 1 that a double cannot hold: its complement,
         // not the share, carries the count's power.
         {10'000'000, {{10923, 9'999'085}}, 10924},
