@@ -39,6 +39,7 @@ constexpr TSlowInput SlowInputs[] = {
     {"curve/pool3/needs_7e8", TWork::Curve, {3, 0, 700000000, 700000000, 700000000}, 0},
     {"curve/pool99/needs_2_2_at_mean", TWork::Curve, {99, 0, 2, 2, 21692416}, 0},
     {"curve/pool16384/rare_card_100000", TWork::Curve, {16384, 0, 1, 1, 100000}, 0},
+    {"curve/pool32768/needs_60000", TWork::Curve, {32768, 0, 60000, 60000, 60000}, 0},
 };
 
 void BM_SlowInput(benchmark::State& state, const TSlowInput& input) {
