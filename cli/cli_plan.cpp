@@ -60,13 +60,6 @@ std::string Replaced(std::string_view pattern, std::string_view name, std::strin
     return text;
 }
 
-// The target as asked: the shortest text that reads back as it, so that
-// 0.9999999999999999 does not read as 1.
-std::string ShortestText(double value) {
-    char text[32];
-    return std::string(text, std::to_chars(std::begin(text), std::end(text), value).ptr);
-}
-
 // Why a figure is missing, in a plain phrase.
 std::string Reason(const TTrialSettings& settings, const TTargetFigures& figures, const TPlanTexts& texts) {
     const bool plain = IsPlainPool(figures.Model);
@@ -115,12 +108,10 @@ std::string FigureText(double value) {
 
 std::string ExactText(double value, int digits) {
     if (digits <= 15) {
-        return RatioText(Rounded(value, digits));
+        return FigureExponent(RatioText(Rounded(value, digits)));
     }
     // Past the summary format's 15 digits: the shortest text that reads back.
-    char text[32];
-    const auto end = std::to_chars(std::begin(text), std::end(text), value).ptr;
-    return std::string(text, end);
+    return ShortestText(value);
 }
 
 TTargetFigures ComputeTargetFigures(const TTrialSettings& settings, double target, const TDrawModel& model,
@@ -221,16 +212,8 @@ std::string TargetJson(const TTrialSettings& settings, const TTargetFigures& fig
 std::string CurveCsv(const TTrialSettings& settings, const TDrawModel& model) {
     std::string csv = "draws,exact,ideal\n";
     for (const THitCurvePoint& point : IsPlainPool(model) ? HitCurve(settings) : HitCurve(settings, model)) {
-        char digits[64];
-        char* end = std::to_chars(std::begin(digits), std::end(digits), point.Draws).ptr;
-        *end++ = ',';
-        end = std::to_chars(end, std::end(digits), point.Exact).ptr;
-        *end++ = ',';
-        if (point.Ideal) {
-            end = std::to_chars(end, std::end(digits), *point.Ideal).ptr;
-        }
-        *end++ = '\n';
-        csv.append(digits, end);
+        csv.append(std::to_string(point.Draws)).append(",").append(ShortestText(point.Exact)).append(",");
+        csv.append(point.Ideal ? ShortestText(*point.Ideal) : std::string()).append("\n");
     }
     return csv;
 }
