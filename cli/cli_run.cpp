@@ -306,6 +306,13 @@ std::string JsonObject(const TCliOptions& options, std::uint32_t seed, const TRu
 
 } // namespace
 
+TCycleLimitOptions RunLimitOptions(const TCliOptions& options, const TSignalStop& stop) {
+    TCycleLimitOptions limitOptions;
+    limitOptions.Threads = std::min(options.Threads, std::max(1u, std::thread::hardware_concurrency()));
+    limitOptions.Stop = &stop.Asked;
+    return limitOptions;
+}
+
 int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSignalStop& stop) {
     const TRunTexts& texts = RunTextsIn(MessageLanguage(options));
     const std::uint32_t seed = options.Seed.value_or(SystemSeconds());
@@ -344,12 +351,9 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSi
             try {
                 TDrawGenerator seeded;
                 seeded.Seed(seed);
-                TCycleLimitOptions limitOptions;
-                // --threads is the most it may take; more than the cores would not help it.
-                limitOptions.Threads = std::min(options.Threads, std::max(1u, std::thread::hardware_concurrency()));
-                limitOptions.Stop = &stop.Asked;
                 if (IsPlainPool(options.Model)) {
-                    limit = CycleLimit(options.Settings, seeded.State(), limitOptions, std::move(stopCount));
+                    limit = CycleLimit(options.Settings, seeded.State(), RunLimitOptions(options, stop),
+                                       std::move(stopCount));
                 } else {
                     limit = ModelCycleLimit(options.Settings, options.Model, seeded.State(), std::move(stopCount));
                 }

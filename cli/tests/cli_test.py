@@ -758,6 +758,30 @@ class Signals(unittest.TestCase):
                 hits = sum(line.startswith("当たり") for line in trial_lines)
                 self.assertEqual(summary, model.summary_line(len(trial_lines), hits))
 
+    def test_a_stop_signal_while_the_exact_limit_counts(self):
+        # --exact counts the run's limit beside the trials, on the one thread --threads allows; the stop ends that
+        # count too. The trials alone would run for days: the status, the lines and the exact lines after them
+        # show the stop was seen everywhere.
+        seed = 515
+        expected_lines, _ = model.run_lines(seed, 99, 250, (2, 2, 0), 1000)
+        process = subprocess.Popen([PROGRAM, "--seed", str(seed), "--trials", "2147483647", "--log", "--exact",
+                                    "--threads", "1", "--lang", "ja"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        head = [process.stdout.readline() for _ in range(1000)]
+        process.send_signal(signal.SIGTERM)
+        rest = process.stdout.read()
+        errors = process.stderr.read()
+        process.wait(timeout=60)
+        self.assertEqual(process.returncode, 143, errors)
+        self.assertEqual(errors, b"")
+        lines = (b"".join(head) + rest).decode().split("\n")
+        self.assertEqual(lines[-1], "")
+        trial_lines, summary, exact_lines = lines[:-7], lines[-7], lines[-6:-1]
+        self.assertEqual(trial_lines[:1000], expected_lines)
+        hits = sum(line.startswith("当たり") for line in trial_lines)
+        self.assertEqual(summary, model.summary_line(len(trial_lines), hits))
+        # The limit as counted, or none where the stop came first.
+        self.assertEqual([line.split(": ")[0] for line in exact_lines],
+                         ["厳密な確率", "理想の確率 (1/N)", "95%信頼区間", "異なる試行の数", "実行の極限"])
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
