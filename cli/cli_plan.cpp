@@ -81,13 +81,11 @@ std::string Reason(const TTrialSettings& settings, const TTargetFigures& figures
         return Replaced(Replaced(pattern, "{pool}", IntText(settings.PoolSize)), "{card}", cards);
     }
     const std::string limit = IntText(plain ? DrawLimit : corvanel::DrawLimit(settings, figures.Model));
-    // A target of 1 that a target just under it would reach is missed only
-    // by the rounding near 1 (the pool's answer), or never certain (the
-    // models' answer); otherwise the needs lie past the draw limit.
-    if (figures.Target >= 1 && plain && FewestDrawsFor(settings, 0.999999)) {
-        return Replaced(texts.NeverExactlyOne, "{limit}", limit);
-    }
-    if (figures.Target >= 1 && !plain && FewestDrawsFor(settings, figures.Model, 0.999999)) {
+    // A target of 1 that a target just under it would reach is never
+    // certain: a miss stays possible at every count. Otherwise the needs lie
+    // past the draw limit.
+    if (figures.Target >= 1 &&
+        (plain ? FewestDrawsFor(settings, 0.999999) : FewestDrawsFor(settings, figures.Model, 0.999999))) {
         return Replaced(texts.NeverCertain, "{limit}", limit);
     }
     return Replaced(Replaced(texts.PastDrawLimit, "{limit}", limit), "{target}", ShortestText(figures.Target));
