@@ -23,6 +23,7 @@
 #include "run/run_loop.h"
 #include "stats/analysis_figures.h"
 #include "stats/run_figures.h"
+#include "text/language.h"
 #include "ui/latest_calculation.h"
 #include "ui/run_source.h"
 
@@ -156,6 +157,7 @@ private:
     QPointer<QFileDialog> saveDialog_;
     QString savePath_;
     TRunFigures run_;
+    TLanguage runLanguage_ = TLanguage::Japanese;
     TTrialSettings currentSettings_{};
     std::optional<TExactFigures> exact_;
     QString exactError_;

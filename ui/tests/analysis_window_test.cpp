@@ -10,6 +10,7 @@
 #include "stats/run_figures.h"
 #include "ui/analysis_charts.h"
 #include "ui/analysis_window.h"
+#include "ui/language.h"
 #include "ui/plan_chart.h"
 #include "ui/plan_view.h"
 
@@ -30,6 +31,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScatterSeries>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -667,8 +669,9 @@ void TAnalysisWindowTest::SaveDialogLeavesTheMainWindowFree() {
     window.SaveDialog()->close();
 }
 
-// The CSV holds what it takes to make the run again with the same seed: the
-// version, the seed, the settings and the trials, and the exact value.
+// The window's one check of its CSV, whose rows stats/ tests: it is written
+// for the run the window followed, with the command that makes the same
+// trials again, in the lines' language.
 void TAnalysisWindowTest::CsvReproducesTheRun() {
     TFormFixture fixture;
     fixture.Seconds = 1234567890u;
@@ -683,24 +686,22 @@ void TAnalysisWindowTest::CsvReproducesTheRun() {
     for (const QStringList& row : rows) {
         QCOMPARE(row.size(), 5);
     }
-    QCOMPARE(CsvValue(rows, "program", "version"), QString::fromLatin1(Version.data(), qsizetype(Version.size())));
-    const TTrialSettings settings{CsvValue(rows, "run", "pool_size").toInt(),
-                                  CsvValue(rows, "run", "draws_per_trial").toInt(),
-                                  CsvValue(rows, "run", "need_a").toInt(), CsvValue(rows, "run", "need_b").toInt(),
-                                  CsvValue(rows, "run", "need_c").toInt()};
-    QVERIFY((settings == TTrialSettings{99, 250, 2, 2, 1}));
-    const std::uint32_t seed = CsvValue(rows, "run", "seed").toUInt();
-    QCOMPARE(seed, 1234567890u);
-    const int trials = CsvValue(rows, "run", "trials").toInt();
-    QCOMPARE(trials, 120);
-    const TExpectedCounts expected = ExpectedCounts(seed, settings, trials);
-    QCOMPARE(CsvValue(rows, "run", "hits").toInt(), expected.Hits);
-    QCOMPARE(ParsedDouble(CsvValue(rows, "run", "ratio")), expected.Hits / 120.0);
-    QCOMPARE(CsvValue(rows, "run", "command"),
-             QStringLiteral("corvanel-cli --seed 1234567890 --total 99 --nums 250 --count-a 2 --count-b 2 "
-                            "--count-c 1 --trials 120"));
-    QCOMPARE(ParsedDouble(CsvValue(rows, "exact", "probability")), HitProbability(settings));
-    QCOMPARE(CsvValue(rows, "count_a", QStringLiteral("2"), 2).toLongLong(), expected.A.at(2));
+    const TTrialSettings settings{99, 250, 2, 2, 1};
+    QCOMPARE(CsvValue(rows, "run", "need_c"), QStringLiteral("1"));
+    QCOMPARE(CsvValue(rows, "run", "hits").toInt(), ExpectedCounts(1234567890u, settings, 120).Hits);
+    const QString command = QStringLiteral("corvanel-cli --seed 1234567890 --total 99 --nums 250 --count-a 2 "
+                                           "--count-b 2 --count-c 1 --trials 120");
+    QCOMPARE(CsvValue(rows, "run", "command"), command);
+    QVERIFY(!CsvValue(rows, "exact", "probability").isEmpty());
+
+    // The run keeps the language it started in; a run in English replays in English.
+    SetLanguage(TLanguage::English);
+    const auto japaneseAgain = qScopeGuard([] { SetLanguage(TLanguage::Japanese); });
+    QCOMPARE(CsvValue(CsvRows(Saved(window, dir.filePath(QStringLiteral("switched.csv")))), "run", "command"), command);
+    RunAndStop(fixture, 3);
+    const QList<QStringList> english = CsvRows(Saved(window, dir.filePath(QStringLiteral("english.csv"))));
+    QCOMPARE(CsvValue(english, "run", "command"),
+             QString(command).replace(QStringLiteral("--trials 120"), QStringLiteral("--trials 3 --lang en")));
 }
 
 // Under a comma locale the window writes "0,516528" as the main window's

@@ -282,10 +282,6 @@
         <translation>Exact probability</translation>
     </message>
     <message>
-        <source>理想値 (1/N)</source>
-        <translation>Ideal</translation>
-    </message>
-    <message>
         <source>設定の変更</source>
         <translation>Settings changed</translation>
     </message>
@@ -312,6 +308,10 @@
     <message>
         <source>、実行の極限 %1</source>
         <translation>, run&apos;s limit %1</translation>
+    </message>
+    <message>
+        <source>理想の確率 (1/N)</source>
+        <translation>Ideal probability (1/N)</translation>
     </message>
 </context>
 <context>
@@ -521,10 +521,6 @@
         <translation>Enter the draws made (1 or more), the hits among them and a level over 0 and under 100.</translation>
     </message>
     <message>
-        <source>%1 回引いて %2 回当たり: 確率は %3 から %4 の間 (Clopper–Pearson、%5)</source>
-        <translation>%2 hits in %1 draws: the chance is between %3 and %4 (Clopper–Pearson, %5)</translation>
-    </message>
-    <message>
         <source>。公表どおり %1 なら、当たりがこの数以下になるのは %2 の場合です</source>
         <translation>; a published %1 would give this few hits or fewer in %2 of cases</translation>
     </message>
@@ -572,6 +568,28 @@
         <source>引いた後の確率の分布のグラフ</source>
         <translation>Chart of the chance after the draws</translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln 回引いて</source>
+        <comment>draws made</comment>
+        <extracomment>The draws and the hits of a person&apos;s own: &quot;300 回引いて&quot;, &quot;2 回当たり&quot;.</extracomment>
+        <translation>
+            <numerusform>%Ln draw</numerusform>
+            <numerusform>%Ln draws</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln 回当たり</source>
+        <comment>hits seen</comment>
+        <translation>
+            <numerusform>%Ln hit</numerusform>
+            <numerusform>%Ln hits</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 %2: 確率は %3 から %4 の間 (Clopper–Pearson、%5)</source>
+        <extracomment>%1 is the draws (&quot;300 回引いて&quot;), %2 the hits among them (&quot;2 回当たり&quot;).</extracomment>
+        <translation>%2 in %1: the chance is between %3 and %4 (Clopper–Pearson, %5)</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TPlanChart</name>
@@ -596,14 +614,6 @@
         <translation>Hit probability</translation>
     </message>
     <message>
-        <source>厳密値</source>
-        <translation>Exact value</translation>
-    </message>
-    <message>
-        <source>理想値 (1/N)</source>
-        <translation>Ideal value (1/N)</translation>
-    </message>
-    <message>
         <source>今の回数</source>
         <translation>Current draws</translation>
     </message>
@@ -613,7 +623,7 @@
     </message>
     <message>
         <source>推定値 (95%信頼区間)</source>
-        <translation>Estimate (95% confidence interval)</translation>
+        <translation>Estimate (95% interval)</translation>
     </message>
     <message>
         <source>今の回数 (%1 回)</source>
@@ -637,7 +647,7 @@
     </message>
     <message>
         <source>、推定値 %1 (95%信頼区間 %2〜%3)</source>
-        <translation>, estimate %1 (95% confidence interval %2 to %3)</translation>
+        <translation>, estimate %1 (95% interval %2 to %3)</translation>
     </message>
     <message>
         <source>計算中</source>
@@ -674,6 +684,14 @@
     <message>
         <source>自分の回数 %1 回</source>
         <translation>my draws %1</translation>
+    </message>
+    <message>
+        <source>厳密な確率</source>
+        <translation>Exact probability</translation>
+    </message>
+    <message>
+        <source>理想の確率 (1/N)</source>
+        <translation>Ideal probability (1/N)</translation>
     </message>
 </context>
 <context>
@@ -834,10 +852,6 @@
         <translation>Average draws until met</translation>
     </message>
     <message>
-        <source>回数の制限なく引き続けたとき、条件を満たすまでに引く回数の期待値</source>
-        <translation>The expected number of draws until the needs are met, drawing on without a limit</translation>
-    </message>
-    <message>
         <source>目標の確率 (%)</source>
         <translation>Target probability (%)</translation>
     </message>
@@ -927,10 +941,6 @@
         <translation>Where my %1 draws stand cannot be worked out.</translation>
     </message>
     <message>
-        <source>シミュレーションの割合</source>
-        <translation>Simulated share</translation>
-    </message>
-    <message>
         <source>同じ試行をするコマンド</source>
         <translation>Command for the same trials</translation>
     </message>
@@ -947,28 +957,36 @@
         <translation>Check by simulation</translation>
     </message>
     <message>
-        <source>目標に必要な回数で、種を決めたシミュレーションを %1 回の試行だけ行い、厳密な値と並べます</source>
-        <translation>A seeded simulation of %1 trials at the draws for the target, shown beside the exact value</translation>
-    </message>
-    <message>
         <source>目標に必要な回数がまだ出ていないため、確かめられません</source>
         <translation>Nothing to check until there are draws for the target</translation>
-    </message>
-    <message>
-        <source>%1 (95% 区間 %2 〜 %3)</source>
-        <translation>%1 (95% interval %2 to %3)</translation>
     </message>
     <message>
         <source>同じ試行: %1</source>
         <translation>The same trials: %1</translation>
     </message>
     <message>
-        <source>厳密な値 %1。</source>
-        <translation>Exact %1. </translation>
-    </message>
-    <message>
         <source>%1 回で %2 回の試行、種 %3。</source>
         <translation>%2 trials of %1 draws, seed %3. </translation>
+    </message>
+    <message>
+        <source>回数の制限なく引き続けたときの、揃うまでの平均の回数</source>
+        <translation>The average draws until met, drawing on without a limit</translation>
+    </message>
+    <message>
+        <source>シミュレーションの推定値</source>
+        <translation>Simulation&apos;s estimate</translation>
+    </message>
+    <message>
+        <source>目標に必要な回数で、種を決めたシミュレーションを %1 回の試行だけ行い、厳密な確率と並べます</source>
+        <translation>A seeded simulation of %1 trials at the draws for the target, shown beside the exact probability</translation>
+    </message>
+    <message>
+        <source>%1 (95%信頼区間 %2 〜 %3)</source>
+        <translation>%1 (95% interval %2 to %3)</translation>
+    </message>
+    <message>
+        <source>厳密な確率 %1。</source>
+        <translation>Exact probability %1. </translation>
     </message>
 </context>
 <context>
