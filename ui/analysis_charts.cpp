@@ -270,17 +270,23 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
     const double firstTrials = points.empty() ? 1.0 : std::max(1.0, static_cast<double>(points.front().Trials));
     const double first = std::pow(10.0, std::floor(std::log10(firstTrials)));
     const double last = points.empty() ? 10.0 : std::max(static_cast<double>(points.back().Trials), first * 10);
+    const double right = std::pow(10.0, std::ceil(std::log10(last)));
     // A power of ten per tick, or of 100 or 1000 where their labels would
-    // crowd and be cut short.
-    const double decades = std::ceil(std::log10(last / first) - 1e-9);
+    // crowd and be cut short; the last label has room beyond the plot.
+    const double decades = std::max(1.0, std::round(std::log10(right / first)));
     const QFontMetricsF metrics(trialsAxis_->labelsFont());
-    const double labelWidth = metrics.horizontalAdvance(chart()->locale().toString(last * 10, 'f', 0)) * 1.3;
+    const double lastLabel = metrics.horizontalAdvance(chart()->locale().toString(right, 'f', 0));
     const double plotWidth = chart()->plotArea().width() > 0 ? chart()->plotArea().width() : width() * 0.7;
-    const double labels = std::max(2.0, std::floor(plotWidth / std::max(labelWidth, 1.0)));
-    const double perTick = std::max(1.0, std::ceil((decades + 1) / labels));
-    const double right = first * std::pow(10.0, perTick * std::ceil(decades / perTick));
+    double perTick = 1;
+    while (perTick < decades && plotWidth * perTick / decades < lastLabel * 1.2) {
+        ++perTick;
+    }
     if (trialsAxis_->base() != std::pow(10.0, perTick)) {
         trialsAxis_->setBase(std::pow(10.0, perTick));
+    }
+    const int rightMargin = std::max(4, static_cast<int>(std::ceil(lastLabel / 2)) + 2);
+    if (chart()->margins().right() != rightMargin) {
+        chart()->setMargins(QMargins(4, 4, rightMargin, 4));
     }
     const auto flatLine = [&](QLineSeries& line, std::optional<double> value) {
         Replace(line, value ? QList<QPointF>{{first, *value}, {right, *value}} : QList<QPointF>{});

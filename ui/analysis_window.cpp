@@ -393,9 +393,12 @@ void TAnalysisWindow::PlaceBesideOwner() {
         }
     }
     // Else one above the other where the screen is tall enough for both: the
-    // main window moves to the top, and its question stays in view.
-    if (placed.intersects(ownerFrame) && ownerFrame.height() + minimum.height() <= available.height() &&
-        ownerFrame.y() > available.y()) {
+    // main window moves to the top, and its question stays in view. So too
+    // where the room below it is less than the window would take.
+    const bool stackedShort =
+        placed.top() >= ownerFrame.bottom() && placed.height() < PreferredSize.height() + extra.height();
+    if ((placed.intersects(ownerFrame) || stackedShort) &&
+        ownerFrame.height() + minimum.height() <= available.height() && ownerFrame.y() > available.y()) {
         owner->move(ownerFrame.x(), available.y());
         ownerFrame = owner->frameGeometry();
         placed = PlaceBeside(ownerFrame, PreferredSize + extra, minimum, available);

@@ -164,6 +164,9 @@ void THighScaleTest::NothingIsCutAndTheQuestionShows() {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     fixture.Press();
     fixture.Ticks(300);
+    // The trial count jumps to the millions: the longest labels of the trials' axis.
+    fixture.Totals.TrialCount = 1'999'990;
+    fixture.Ticks(20);
     fixture.Press();
     form.ShowAnalysis();
     QVERIFY(QTest::qWaitForWindowExposed(&analysis));
