@@ -3,6 +3,7 @@
 #include "ui/analysis_charts.h"
 
 #include "ui/chart_parts.h"
+#include "ui/language.h"
 
 #include <QAreaSeries>
 #include <QChart>
@@ -347,7 +348,8 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
         description += tr("、実行の極限 %1").arg(probability(*limit_));
     }
     if (run.MixedSettings()) {
-        description += tr("、設定の変更 %1 回").arg(Text(CountText(run.ChangeCount(), style_)));
+        description += tr("、設定の変更 %1 回", nullptr, NumerusOf(run.ChangeCount()))
+                           .arg(Text(CountText(run.ChangeCount(), style_)));
     }
     setAccessibleDescription(description);
 }

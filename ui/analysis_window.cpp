@@ -470,7 +470,7 @@ void TAnalysisWindow::ShowExact() {
 }
 
 QString TAnalysisWindow::SettingsText(const TTrialSettings& settings) const {
-    return tr("総数 %1 枚、%2 回引いて A %3 枚、B %4 枚、C %5 枚以上")
+    return tr("総数 %1 枚、%2 回引いて A %3 枚、B %4 枚、C %5 枚以上", nullptr, NumerusOf(settings.DrawsPerTrial))
         .arg(Text(CountText(settings.PoolSize, style_)), Text(CountText(settings.DrawsPerTrial, style_)),
              Text(CountText(settings.NeedA, style_)), Text(CountText(settings.NeedB, style_)),
              Text(CountText(settings.NeedC, style_)));
@@ -565,7 +565,8 @@ void TAnalysisWindow::ShowRun() {
     if (run_.MixedSettings()) {
         note += tr("途中で設定が変わり、この実行には異なる設定の試行が混ざっています"
                    " (変更 %1 回、最後は %2 回目の試行から。グラフの▲)。"
-                   "厳密な確率は今の設定のものです。")
+                   "厳密な確率は今の設定のものです。",
+                   nullptr, NumerusOf(run_.ChangeCount()))
                     .arg(count(run_.ChangeCount()), count(run_.Changes().back().Trials));
         note += tr("設定の混ざった実行には実行の極限がありません。");
     }

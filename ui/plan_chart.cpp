@@ -3,6 +3,7 @@
 #include "ui/plan_chart.h"
 
 #include "ui/chart_parts.h"
+#include "ui/language.h"
 
 #include <QCategoryAxis>
 #include <QChart>
@@ -394,7 +395,7 @@ void TPlanChart::Describe() {
     if (plan_) {
         for (std::size_t level = 0; level < 3; ++level) {
             const std::optional<std::int32_t> draws = LevelDraws(*plan_, level);
-            parts.append(draws ? tr("%1 に %2 回").arg(LevelNames[level], Count(*draws))
+            parts.append(draws ? tr("%1 に %2 回", nullptr, NumerusOf(*draws)).arg(LevelNames[level], Count(*draws))
                                : tr("%1 には届かない").arg(LevelNames[level]));
         }
         if (logarithmic_) {

@@ -8,6 +8,7 @@
 #include "stats/model_planner.h"
 #include "stats/model_probability.h"
 #include "ui/figure_field.h"
+#include "ui/language.h"
 #include "ui/tab_layout.h"
 
 #include <QEvent>
@@ -636,10 +637,11 @@ void TPlanView::ShowExtras() {
             const auto percent = [this](double value) {
                 return QString::fromStdString(FixedText(100 * value, 1, style_));
             };
-            share = tr("自分の %1 回: 同じ問いの人のうち %2% はもっと少ない回数で、%3% はもっと多い回数で揃います。")
+            share = tr("自分の %1 回: 同じ問いの人のうち %2% はもっと少ない回数で、%3% はもっと多い回数で揃います。",
+                       nullptr, NumerusOf(myCount))
                         .arg(Count(myCount), percent(*extras_->MyBefore), percent(1 - *extras_->MyAt));
         } else if (extrasCurrent) {
-            share = tr("自分の %1 回の位置は計算できません。").arg(Count(myCount));
+            share = tr("自分の %1 回の位置は計算できません。", nullptr, NumerusOf(myCount)).arg(Count(myCount));
         } else {
             share = myShare_->text().isEmpty() || !busyTimer_->isActive() ? tr("計算中…") : myShare_->text();
         }
@@ -819,7 +821,7 @@ void TPlanView::ShowCheck() {
     if (check_->Exact) {
         text = tr("厳密な確率 %1。").arg(probability(*check_->Exact));
     }
-    text += tr("%1 回で %2 回の試行、種 %3。")
+    text += tr("%1 回で %2 回の試行、種 %3。", nullptr, NumerusOf(check_->Settings.DrawsPerTrial))
                 .arg(Count(check_->Settings.DrawsPerTrial), Count(check_->Trials))
                 .arg(check_->Seed);
     text += tr("同じ試行: %1").arg(QString::fromStdString(SimulationCommand(*check_)));

@@ -5,6 +5,7 @@
 #include "ui/analysis_window.h"
 #include "ui/command_line.h"
 #include "ui/language.h"
+#include "ui/plan_chart.h"
 #include "ui/plan_view.h"
 
 #include <QAbstractAxis>
@@ -24,6 +25,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <tuple>
 
 namespace corvanel::testing {
 
@@ -258,6 +260,7 @@ private slots:
     void RunKeepsItsLanguage();
     void FallbackCueFollowsTheLanguage();
     void TextsUseTheGlossary();
+    void OneOfACountReadsSingular();
 };
 
 void TLanguageTest::cleanup() {
@@ -496,6 +499,36 @@ void TLanguageTest::TextsUseTheGlossary() {
                          qPrintable(retired + QStringLiteral(" in: ") + found.join(QLatin1Char('\n'))));
             }
         }
+    }
+}
+
+// English counts of one in the singular: one draw a trial, one change of the
+// settings during a run, one draw to a level.
+void TLanguageTest::OneOfACountReadsSingular() {
+    Switch(TLanguage::English);
+    TFormFixture fixture;
+    TForm1& form = fixture.Form;
+    form.show();
+    form.Total->setText(QStringLiteral("1"));
+    form.CountA->setText(QStringLiteral("1"));
+    form.CountB->setText(QStringLiteral("0"));
+    fixture.Press();
+    fixture.Ticks(2);
+    form.Nums->setText(QStringLiteral("1"));
+    fixture.Ticks(2);
+    fixture.Press();
+    form.ShowAnalysis();
+    auto& window = *form.findChild<TAnalysisWindow*>();
+    QVERIFY(QTest::qWaitFor([&] { return !window.ExactPending() && !window.PlanView()->Pending(); }, 10000));
+    window.RefreshNow();
+    const QString note = window.findChild<QLabel*>(QStringLiteral("RunNote"))->text();
+    const QString convergence =
+        window.findChild<QChartView*>(QStringLiteral("ConvergenceChart"))->accessibleDescription();
+    const QString plan = window.PlanView()->Chart().accessibleDescription();
+    for (const auto& [text, singular, plural] :
+         {std::tuple{note, "(1 change, ", "1 changes"}, std::tuple{convergence, "settings changed 1 time", "1 times"},
+          std::tuple{plan, "50 % at 1 draw,", "1 draws"}}) {
+        QVERIFY2(text.contains(QLatin1String(singular)) && !text.contains(QLatin1String(plural)), qPrintable(text));
     }
 }
 

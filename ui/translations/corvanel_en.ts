@@ -58,9 +58,12 @@
         <source>なし (総数が0以下)</source>
         <translation>None (a pool of 0 or less)</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>総数 %1 枚、%2 回引いて A %3 枚、B %4 枚、C %5 枚以上</source>
-        <translation>pool of %1, %2 draws, at least %3 A, %4 B and %5 C</translation>
+        <translation>
+            <numerusform>pool of %1, %2 draw, at least %3 A, %4 B and %5 C</numerusform>
+            <numerusform>pool of %1, %2 draws, at least %3 A, %4 B and %5 C</numerusform>
+        </translation>
     </message>
     <message>
         <source>実行中。</source>
@@ -114,9 +117,12 @@
         <source>達しています (%1 回以上)</source>
         <translation>reached (%1 or more)</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>途中で設定が変わり、この実行には異なる設定の試行が混ざっています (変更 %1 回、最後は %2 回目の試行から。グラフの▲)。厳密な確率は今の設定のものです。</source>
-        <translation> The settings changed during the run, which mixes trials of different settings (%1 changes, the last from trial %2; ▲ on the chart). The exact probability is that of the current settings.</translation>
+        <translation>
+            <numerusform> The settings changed during the run, which mixes trials of different settings (%1 change, the last from trial %2; ▲ on the chart). The exact probability is that of the current settings.</numerusform>
+            <numerusform> The settings changed during the run, which mixes trials of different settings (%1 changes, the last from trial %2; ▲ on the chart). The exact probability is that of the current settings.</numerusform>
+        </translation>
     </message>
     <message>
         <source>この実行は今の欄と違う設定 (%1) で行われました。厳密な確率は今の欄の設定 (%2) のものです。</source>
@@ -297,9 +303,12 @@
         <source>、厳密な確率 %1</source>
         <translation>, exact probability %1</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>、設定の変更 %1 回</source>
-        <translation>, settings changed %1 times</translation>
+        <translation>
+            <numerusform>, settings changed %1 time</numerusform>
+            <numerusform>, settings changed %1 times</numerusform>
+        </translation>
     </message>
     <message>
         <source>実行の極限</source>
@@ -629,9 +638,12 @@
         <source>今の回数 (%1 回)</source>
         <translation>Current draws (%1)</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%1 に %2 回</source>
-        <translation>%1 at %2 draws</translation>
+        <translation>
+            <numerusform>%1 at %2 draw</numerusform>
+            <numerusform>%1 at %2 draws</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 には届かない</source>
@@ -932,13 +944,19 @@
         <source>必要なカード %1 が出ないため、何回引いても条件は満たせません。</source>
         <translation>The needed card %1 never comes up: no number of draws meets the needs.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>自分の %1 回: 同じ問いの人のうち %2% はもっと少ない回数で、%3% はもっと多い回数で揃います。</source>
-        <translation>My %1 draws: of people with the same question, %2% meet the needs in fewer draws and %3% need more.</translation>
+        <translation>
+            <numerusform>My %1 draw: of people with the same question, %2% meet the needs in fewer draws and %3% need more.</numerusform>
+            <numerusform>My %1 draws: of people with the same question, %2% meet the needs in fewer draws and %3% need more.</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>自分の %1 回の位置は計算できません。</source>
-        <translation>Where my %1 draws stand cannot be worked out.</translation>
+        <translation>
+            <numerusform>Where my %1 draw stands cannot be worked out.</numerusform>
+            <numerusform>Where my %1 draws stand cannot be worked out.</numerusform>
+        </translation>
     </message>
     <message>
         <source>同じ試行をするコマンド</source>
@@ -964,9 +982,12 @@
         <source>同じ試行: %1</source>
         <translation>The same trials: %1</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%1 回で %2 回の試行、種 %3。</source>
-        <translation>%2 trials of %1 draws, seed %3. </translation>
+        <translation>
+            <numerusform>%2 trials of %1 draw, seed %3. </numerusform>
+            <numerusform>%2 trials of %1 draws, seed %3. </numerusform>
+        </translation>
     </message>
     <message>
         <source>回数の制限なく引き続けたときの、揃うまでの平均の回数</source>
