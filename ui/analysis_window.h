@@ -88,9 +88,10 @@ public:
     // Redraws now rather than at the next refresh.
     void RefreshNow();
 
-    // Beside the main window where the screen has room, else where it covers
-    // least of it: at the first showing, and again when the main window's
-    // size changes with the language.
+    // Beside the main window where the screen has room for both, else below
+    // it with the main window moved to the top of the screen, its question in
+    // view; where neither fits, where it covers least of it. At the first
+    // showing, and again when the main window's size changes with the language.
     void PlaceBesideOwner();
 
     // Saves by the file's suffix: .png or .svg (the charts under a caption of

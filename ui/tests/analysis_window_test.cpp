@@ -33,6 +33,7 @@
 #include <QScatterSeries>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -176,6 +177,39 @@ QList<QStringList> CsvRows(const QByteArray& csv) {
         }
     }
     return rows;
+}
+
+// A row kind or name as the usage guide lists it: "count_b" and "need_c" in
+// their "_a" form.
+QString AsListed(const QString& name) {
+    const bool ofCard = name.endsWith(QLatin1String("_b")) || name.endsWith(QLatin1String("_c"));
+    return ofCard ? name.chopped(2) + QStringLiteral("_a") : name;
+}
+
+// The CSV's row kinds with the names the usage guide's table gives each; no
+// names for a kind whose name is a number (the series).
+std::map<QString, QSet<QString>> GuideCsvLayout() {
+    QFile file(QStringLiteral(CORVANEL_USAGE_GUIDE));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return {};
+    }
+    const QString guide = QString::fromUtf8(file.readAll());
+    const qsizetype start = guide.indexOf(QStringLiteral("### The CSV"));
+    const QRegularExpression quoted(QStringLiteral("`([a-z_0-9]+)`"));
+    std::map<QString, QSet<QString>> layout;
+    for (const QString& line :
+         guide.mid(start, guide.indexOf(QStringLiteral("\n### "), start + 1) - start).split(QLatin1Char('\n'))) {
+        const QStringList cells = line.split(QLatin1Char('|'));
+        if (cells.size() < 4 || !cells[1].trimmed().startsWith(QLatin1Char('`'))) {
+            continue;
+        }
+        const QString kind = quoted.match(cells[1]).captured(1);
+        QSet<QString>& names = layout[kind];
+        for (const QRegularExpressionMatch& name : quoted.globalMatch(cells[2])) {
+            names.insert(name.captured(1));
+        }
+    }
+    return layout;
 }
 
 // The value of the row `section,name`, or a null string.
@@ -693,6 +727,14 @@ void TAnalysisWindowTest::CsvReproducesTheRun() {
                                            "--count-b 2 --count-c 1 --trials 120");
     QCOMPARE(CsvValue(rows, "run", "command"), command);
     QVERIFY(!CsvValue(rows, "exact", "probability").isEmpty());
+    // Every row is one the usage guide describes.
+    const std::map<QString, QSet<QString>> guide = GuideCsvLayout();
+    for (const QStringList& row : rows.mid(1)) {
+        const auto kind = guide.find(AsListed(row[0]));
+        QVERIFY2(kind != guide.end(), qPrintable(row.join(QLatin1Char(','))));
+        QVERIFY2(kind->second.isEmpty() || kind->second.contains(AsListed(row[1])),
+                 qPrintable(row.join(QLatin1Char(','))));
+    }
 
     // The run keeps the language it started in; a run in English replays in English.
     SetLanguage(TLanguage::English);
