@@ -24,6 +24,7 @@
 #include "stats/analysis_figures.h"
 #include "stats/run_figures.h"
 #include "text/language.h"
+#include "text/number_text.h"
 #include "ui/latest_calculation.h"
 #include "ui/run_source.h"
 
