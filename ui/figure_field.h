@@ -42,8 +42,10 @@ public:
 
     // Whether the text is wider than the room it has, and shows cut.
     bool Cut() const { return fontMetrics().horizontalAdvance(text()) > TextRoom().width(); }
-    // The width that shows the whole text.
-    int WholeWidth() const { return fontMetrics().horizontalAdvance(text()) + width() - TextRoom().width(); }
+    // The width that shows the whole text, and no less than the least width.
+    int WholeWidth() const {
+        return std::max(minimumWidth(), fontMetrics().horizontalAdvance(text()) + width() - TextRoom().width());
+    }
 
     void SetFigure(const QString& text) {
         if (text == this->text()) {
@@ -192,11 +194,27 @@ private:
         return std::min(body.sizeHint().width(), body.maximumWidth());
     }
 
-    // Two pairs to a row where every figure shows whole that way.
+    // Two pairs to a row where every figure shows whole that way. The new
+    // layout waits for the event loop: this may run while the old one is
+    // being laid out.
     void Reflow() {
-        if (cells_.isEmpty()) {
+        if (cells_.isEmpty() || ColumnsThatFit() == columns_ || placing_) {
             return;
         }
+        placing_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+            placing_ = false;
+            const int columns = ColumnsThatFit();
+            if (columns != columns_) {
+                Place(columns);
+            }
+            },
+            Qt::QueuedConnection);
+    }
+
+    int ColumnsThatFit() const {
         const int spacing = std::max(0, grid_->horizontalSpacing());
         int captions[2] = {0, 0};
         int bodies[2] = {0, 0};
@@ -221,10 +239,7 @@ private:
         for (int i = 0; i < 2; ++i) {
             twoColumns += std::max(captions[i] + spacing + bodies[i], spans[i]);
         }
-        const int columns = twoColumns <= width() ? 2 : 1;
-        if (columns != columns_) {
-            Place(columns);
-        }
+        return twoColumns <= width() ? 2 : 1;
     }
 
     // Laid out anew: a grid cannot move its widgets.
@@ -261,6 +276,7 @@ private:
     QList<TCell> cells_;
     QGridLayout* grid_ = nullptr;
     int columns_ = 2;
+    bool placing_ = false;
 };
 
 // `field` is one that AddFigure made.
