@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace corvanel {
 namespace {
@@ -84,8 +85,9 @@ void TCappedLaw::UnmetLaw(std::vector<double>& law) const {
 }
 
 void TCappedLaw::Step(std::int64_t drawn) {
-    const double left = cards_.WithoutReplacement ? static_cast<double>(cards_.Total - static_cast<std::uint64_t>(drawn))
-                                                  : static_cast<double>(cards_.Total);
+    const double left = cards_.WithoutReplacement
+        ? static_cast<double>(cards_.Total - static_cast<std::uint64_t>(drawn))
+        : static_cast<double>(cards_.Total);
     // Falling through the states, a state's mass moves only to states
     // already done.
     for (std::size_t state = mass_.size(); state-- > 0;) {
@@ -162,26 +164,18 @@ std::optional<double> TCardDrawShortfall::Side(std::int64_t draws, bool miss) {
         return miss ? 0.0 : 1.0;
     }
     const TCountLaw law(false, cards_.Total, cardWeight_, draws);
-    const std::int64_t top = std::min(law.High(), law.LikelyHigh());
-    const std::int64_t bottom = std::max(law.Low(), law.LikelyLow());
-    if (!Reach(top)) {
+    const auto mode = std::clamp(static_cast<std::int64_t>(law.Mode()), law.Low(), law.High());
+    if (!Reach(mode)) {
         return std::nullopt;
     }
     if (law.Fixed()) {
-        return Row(law.Low(), allowed, miss);
+        return Row(mode, allowed, miss);
     }
-    // Past the last row every count is a hit.
-    const std::int64_t last = std::min(top, rows_ - 1);
+    // From the mode down, then up; rows past a settled table are all hits.
+    const std::int64_t start = std::min(mode, rows_ - 1);
     TSum sum;
-    if (!miss && last < law.High()) {
-        sum.Add(law.AtLeast(last + 1));
-    }
-    if (last < bottom) {
-        return std::clamp(sum.Value(), 0.0, 1.0);
-    }
-    const std::int64_t start = std::clamp(static_cast<std::int64_t>(law.Mode()), bottom, last);
     double p = 0;
-    for (std::int64_t s = start, steps = 0; s >= bottom; --s, ++steps) {
+    for (std::int64_t s = start, steps = 0; s >= law.Low(); --s, ++steps) {
         p = steps % AnchorSteps == 0 || p < Tiny ? law.Pmf(s) : p / law.Ratio(s);
         const double row = Row(s, allowed, miss);
         sum.Add(p * row);
@@ -190,7 +184,16 @@ std::optional<double> TCardDrawShortfall::Side(std::int64_t draws, bool miss) {
             break;
         }
     }
-    for (std::int64_t s = start + 1, steps = 0; s <= last; ++s, ++steps) {
+    for (std::int64_t s = start + 1, steps = 0; s <= law.High(); ++s, ++steps) {
+        if (!Reach(s)) {
+            return std::nullopt;
+        }
+        if (s >= rows_) {
+            if (!miss) {
+                sum.Add(law.AtLeast(s));
+            }
+            break;
+        }
         p = steps % AnchorSteps == 0 || p < Tiny ? law.Pmf(s) : p * law.Ratio(s - 1);
         const double row = Row(s, allowed, miss);
         sum.Add(p * row);
@@ -200,6 +203,68 @@ std::optional<double> TCardDrawShortfall::Side(std::int64_t draws, bool miss) {
         }
     }
     return std::clamp(sum.Value(), 0.0, 1.0);
+}
+
+std::optional<double> TCardDrawShortfall::MissSum(std::int64_t horizon) {
+    // The law of S_n carried forward with n, P(S_n = s) at weights[s - low]:
+    // S_{n+1} = S_n + 1 with p, S_n with q.
+    const double total = static_cast<double>(cards_.Total);
+    const double p = static_cast<double>(cardWeight_) / total;
+    const double q = static_cast<double>(cards_.FreeWeight()) / total;
+    std::vector<double> weights{1.0}, next, above;
+    std::int64_t low = 0;
+    TSum sum;
+    for (std::int64_t n = 0; n < horizon; ++n) {
+        const std::int64_t allowed = ExchangesAt(cards_.Exchange, n);
+        if (allowed >= width_) {
+            break;
+        }
+        // Rows fall with s: past s the rest is at most row s times the
+        // chance of a larger count.
+        above.assign(weights.size() + 1, 0.0);
+        for (std::size_t k = weights.size(); k-- > 0;) {
+            above[k] = above[k + 1] + weights[k];
+        }
+        TSum miss;
+        for (std::size_t k = 0; k < weights.size(); ++k) {
+            const std::int64_t s = low + static_cast<std::int64_t>(k);
+            if (!Reach(s)) {
+                return std::nullopt;
+            }
+            if (s >= rows_) {
+                break;
+            }
+            const double row = Row(s, allowed, true);
+            miss.Add(weights[k] * row);
+            const double rest = row * above[k + 1];
+            if (rest <= CutShare * miss.Value() || rest < CutFloor) {
+                break;
+            }
+        }
+        sum.Add(miss.Value());
+        // The misses only fall as n grows: what is left is at most this one
+        // times the counts to go.
+        if (miss.Value() * static_cast<double>(horizon - n) <= CutShare * sum.Value()) {
+            break;
+        }
+        next.assign(weights.size() + 1, 0.0);
+        for (std::size_t k = 0; k < weights.size(); ++k) {
+            next[k] += q * weights[k];
+            next[k + 1] += p * weights[k];
+        }
+        // Counts whose chance is under the floor are dropped from both ends.
+        std::size_t from = 0, to = next.size();
+        while (to - from > 1 && next[to - 1] < CutFloor) {
+            --to;
+        }
+        while (to - from > 1 && next[from] < CutFloor) {
+            ++from;
+        }
+        weights.assign(next.begin() + static_cast<std::ptrdiff_t>(from),
+                       next.begin() + static_cast<std::ptrdiff_t>(to));
+        low += static_cast<std::int64_t>(from);
+    }
+    return sum.Value();
 }
 
 } // namespace corvanel

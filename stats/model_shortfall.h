@@ -79,6 +79,11 @@ public:
     // would pass its time or memory budget.
     std::optional<double> Side(std::int64_t draws, bool miss);
 
+    // The sum of the misses at 0 .. horizon - 1 draws, with the law of the
+    // draws that give a needed card carried forward draw by draw; none as
+    // for Side.
+    std::optional<double> MissSum(std::int64_t horizon);
+
 private:
     bool Reach(std::int64_t cardDraws);
     double Row(std::int64_t cardDraws, std::int64_t allowed, bool miss) const;
