@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace corvanel {
 namespace {
@@ -206,6 +207,10 @@ std::optional<double> TCardDrawShortfall::Side(std::int64_t draws, bool miss) {
 }
 
 std::optional<double> TCardDrawShortfall::MissSum(std::int64_t horizon) {
+    constexpr std::int64_t CountByCount = std::int64_t{1} << 20;
+    if (horizon > CountByCount && cards_.Exchange.Every > 0) {
+        return MissSumByExchanges(horizon);
+    }
     // The law of S_n carried forward with n, P(S_n = s) at weights[s - low]:
     // S_{n+1} = S_n + 1 with p, S_n with q.
     const double total = static_cast<double>(cards_.Total);
@@ -263,6 +268,78 @@ std::optional<double> TCardDrawShortfall::MissSum(std::int64_t horizon) {
         weights.assign(next.begin() + static_cast<std::ptrdiff_t>(from),
                        next.begin() + static_cast<std::ptrdiff_t>(to));
         low += static_cast<std::int64_t>(from);
+    }
+    return sum.Value();
+}
+
+std::optional<double> TCardDrawShortfall::MissSumByExchanges(std::int64_t horizon) {
+    if (static_cast<double>(width_) > MostEntries) {
+        return std::nullopt;
+    }
+    const std::int64_t every = cards_.Exchange.Every, progress = cards_.Exchange.Progress;
+    const double p = static_cast<double>(cardWeight_) / static_cast<double>(cards_.Total);
+    TSum sum;
+    // Past this many card draws every later term is negligible.
+    std::int64_t enough = std::numeric_limits<std::int64_t>::max();
+    for (std::int64_t e = 0; e < width_; ++e) {
+        // The counts a .. b bring e exchanges.
+        const std::int64_t a = e == 0 ? 0 : e * every - progress;
+        const std::int64_t b = std::min((e + 1) * every - progress, horizon) - 1;
+        if (a > b) {
+            continue;
+        }
+        if (cardWeight_ == 0) {
+            // No draw gives a needed card: only the exchanges count.
+            if (!Reach(0)) {
+                return std::nullopt;
+            }
+            sum.Add(Row(0, e, true) * static_cast<double>(b - a + 1));
+            continue;
+        }
+        const TCountLaw before(false, cards_.Total, cardWeight_, a);
+        const TCountLaw during(false, cards_.Total, cardWeight_, b - a + 1);
+        const std::int64_t first = std::max(before.Low(), before.LikelyLow());
+        const std::int64_t last = std::min(before.High(), before.LikelyHigh());
+        if (first >= enough) {
+            break;
+        }
+        // P(S_a = k) for k from `first`, and P(T > j) for the card draws T
+        // among the block's own counts, as far as asked.
+        std::vector<double> start, after;
+        for (std::int64_t s = first;; ++s) {
+            if (!Reach(s)) {
+                return std::nullopt;
+            }
+            if (s >= rows_) {
+                break; // settled: every later count is a hit
+            }
+            if (s <= last) {
+                start.push_back(before.Pmf(s));
+            }
+            after.push_back(during.AtLeast(static_cast<std::int64_t>(after.size()) + 1));
+            // sum_{n=a}^{b} P(S_n = s) = P(S_a <= s < S_{b+1}) / p, and
+            // S_{b+1} = S_a + T: a sum of positive terms over S_a = k.
+            TSum weight;
+            for (std::size_t k = 0; k < start.size(); ++k) {
+                weight.Add(start[k] * after[static_cast<std::size_t>(s - first) - k]);
+            }
+            const double row = Row(s, e, true);
+            sum.Add(row * weight.Value() / p);
+            // Rows fall with s and with e: what is left past s in this and
+            // every later block is at most row s times the counts to go.
+            if (row * static_cast<double>(horizon - a) <= CutShare * sum.Value()) {
+                enough = std::min(enough, s);
+                break;
+            }
+            // Past S_a's likely counts, what is left of this block is at most
+            // row s times P(S_{b+1} > s) / p <= P(T > s - last) / p.
+            if (s > last) {
+                const double rest = row * after[static_cast<std::size_t>(s - last)] / p;
+                if (rest <= CutShare * sum.Value() || rest < CutFloor) {
+                    break;
+                }
+            }
+        }
     }
     return sum.Value();
 }

@@ -85,6 +85,9 @@ public:
     std::optional<double> MissSum(std::int64_t horizon);
 
 private:
+    // MissSum over the runs of counts that bring the same exchanges, for
+    // waits too long to take count by count.
+    std::optional<double> MissSumByExchanges(std::int64_t horizon);
     bool Reach(std::int64_t cardDraws);
     double Row(std::int64_t cardDraws, std::int64_t allowed, bool miss) const;
 

@@ -84,5 +84,37 @@ TEST(CardDrawShortfall, LongWaitsAgreeWithTheLawCarriedDrawByDraw) {
     EXPECT_NEAR(*table.MissSum(8400), misses, 1e-11 * misses);
 }
 
+// Waits of millions of draws are summed a run of equal exchanges at a time:
+// against the law carried draw by draw, cheap here with a few states.
+TEST(CardDrawShortfall, MillionsOfDrawsAgreeWithTheLawCarriedDrawByDraw) {
+    struct TLongCase {
+        std::string Name;
+        TTrialSettings Settings;
+        TDrawModel Model;
+    };
+    const TLongCase cases[] = {
+        // A few card draws in each run of 10^6 counts.
+        {"rare cards", {0, 0, 2, 1, 0}, ChancesModel(2'000, 1'000, 0, {1'000'000, 123'456})},
+        // Every need met long before the first exchange.
+        {"common cards", {0, 0, 3, 2, 0}, ChancesModel(1'000'000, 2'000'000, 0, {700'000, 0})},
+        // A needed card with no chance: the exchanges alone bring it.
+        {"no chance", {0, 0, 1, 2, 0}, ChancesModel(0, 3'000, 0, {800'000, 5})},
+        {"no card at all", {0, 0, 1, 1, 0}, ChancesModel(0, 0, 0, {600'000, 0})},
+    };
+    for (const TLongCase& c : cases) {
+        const TModelCards cards = ModelCards(c.Settings, c.Model);
+        const std::int64_t horizon = cards.Exchange.Every * cards.NeedSum() - cards.Exchange.Progress;
+        TCappedLaw law(cards);
+        double misses = 0;
+        for (std::int64_t n = 0; n < horizon; ++n) {
+            misses += law.MissMass(ExchangesAt(cards.Exchange, n));
+            law.Step(n);
+        }
+        const std::optional<double> sum = TCardDrawShortfall(cards).MissSum(horizon);
+        ASSERT_TRUE(sum.has_value()) << c.Name;
+        EXPECT_NEAR(*sum, misses, 1e-10 * misses) << c.Name;
+    }
+}
+
 } // namespace
 } // namespace corvanel
