@@ -278,6 +278,15 @@ std::optional<double> TCardDrawShortfall::MissSumByExchanges(std::int64_t horizo
     }
     const std::int64_t every = cards_.Exchange.Every, progress = cards_.Exchange.Progress;
     const double p = static_cast<double>(cardWeight_) / static_cast<double>(cards_.Total);
+    // From any state the card draws still to come until every need is met
+    // average at most sum_j t_j W / w_j, so the rows from s on add up to at
+    // most row s times that.
+    double toFinish = 0;
+    for (const TModelCard& card : cards_.Needed) {
+        toFinish += card.Weight == 0
+            ? Infinity
+            : static_cast<double>(card.Need) * static_cast<double>(cardWeight_) / static_cast<double>(card.Weight);
+    }
     TSum sum;
     // Past this many card draws every later term is negligible.
     std::int64_t enough = std::numeric_limits<std::int64_t>::max();
@@ -300,7 +309,22 @@ std::optional<double> TCardDrawShortfall::MissSumByExchanges(std::int64_t horizo
         const TCountLaw during(false, cards_.Total, cardWeight_, b - a + 1);
         const std::int64_t first = std::max(before.Low(), before.LikelyLow());
         const std::int64_t last = std::min(before.High(), before.LikelyHigh());
-        if (first >= enough) {
+        // Rows fall with s and with e, and a weight is at most 1 / p: what
+        // is left from row s on, in this block and every later one, is at
+        // most row s times the counts to go, or times the blocks to go and
+        // the card draws to finish over p.
+        const double blocks = static_cast<double>(width_ - e);
+        const double reach = std::min(static_cast<double>(horizon - a), blocks * toFinish / p);
+        // A block that starts past the rows built so far may be negligible
+        // before its first row is.
+        bool negligible = first >= enough;
+        while (!negligible && first >= rows_ && !settled_ && rows_ > 0) {
+            negligible = Row(rows_ - 1, e, true) * reach <= CutShare * sum.Value();
+            if (!negligible && !Reach(rows_)) {
+                return std::nullopt;
+            }
+        }
+        if (negligible) {
             break;
         }
         // P(S_a = k) for k from `first`, and P(T > j) for the card draws T
@@ -325,9 +349,7 @@ std::optional<double> TCardDrawShortfall::MissSumByExchanges(std::int64_t horizo
             }
             const double row = Row(s, e, true);
             sum.Add(row * weight.Value() / p);
-            // Rows fall with s and with e: what is left past s in this and
-            // every later block is at most row s times the counts to go.
-            if (row * static_cast<double>(horizon - a) <= CutShare * sum.Value()) {
+            if (row * reach <= CutShare * sum.Value()) {
                 enough = std::min(enough, s);
                 break;
             }
