@@ -302,7 +302,8 @@ std::vector<std::int32_t> ModelCurveDraws(const TModelCards& cards, std::int32_t
 std::optional<std::vector<double>> LawCurve(const TModelCards& cards, const std::vector<std::int32_t>& draws,
                                             TCardDrawShortfall* shortfall) {
     const std::int64_t last = draws.empty() ? 0 : draws.back();
-    if (shortfall && (cards.Exchange.Every == 0 || TableIsCheaper(cards, last))) {
+    if (shortfall && (cards.Exchange.Every == 0 || TableIsCheaper(cards, last)) &&
+        TCardDrawShortfall::Affordable(cards, last)) {
         std::vector<double> hits;
         hits.reserve(draws.size());
         for (const std::int32_t n : draws) {

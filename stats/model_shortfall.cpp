@@ -29,7 +29,7 @@ using namespace model_law;
 
 // The table's budget: state steps (a few ns each) and entries held.
 constexpr double MostStateSteps = 1e8;
-constexpr double MostEntries = 4e6;
+constexpr double MostEntries = 2e6;
 
 // The needed cards alone: every draw gives one of them.
 TModelCards CardDrawCards(TModelCards cards) {
@@ -119,6 +119,13 @@ TCardDrawShortfall::TCardDrawShortfall(const TModelCards& cards)
       cardWeight_(cards.Total - cards.FreeWeight()),
       width_(cards.NeedSum()),
       law_(CardDrawCards(cards)) {}
+
+bool TCardDrawShortfall::Affordable(const TModelCards& cards, std::int64_t draws) {
+    const double rows = static_cast<double>(draws) * static_cast<double>(cards.Total - cards.FreeWeight()) /
+        static_cast<double>(cards.Total);
+    return rows * TCappedLaw::StateCount(cards) <= MostStateSteps &&
+        rows * static_cast<double>(cards.NeedSum()) <= MostEntries;
+}
 
 bool TCardDrawShortfall::Reach(std::int64_t cardDraws) {
     const double states = TCappedLaw::StateCount(cards_);

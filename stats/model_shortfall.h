@@ -84,6 +84,10 @@ public:
     // for Side.
     std::optional<double> MissSum(std::int64_t horizon);
 
+    // Whether the rows a count of `draws` draws asks for on average fit the
+    // budget, so that Side is not likely to give up after building them.
+    static bool Affordable(const TModelCards& cards, std::int64_t draws);
+
 private:
     // MissSum over the runs of counts that bring the same exchanges, for
     // waits too long to take count by count.
