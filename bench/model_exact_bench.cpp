@@ -77,8 +77,10 @@ const int Registered = [] {
                                                    {TWork::Fewest, "fewest"}, {TWork::Expected, "expected"},
                                                    {TWork::Curve, "curve"},   {TWork::Plan, "plan"}};
     for (const TInput& input : Inputs) {
-        for (const auto& [work, name] : works) {
-            benchmark::RegisterBenchmark((std::string(name) + "/" + input.Name).c_str(),
+        // Not a structured binding: clang before 16 cannot capture one.
+        for (const auto& entry : works) {
+            const TWork work = entry.first;
+            benchmark::RegisterBenchmark((std::string(entry.second) + "/" + input.Name).c_str(),
                                          [&input, work](benchmark::State& state) {
                 Run(state, input, work);
             })->Unit(benchmark::kMillisecond);
