@@ -58,52 +58,13 @@ std::vector<TBenchCase> Cases() {
     return cases;
 }
 
-unsigned Cores() {
-    return std::max(std::thread::hardware_concurrency(), 1u);
-}
-
-// On a shared machine the wall clock also counts other programs' turns; the
-// CPU time of this process (or of the program it ran) does not, so both are
-// kept. Seconds per run, by case and runner, the least of the repetitions.
-struct TSeconds {
-    double Wall = 0;
-    double Cpu = 0;
-};
+// Seconds per run, by case and runner, the least of the repetitions.
 std::map<std::string, std::map<std::string, TSeconds>> measured;
-
-double CpuSeconds(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    const auto toSeconds = [](const timeval& time) {
-        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-    };
-    return toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
-}
-
-class TStopwatch {
-public:
-    explicit TStopwatch(int who = RUSAGE_SELF) : who_(who), cpu_(CpuSeconds(who)) {}
-    TSeconds Elapsed() const {
-        return {std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_).count(),
-                CpuSeconds(who_) - cpu_};
-    }
-
-private:
-    int who_;
-    std::chrono::steady_clock::time_point wall_ = std::chrono::steady_clock::now();
-    double cpu_;
-};
 
 void Record(benchmark::State& state, const std::string& caseName, const std::string& runner, TSeconds elapsed,
             std::int64_t trials) {
     state.SetIterationTime(elapsed.Wall);
-    TSeconds& best = measured[caseName][runner];
-    if (best.Wall == 0 || elapsed.Wall < best.Wall) {
-        best.Wall = elapsed.Wall;
-    }
-    if (best.Cpu == 0 || elapsed.Cpu < best.Cpu) {
-        best.Cpu = elapsed.Cpu;
-    }
+    KeepBest(measured[caseName][runner], elapsed);
     state.counters["trials/s"] = static_cast<double>(trials) / elapsed.Wall;
     state.counters["cpu_s"] = elapsed.Cpu;
 }
@@ -185,10 +146,6 @@ void RegisterProgram(const std::string& name, std::vector<std::string> args, std
         ->UseManualTime()
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
-}
-
-double Ratio(double reference, double seconds) {
-    return seconds > 0 ? reference / seconds : 0.0;
 }
 
 void PrintSummary() {

@@ -69,38 +69,17 @@ std::vector<TModelCase> Cases() {
     return cases;
 }
 
-unsigned Cores() {
-    return std::max(std::thread::hardware_concurrency(), 1u);
-}
-
-struct TSeconds {
-    double Wall = 0;
-    double Cpu = 0;
-};
 std::map<std::string, std::map<std::string, TSeconds>> measured;
 std::map<std::string, std::map<std::string, std::int64_t>> hitsOf;
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto toSeconds = [](const timeval& time) {
-        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-    };
-    return toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
-}
 
 template <typename TWork>
 void Measure(benchmark::State& state, const TModelCase& c, const std::string& runner, TWork work) {
     for (auto _ : state) {
-        const auto wall = std::chrono::steady_clock::now();
-        const double cpu = CpuSeconds();
+        const TStopwatch stopwatch;
         hitsOf[c.Name][runner] = work();
-        const TSeconds elapsed{std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(),
-                               CpuSeconds() - cpu};
+        const TSeconds elapsed = stopwatch.Elapsed();
         state.SetIterationTime(elapsed.Wall);
-        TSeconds& best = measured[c.Name][runner];
-        best.Wall = best.Wall == 0 ? elapsed.Wall : std::min(best.Wall, elapsed.Wall);
-        best.Cpu = best.Cpu == 0 ? elapsed.Cpu : std::min(best.Cpu, elapsed.Cpu);
+        KeepBest(measured[c.Name][runner], elapsed);
         state.counters["trials/s"] = static_cast<double>(c.Trials) / elapsed.Wall;
     }
 }
@@ -135,10 +114,6 @@ void Register(const TModelCase& c) {
             ->Iterations(3)
             ->Unit(benchmark::kMillisecond);
     }
-}
-
-double Ratio(double reference, double seconds) {
-    return seconds > 0 ? reference / seconds : 0.0;
 }
 
 void PrintSummary() {

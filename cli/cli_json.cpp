@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "cli/cli_json.h"
 
+#include "text/number_text.h"
+
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -59,8 +61,7 @@ TJsonObject& TJsonObject::Add(std::string_view key, double value) {
         return Add(key, std::nullopt);
     }
     Key(key);
-    char digits[32];
-    text_.append(digits, std::to_chars(std::begin(digits), std::end(digits), value).ptr);
+    text_ += ShortestText(value);
     return *this;
 }
 

@@ -107,7 +107,7 @@ std::string ObservedText(const TObservedFigures& figures, TLanguage language) {
     const TPublishedCheck check = figures.Check.value_or(TPublishedCheck{});
     std::string lines = std::string(texts.Draws) + IntText(figures.Observed.Draws) + "\n";
     lines += std::string(texts.Hits) + IntText(figures.Observed.Hits) + "\n";
-    lines += std::string(texts.Level) + RatioText(figures.Observed.Level) + "\n";
+    lines += std::string(texts.Level) + ShortestText(figures.Observed.Level) + "\n";
     lines += std::string(texts.Estimate) + ExactText(rate.Estimate) + "\n";
     lines += interval(texts.ClopperPearson, rate.ClopperPearson, check.InClopperPearson);
     lines += interval(texts.Jeffreys, rate.Jeffreys, check.InJeffreys);
@@ -115,7 +115,7 @@ std::string ObservedText(const TObservedFigures& figures, TLanguage language) {
     lines += std::string(texts.PosteriorMean) + ExactText(rate.PosteriorMean) + "\n";
     lines += interval(texts.Posterior, rate.Posterior, check.InPosterior);
     if (figures.Check) {
-        lines += std::string(texts.Advertised) + RatioText(check.Chance) + "\n";
+        lines += std::string(texts.Advertised) + ShortestText(check.Chance) + "\n";
         lines += WithHits(texts.AtMost, figures.Observed.Hits) + ExactText(check.AtMost) + "\n";
         lines += WithHits(texts.AtLeast, figures.Observed.Hits) + ExactText(check.AtLeast) + "\n";
     }

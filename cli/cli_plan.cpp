@@ -60,13 +60,6 @@ std::string Replaced(std::string_view pattern, std::string_view name, std::strin
     return text;
 }
 
-// The target as asked: the shortest text that reads back as it, so that
-// 0.9999999999999999 does not read as 1.
-std::string ShortestText(double value) {
-    char text[32];
-    return std::string(text, std::to_chars(std::begin(text), std::end(text), value).ptr);
-}
-
 // Why a figure is missing, in a plain phrase.
 std::string Reason(const TTrialSettings& settings, const TTargetFigures& figures, const TPlanTexts& texts) {
     const bool plain = IsPlainPool(figures.Model);
@@ -88,13 +81,11 @@ std::string Reason(const TTrialSettings& settings, const TTargetFigures& figures
         return Replaced(Replaced(pattern, "{pool}", IntText(settings.PoolSize)), "{card}", cards);
     }
     const std::string limit = IntText(plain ? DrawLimit : corvanel::DrawLimit(settings, figures.Model));
-    // A target of 1 that a target just under it would reach is missed only
-    // by the rounding near 1 (the pool's answer), or never certain (the
-    // models' answer); otherwise the needs lie past the draw limit.
-    if (figures.Target >= 1 && plain && FewestDrawsFor(settings, 0.999999)) {
-        return Replaced(texts.NeverExactlyOne, "{limit}", limit);
-    }
-    if (figures.Target >= 1 && !plain && FewestDrawsFor(settings, figures.Model, 0.999999)) {
+    // A target of 1 that a target just under it would reach is never
+    // certain: a miss stays possible at every count. Otherwise the needs lie
+    // past the draw limit.
+    if (figures.Target >= 1 &&
+        (plain ? FewestDrawsFor(settings, 0.999999) : FewestDrawsFor(settings, figures.Model, 0.999999))) {
         return Replaced(texts.NeverCertain, "{limit}", limit);
     }
     return Replaced(Replaced(texts.PastDrawLimit, "{limit}", limit), "{target}", ShortestText(figures.Target));
@@ -115,12 +106,10 @@ std::string FigureText(double value) {
 
 std::string ExactText(double value, int digits) {
     if (digits <= 15) {
-        return RatioText(Rounded(value, digits));
+        return FigureExponent(RatioText(Rounded(value, digits)));
     }
     // Past the summary format's 15 digits: the shortest text that reads back.
-    char text[32];
-    const auto end = std::to_chars(std::begin(text), std::end(text), value).ptr;
-    return std::string(text, end);
+    return ShortestText(value);
 }
 
 TTargetFigures ComputeTargetFigures(const TTrialSettings& settings, double target, const TDrawModel& model,
@@ -221,16 +210,8 @@ std::string TargetJson(const TTrialSettings& settings, const TTargetFigures& fig
 std::string CurveCsv(const TTrialSettings& settings, const TDrawModel& model) {
     std::string csv = "draws,exact,ideal\n";
     for (const THitCurvePoint& point : IsPlainPool(model) ? HitCurve(settings) : HitCurve(settings, model)) {
-        char digits[64];
-        char* end = std::to_chars(std::begin(digits), std::end(digits), point.Draws).ptr;
-        *end++ = ',';
-        end = std::to_chars(end, std::end(digits), point.Exact).ptr;
-        *end++ = ',';
-        if (point.Ideal) {
-            end = std::to_chars(end, std::end(digits), *point.Ideal).ptr;
-        }
-        *end++ = '\n';
-        csv.append(digits, end);
+        csv.append(std::to_string(point.Draws)).append(",").append(ShortestText(point.Exact)).append(",");
+        csv.append(point.Ideal ? ShortestText(*point.Ideal) : std::string()).append("\n");
     }
     return csv;
 }

@@ -225,7 +225,7 @@ std::string UnitsText(std::int64_t units, int decimals) {
 std::pair<std::string, std::string> IntervalTexts(const TInterval& interval) {
     const double width = interval.High - interval.Low;
     if (!(width > 0) || interval.Low < 0 || interval.High > 1) {
-        return {RatioText(interval.Low), RatioText(interval.High)};
+        return {ShortestText(interval.Low), ShortestText(interval.High)};
     }
     const int decimals = std::clamp(2 - static_cast<int>(std::floor(std::log10(width))), 1, 17);
     return {UnitsText(DecimalUnits(interval.Low, decimals, false), decimals),
@@ -236,7 +236,7 @@ std::pair<std::string, std::string> IntervalTexts(const TInterval& interval) {
 // value under 1, and as 1 minus its miss where even a double reads as 1.
 std::string ProbabilityText(double probability, double miss, bool missUnderDoubles) {
     if (missUnderDoubles) {
-        return "1 - under 5E-324";
+        return "1 - under " + ShortestText(std::numeric_limits<double>::denorm_min());
     }
     if (miss <= 0) {
         return ExactText(probability);
@@ -267,7 +267,7 @@ std::string ExactLines(const TExactRunFigures& figures, TLanguage language) {
     if (figures.Limit) {
         // An exact ratio: its decimal may show every digit of the format.
         lines += std::to_string(figures.Limit->Hits) + "/" + std::to_string(figures.Limit->Trials) + " = " +
-            RatioText(figures.Limit->Ratio()) + "\n";
+            FigureExponent(RatioText(figures.Limit->Ratio())) + "\n";
     } else {
         lines += std::string(figures.LimitComputed ? run.NoIdeal : run.NotComputed) + "\n";
     }
@@ -305,6 +305,13 @@ std::string JsonObject(const TCliOptions& options, std::uint32_t seed, const TRu
 }
 
 } // namespace
+
+TCycleLimitOptions RunLimitOptions(const TCliOptions& options, const TSignalStop& stop) {
+    TCycleLimitOptions limitOptions;
+    limitOptions.Threads = std::min(options.Threads, std::max(1u, std::thread::hardware_concurrency()));
+    limitOptions.Stop = &stop.Asked;
+    return limitOptions;
+}
 
 int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSignalStop& stop) {
     const TRunTexts& texts = RunTextsIn(MessageLanguage(options));
@@ -344,12 +351,9 @@ int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSi
             try {
                 TDrawGenerator seeded;
                 seeded.Seed(seed);
-                TCycleLimitOptions limitOptions;
-                // --threads is the most it may take; more than the cores would not help it.
-                limitOptions.Threads = std::min(options.Threads, std::max(1u, std::thread::hardware_concurrency()));
-                limitOptions.Stop = &stop.Asked;
                 if (IsPlainPool(options.Model)) {
-                    limit = CycleLimit(options.Settings, seeded.State(), limitOptions, std::move(stopCount));
+                    limit = CycleLimit(options.Settings, seeded.State(), RunLimitOptions(options, stop),
+                                       std::move(stopCount));
                 } else {
                     limit = ModelCycleLimit(options.Settings, options.Model, seeded.State(), std::move(stopCount));
                 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cli/cli_options.h"
+#include "core/cycle_limit.h"
 
 #include <atomic>
 #include <cstdio>
@@ -25,6 +26,10 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_alw
 // the signal's number, as a shell reports a program the signal ended.
 // A write error ends the run at once with status 1 and its reason on `err`.
 int RunCli(const TCliOptions& options, std::FILE* out, std::FILE* err, const TSignalStop& stop);
+
+// How --exact counts the run's limit beside the trials: on at most --threads
+// threads (more than the cores would not help it), and stopped by a stop signal.
+TCycleLimitOptions RunLimitOptions(const TCliOptions& options, const TSignalStop& stop);
 
 // A CORVANEL_ENGINE the run cannot take is said once on `err` in `language`,
 // its text escaped as every message's, and then taken out of the

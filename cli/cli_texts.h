@@ -138,7 +138,6 @@ struct TPlanTexts {
     std::string_view TargetCost;
     std::string_view ExpectedCost;
     std::string_view PastDrawLimit;
-    std::string_view NeverExactlyOne; // a target of 1 that no count reaches
     std::string_view ExpectedNever;   // the expected draws of needs never met
     // --exact's lines on the generator's cycle.
     std::string_view DistinctTrials;
@@ -166,10 +165,6 @@ inline constexpr TPlanTexts JapanesePlanTexts{
     .TargetCost = "必要な引く回数の費用: ",
     .ExpectedCost = "揃うまでの平均の費用: ",
     .PastDrawLimit = "扱える上限の {limit} 回引いても確率 {target} に届かないため",
-    .NeverExactlyOne = "確率がちょうど 1 になる回数は {limit} 回までに見つかりません。確率は 1 に近づくだけで、"
-                       "1 と計算されるのは 1 との差が丸めで消えたときだけです。1 との差が約 1e-14 より小さいところでは"
-                       "計算の誤差で値が上下するため、そうなる回数が見つからないことがあります。"
-                       "0.999999 のように 1 より小さい目標を指定してください",
     .ExpectedNever = "条件を満たせないため",
     .DistinctTrials = "異なる試行の数: ",
     .CycleLimit = "実行の極限: ",
@@ -198,10 +193,6 @@ inline constexpr TPlanTexts EnglishPlanTexts{
     .TargetCost = "cost of the draws needed: ",
     .ExpectedCost = "average cost: ",
     .PastDrawLimit = "even {limit} draws, the most there can be, do not reach the probability {target}",
-    .NeverExactlyOne = "no count up to {limit} draws gives a probability of exactly 1. The probability only comes "
-                       "closer to 1, and is computed as 1 only where its distance from 1 is lost to rounding. "
-                       "Within about 1e-14 of 1 the computed value goes up and down with its errors, so no such "
-                       "count may be found. Give a target under 1, such as 0.999999",
     .ExpectedNever = "the needs can never be met",
     .DistinctTrials = "distinct trials: ",
     .CycleLimit = "run's limit: ",

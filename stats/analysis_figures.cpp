@@ -4,80 +4,17 @@
 
 #include "core/version.h"
 #include "stats/interval.h"
+#include "text/number_text.h"
 
 #include <boost/math/distributions/binomial.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 namespace corvanel {
-
-namespace {
-
-// Locale-free, unlike printf: the C library's LC_NUMERIC never reaches a figure.
-std::string CharsOf(double value, std::chars_format format, int precision) {
-    char buffer[400];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
-    return error == std::errc() ? std::string(buffer, end) : std::string();
-}
-
-// The shortest digits that read back as the same double.
-std::string Number(double value) {
-    char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return error == std::errc() ? std::string(buffer, end) : std::string();
-}
-
-std::string WithSeparator(std::string text, const TNumberStyle& style) {
-    const std::size_t point = text.find('.');
-    if (point != std::string::npos) {
-        text.replace(point, 1, style.DecimalSeparator);
-    }
-    return text;
-}
-
-// "0.99999…9" with `nines` nines, as the bound of a value closer to 1.
-std::string NinesText(int nines, const TNumberStyle& style) {
-    return "0" + style.DecimalSeparator + std::string(static_cast<std::size_t>(nines), '9');
-}
-
-// 0 < probability < 1. Fixed with 6 significant digits, more near 1 up to
-// `maxDecimals`; nothing when it still rounds to 1 there.
-std::optional<std::string> DigitsText(double probability, int maxDecimals, const TNumberStyle& style) {
-    constexpr double FixedFrom = 1e-4;
-    if (probability < FixedFrom) {
-        // "1.50000e-05" becomes "1.50000E-5".
-        std::string text = CharsOf(probability, std::chars_format::scientific, 5);
-        const std::size_t e = text.find('e');
-        if (e == std::string::npos) {
-            return text;
-        }
-        std::string exponent = text.substr(e + 1);
-        const bool negative = exponent.starts_with('-');
-        exponent.erase(0, exponent.find_first_not_of("+-0"));
-        return WithSeparator(text.substr(0, e), style) + "E" + (negative ? "-" : "") +
-            (exponent.empty() ? "0" : exponent);
-    }
-    const int leadingZeros = std::max(0, -static_cast<int>(std::floor(std::log10(probability))) - 1);
-    int decimals = leadingZeros + 6;
-    std::string text = CharsOf(probability, std::chars_format::fixed, decimals);
-    // Close to 1, rounding gives "1.000000": show digits until it does not.
-    while (text.starts_with('1') && decimals < maxDecimals) {
-        ++decimals;
-        text = CharsOf(probability, std::chars_format::fixed, decimals);
-    }
-    if (text.starts_with('1')) {
-        return std::nullopt;
-    }
-    return WithSeparator(text, style);
-}
-
-} // namespace
 
 TCountDistribution CountDistribution(std::int32_t drawsPerTrial, std::uint32_t values) {
     TCountDistribution distribution;
@@ -121,68 +58,6 @@ TExactFigures ComputeExactFigures(const TTrialSettings& settings) {
                      CountDistribution(settings.DrawsPerTrial, counts.B),
                      CountDistribution(settings.DrawsPerTrial, counts.C)};
     return figures;
-}
-
-std::string ProbabilityText(double probability, const TNumberStyle& style) {
-    if (std::isnan(probability)) {
-        return "?";
-    }
-    if (probability <= 0) {
-        return "0";
-    }
-    if (probability >= 1) {
-        return "1";
-    }
-    constexpr int DoubleDecimals = 15;
-    return DigitsText(probability, DoubleDecimals, style).value_or("> " + NinesText(DoubleDecimals, style));
-}
-
-std::string ProbabilityText(double probability, TSureness sureness, const TNumberStyle& style) {
-    if (sureness == TSureness::Sure) {
-        return "1";
-    }
-    if (sureness == TSureness::Impossible) {
-        return "0";
-    }
-    if (std::isnan(probability)) {
-        return "?";
-    }
-    const std::string nearOne = "> " + NinesText(ExactDecimalsNearOne, style);
-    if (probability >= 1) {
-        return nearOne;
-    }
-    if (probability < SmallestResolved) {
-        return "< 1E-300";
-    }
-    return DigitsText(probability, ExactDecimalsNearOne, style).value_or(nearOne);
-}
-
-std::string CountText(std::int64_t value, const TNumberStyle& style) {
-    char buffer[32];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    const std::string digits(buffer, error == std::errc() ? end : buffer);
-    const std::size_t first = digits.starts_with('-') ? 1 : 0;
-    std::string text = digits.substr(0, first);
-    for (std::size_t i = first; i < digits.size(); ++i) {
-        if (i > first && (digits.size() - i) % 3 == 0) {
-            text += style.GroupSeparator;
-        }
-        text += digits[i];
-    }
-    return text;
-}
-
-std::string FixedText(double value, int decimals, const TNumberStyle& style, bool sign) {
-    std::string text = CharsOf(value, std::chars_format::fixed, decimals);
-    // A value that rounds to zero has no sign: "0.00", never "-0.00".
-    const bool zero = text.find_first_of("123456789") == std::string::npos;
-    if (zero && text.starts_with('-')) {
-        text.erase(0, 1);
-    }
-    if (sign && !zero && value > 0) {
-        text = '+' + text; // insert(0, "+") trips a false -Wrestrict in GCC 12 at -O3
-    }
-    return WithSeparator(text, style);
 }
 
 std::optional<TDeviation> DeviationFromExact(double ratio, std::int64_t trials, double exact, TSureness sureness) {
@@ -255,7 +130,7 @@ std::int64_t TrialsForHalfWidth(double probability, double halfWidth) {
 // One table of five columns, "section,name,value,low,high", so that any CSV
 // reader takes it whole. Numbers are locale-free: integers in decimal, other
 // numbers in the shortest digits that read back as the same double
-// (std::to_chars; "." as the point, "1e-05" style below 0.001). No field holds
+// (ShortestText: "." as the point, "1e-5" where that is shorter). No field holds
 // a comma, a quote or a line break, so nothing is quoted; a value not known is
 // an empty field, and unused columns are empty. The rows, in this order:
 //   program,name,Corvanel            program,version,<version>
@@ -319,14 +194,14 @@ std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures
     row("run", "hits", std::to_string(run.Hits()));
     row("run", "trials_seen", std::to_string(run.TrialsSeen()));
     const TInterval interval = run.Interval(more.Limit);
-    row("run", "ratio", run.Empty() ? std::string() : Number(run.Ratio()), Number(interval.Low), Number(interval.High));
+    row("run", "ratio", run.Empty() ? std::string() : ShortestText(run.Ratio()), ShortestText(interval.Low), ShortestText(interval.High));
     const std::optional<TTrialSettings> runSettings = run.LastSettings();
     const bool fixed = !run.MixedSettings() && runSettings.has_value();
     const bool limitKnown = fixed && more.Limit.has_value();
     row("run", "distinct_trials",
         fixed ? std::to_string(DistinctTrialsAmong(runSettings->DrawsPerTrial, run.Trials())) : std::string());
     row("run", "repeat_every", fixed ? std::to_string(DistinctTrials(runSettings->DrawsPerTrial)) : std::string());
-    row("run", "limit", limitKnown ? Number(more.Limit->Ratio()) : std::string());
+    row("run", "limit", limitKnown ? ShortestText(more.Limit->Ratio()) : std::string());
     row("run", "limit_hits", limitKnown ? std::to_string(more.Limit->Hits) : std::string());
     row("run", "limit_trials", limitKnown ? std::to_string(more.Limit->Trials) : std::string());
     if (more.Command) {
@@ -342,8 +217,8 @@ std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures
 
     if (exact) {
         settingsRows("exact", exact->Settings);
-        row("exact", "probability", Number(exact->Probability));
-        row("exact", "ideal", exact->Ideal ? Number(*exact->Ideal) : std::string());
+        row("exact", "probability", ShortestText(exact->Probability));
+        row("exact", "ideal", exact->Ideal ? ShortestText(*exact->Ideal) : std::string());
         row("exact", "values_a", std::to_string(exact->ValueCounts.A));
         row("exact", "values_b", std::to_string(exact->ValueCounts.B));
         row("exact", "values_c", std::to_string(exact->ValueCounts.C));
@@ -361,7 +236,7 @@ std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures
         row("plan", "draws_50", draws(plan.Draws50));
         row("plan", "draws_90", draws(plan.Draws90));
         row("plan", "draws_99", draws(plan.Draws99));
-        row("plan", "expected_draws", plan.Expected ? Number(*plan.Expected) : std::string());
+        row("plan", "expected_draws", plan.Expected ? ShortestText(*plan.Expected) : std::string());
         row("plan", "shortfall",
             plan.Shortfall == TPlanShortfall::CardNeverDrawn      ? "card_never_drawn"
                 : plan.Shortfall == TPlanShortfall::PastDrawLimit ? "past_draw_limit"
@@ -373,7 +248,7 @@ std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures
         row("plan", "never_drawn", never);
         row("plan", "spacing", plan.Spacing == TCurveSpacing::Logarithmic ? "logarithmic" : "linear");
         if (more.Target) {
-            row("plan", "target", Number(more.Target->Target));
+            row("plan", "target", ShortestText(more.Target->Target));
             row("plan", "target_draws", draws(more.Target->Draws));
         }
     }
@@ -382,25 +257,25 @@ std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures
         const TObservedRate& rate = *more.ObservedRate;
         row("observed", "draws", std::to_string(more.Observed->Draws));
         row("observed", "hits", std::to_string(more.Observed->Hits));
-        row("observed", "level", Number(more.Observed->Level));
-        row("observed", "estimate", Number(rate.Estimate));
-        row("observed", "clopper_pearson", {}, Number(rate.ClopperPearson.Low), Number(rate.ClopperPearson.High));
-        row("observed", "jeffreys", {}, Number(rate.Jeffreys.Low), Number(rate.Jeffreys.High));
-        row("observed", "wilson", {}, Number(rate.Wilson.Low), Number(rate.Wilson.High));
-        row("observed", "posterior", Number(rate.PosteriorMean), Number(rate.Posterior.Low),
-            Number(rate.Posterior.High));
+        row("observed", "level", ShortestText(more.Observed->Level));
+        row("observed", "estimate", ShortestText(rate.Estimate));
+        row("observed", "clopper_pearson", {}, ShortestText(rate.ClopperPearson.Low), ShortestText(rate.ClopperPearson.High));
+        row("observed", "jeffreys", {}, ShortestText(rate.Jeffreys.Low), ShortestText(rate.Jeffreys.High));
+        row("observed", "wilson", {}, ShortestText(rate.Wilson.Low), ShortestText(rate.Wilson.High));
+        row("observed", "posterior", ShortestText(rate.PosteriorMean), ShortestText(rate.Posterior.Low),
+            ShortestText(rate.Posterior.High));
         if (more.Published) {
-            row("observed", "published", Number(more.Published->Chance));
-            row("observed", "p_at_most", Number(more.Published->AtMost));
-            row("observed", "p_at_least", Number(more.Published->AtLeast));
+            row("observed", "published", ShortestText(more.Published->Chance));
+            row("observed", "p_at_most", ShortestText(more.Published->AtMost));
+            row("observed", "p_at_least", ShortestText(more.Published->AtLeast));
         }
     }
 
     for (const TConvergencePoint& point : run.Points()) {
-        row("convergence", std::to_string(point.Trials), Number(point.Ratio), Number(point.Low), Number(point.High));
+        row("convergence", std::to_string(point.Trials), ShortestText(point.Ratio), ShortestText(point.Low), ShortestText(point.High));
     }
     for (const TSettingsChange& change : run.Changes()) {
-        row("settings_change", std::to_string(change.Trials), Number(change.Ratio));
+        row("settings_change", std::to_string(change.Trials), ShortestText(change.Ratio));
     }
     for (const auto& [card, histogram] : cards) {
         for (const auto& [count, trials] : histogram->Counts()) {
@@ -409,8 +284,8 @@ std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures
     }
     if (more.Plan) {
         for (const THitCurvePoint& point : more.Plan->Plan.Curve) {
-            row("plan_curve", std::to_string(point.Draws), Number(point.Exact),
-                point.Ideal ? Number(*point.Ideal) : std::string());
+            row("plan_curve", std::to_string(point.Draws), ShortestText(point.Exact),
+                point.Ideal ? ShortestText(*point.Ideal) : std::string());
         }
     }
     return csv;

@@ -4,8 +4,8 @@
 
 // The figures shown beside a run, by the analysis window and corvanel-cli:
 // the exact figures for a set of fields (the window works them out off its UI
-// thread, as the exact probability can take up to a second), the texts they
-// are shown as, and the run's figures as CSV.
+// thread, as the exact probability can take up to a second), how far a run
+// lies from them, and the run's figures as CSV. Their texts are text/'s.
 
 #include "core/card_needs.h"
 #include "core/cycle_limit.h"
@@ -48,37 +48,6 @@ TExactFigures ComputeExactFigures(const TTrialSettings& settings);
 // Binomial(draws, values / GeneratorValueCount) around its mean, at most
 // MaxDistributionPoints.
 TCountDistribution CountDistribution(std::int32_t drawsPerTrial, std::uint32_t values);
-
-// How the window writes numbers: ASCII digits with its locale's separators,
-// never the C library's (which follow LC_NUMERIC).
-struct TNumberStyle {
-    std::string DecimalSeparator = ".";
-    std::string GroupSeparator = ","; // empty: no grouping
-};
-
-// The exact probability is good to well inside 1e-9 (stats/multinomial_tail.cpp),
-// so it cannot tell a value closer to 1 than that from 1; near 0 it is good
-// down to SmallestResolved.
-inline constexpr int ExactDecimalsNearOne = 9;
-inline constexpr double SmallestResolved = 1e-300;
-
-// A probability with 6 significant digits: fixed from 0.0001 up ("0.516528"),
-// as "1.50000E-20" below, as the main window writes small ratios. A value
-// just short of 1 keeps enough digits not to read as 1, up to the 15 decimals
-// a double holds; 0 and 1 are written as such.
-std::string ProbabilityText(double probability, const TNumberStyle& style = {});
-
-// An exact (computed) probability: "1" and "0" only when the settings make a
-// hit sure or impossible. Otherwise a value closer to 1 than the calculation
-// resolves reads "> 0.999999999", one under SmallestResolved "< 1E-300".
-std::string ProbabilityText(double probability, TSureness sureness, const TNumberStyle& style = {});
-
-// A whole number with the style's grouping: 936,794.
-std::string CountText(std::int64_t value, const TNumberStyle& style = {});
-
-// `value` with `decimals` digits after the separator; "+" before a positive
-// one when `sign` is set. Locale-free.
-std::string FixedText(double value, int decimals, const TNumberStyle& style = {}, bool sign = false);
 
 // That distance as the window can honestly give it.
 struct TDeviation {

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <system_error>
 
 namespace corvanel {
 
@@ -133,7 +135,7 @@ std::string ScientificText(const TDecimalDigits& value, std::string_view separat
     return text;
 }
 
-std::string FixedText(const TDecimalDigits& value, std::string_view separator) {
+std::string PlainFixedText(const TDecimalDigits& value, std::string_view separator) {
     const int exponent = value.Exponent;
     if (exponent <= 0) {
         std::string text = "0";
@@ -181,7 +183,134 @@ std::string RatioText(double value, std::string_view decimalSeparator) {
     const std::string sign = value < 0 ? "-" : "";
     const TDecimalDigits digits = SignificantDigits(std::fabs(value));
     const bool scientific = digits.Exponent > ShownDigits || digits.Exponent < -3;
-    return sign + (scientific ? ScientificText(digits, decimalSeparator) : FixedText(digits, decimalSeparator));
+    return sign + (scientific ? ScientificText(digits, decimalSeparator) : PlainFixedText(digits, decimalSeparator));
+}
+
+std::string FigureExponent(std::string_view text) {
+    const std::size_t e = text.find_first_of("eE");
+    if (e == std::string_view::npos) {
+        return std::string(text);
+    }
+    std::string_view exponent = text.substr(e + 1);
+    const bool negative = exponent.starts_with('-');
+    exponent.remove_prefix(std::min(exponent.find_first_not_of("+-0"), exponent.size()));
+    std::string figure(text.substr(0, e));
+    figure += negative && !exponent.empty() ? "e-" : "e";
+    figure += exponent.empty() ? "0" : exponent;
+    return figure;
+}
+
+namespace {
+
+// Locale-free, unlike printf: the C library's LC_NUMERIC never reaches a figure.
+std::string CharsOf(double value, std::chars_format format, int precision) {
+    std::array<char, 400> buffer{}; // room for any double's fixed digits
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format, precision);
+    return error == std::errc() ? std::string(buffer.data(), end) : std::string();
+}
+
+std::string WithSeparator(std::string text, const TNumberStyle& style) {
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos) {
+        text.replace(point, 1, style.DecimalSeparator);
+    }
+    return text;
+}
+
+// "0.99999…9" with `nines` nines, as the bound of a value closer to 1.
+std::string NinesText(int nines, const TNumberStyle& style) {
+    return "0" + style.DecimalSeparator + std::string(static_cast<std::size_t>(nines), '9');
+}
+
+// 0 < probability < 1. Fixed with 6 significant digits, more near 1 up to
+// `maxDecimals`; nothing when it still rounds to 1 there.
+std::optional<std::string> DigitsText(double probability, int maxDecimals, const TNumberStyle& style) {
+    constexpr double FixedFrom = 1e-4;
+    if (probability < FixedFrom) {
+        return WithSeparator(FigureExponent(CharsOf(probability, std::chars_format::scientific, 5)), style);
+    }
+    const int leadingZeros = std::max(0, -static_cast<int>(std::floor(std::log10(probability))) - 1);
+    int decimals = leadingZeros + 6;
+    std::string text = CharsOf(probability, std::chars_format::fixed, decimals);
+    // Close to 1, rounding gives "1.000000": show digits until it does not.
+    while (text.starts_with('1') && decimals < maxDecimals) {
+        ++decimals;
+        text = CharsOf(probability, std::chars_format::fixed, decimals);
+    }
+    if (text.starts_with('1')) {
+        return std::nullopt;
+    }
+    return WithSeparator(text, style);
+}
+
+} // namespace
+
+std::string ShortestText(double value) {
+    std::array<char, 32> buffer{};
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return error == std::errc() ? FigureExponent(std::string_view(buffer.data(), end)) : std::string();
+}
+
+std::string ProbabilityText(double probability, const TNumberStyle& style) {
+    if (std::isnan(probability)) {
+        return "?";
+    }
+    if (probability <= 0) {
+        return "0";
+    }
+    if (probability >= 1) {
+        return "1";
+    }
+    constexpr int DoubleDecimals = 15;
+    return DigitsText(probability, DoubleDecimals, style).value_or("> " + NinesText(DoubleDecimals, style));
+}
+
+std::string ProbabilityText(double probability, TSureness sureness, const TNumberStyle& style) {
+    if (sureness == TSureness::Sure) {
+        return "1";
+    }
+    if (sureness == TSureness::Impossible) {
+        return "0";
+    }
+    if (std::isnan(probability)) {
+        return "?";
+    }
+    const std::string nearOne = "> " + NinesText(ExactDecimalsNearOne, style);
+    if (probability >= 1) {
+        return nearOne;
+    }
+    if (probability < SmallestResolved) {
+        return "< " + WithSeparator(ShortestText(SmallestResolved), style);
+    }
+    return DigitsText(probability, ExactDecimalsNearOne, style).value_or(nearOne);
+}
+
+std::string CountText(std::int64_t value, const TNumberStyle& style) {
+    std::array<char, 32> buffer{};
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    const std::string digits(buffer.data(), error == std::errc() ? end : buffer.data());
+    const std::size_t first = digits.starts_with('-') ? 1 : 0;
+    std::string text = digits.substr(0, first);
+    for (std::size_t i = first; i < digits.size(); ++i) {
+        if (i > first && (digits.size() - i) % 3 == 0) {
+            text += style.GroupSeparator;
+        }
+        text += digits[i];
+    }
+    return text;
+}
+
+std::string FixedText(double value, int decimals, const TNumberStyle& style, bool sign) {
+    std::string text = CharsOf(value, std::chars_format::fixed, decimals);
+    // A value that rounds to zero has no sign: "0.00", never "-0.00".
+    const bool zero = text.find_first_of("123456789") == std::string::npos;
+    if (zero && text.starts_with('-')) {
+        text.erase(0, 1);
+    }
+    if (sign && !zero && value > 0) {
+        text = '+' + text; // insert(0, "+") trips a false -Wrestrict in GCC 12 at -O3
+    }
+    return WithSeparator(text, style);
 }
 
 } // namespace corvanel

@@ -2,6 +2,12 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #pragma once
 
+// Numbers as text: the fields' grammar and the main window's ratio, then the
+// figures beside a run (the analysis window, its CSV, corvanel-cli's own
+// figures and JSON), which write numbers their own way, locale-free.
+
+#include "core/card_needs.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,5 +42,47 @@ std::string IntText(std::int32_t value);
 // significant digits, then to 15 (a double rounding, kept on purpose), trailing
 // zeros dropped, scientific ("5E-5") below 1E-4 and from 1E15 up.
 std::string RatioText(double value, std::string_view decimalSeparator = ".");
+
+// The one way a figure writes a power of ten: "1e-300", "2.5e-7", "1e20", a
+// lower-case e, a minus only for a negative exponent, no plus, no leading
+// zeros. `text` is a number as std::to_chars or RatioText writes it ("1e-05",
+// "1e+20", "5E-5"); a text without an exponent comes back as it is.
+std::string FigureExponent(std::string_view text);
+
+// The shortest digits that read back as the same double, "." as the point,
+// with the figures' exponent: the CSV's and the JSON's numbers.
+std::string ShortestText(double value);
+
+// How the window writes numbers: ASCII digits with its locale's separators,
+// never the C library's (which follow LC_NUMERIC).
+struct TNumberStyle {
+    std::string DecimalSeparator = ".";
+    std::string GroupSeparator = ","; // empty: no grouping
+};
+
+// How far an exact (computed) probability is shown. The exact probability is
+// good to well inside 1e-9 (stats/multinomial_tail.cpp), so it cannot tell a
+// value closer to 1 than that from 1; near 0 it is good down to
+// SmallestResolved. DeviationFromExact (stats/) claims no more than this.
+inline constexpr int ExactDecimalsNearOne = 9;
+inline constexpr double SmallestResolved = 1e-300;
+
+// A probability with 6 significant digits: fixed from 0.0001 up ("0.516528"),
+// with the figures' exponent below ("1.50000e-20"). A value just short of 1
+// keeps enough digits not to read as 1, up to the 15 decimals a double holds;
+// 0 and 1 are written as such.
+std::string ProbabilityText(double probability, const TNumberStyle& style = {});
+
+// An exact (computed) probability: "1" and "0" only when the settings make a
+// hit sure or impossible. Otherwise a value closer to 1 than the calculation
+// resolves reads "> 0.999999999", one under SmallestResolved "< 1e-300".
+std::string ProbabilityText(double probability, TSureness sureness, const TNumberStyle& style = {});
+
+// A whole number with the style's grouping: 936,794.
+std::string CountText(std::int64_t value, const TNumberStyle& style = {});
+
+// `value` with `decimals` digits after the separator; "+" before a positive
+// one when `sign` is set.
+std::string FixedText(double value, int decimals, const TNumberStyle& style = {}, bool sign = false);
 
 } // namespace corvanel

@@ -13,6 +13,7 @@
 
 #include "stats/analysis_figures.h"
 #include "stats/run_figures.h"
+#include "text/number_text.h"
 
 #include <QChartView>
 

@@ -23,6 +23,7 @@
 #include "run/run_loop.h"
 #include "stats/analysis_figures.h"
 #include "stats/run_figures.h"
+#include "text/number_text.h"
 #include "ui/latest_calculation.h"
 #include "ui/run_source.h"
 

@@ -12,6 +12,7 @@
 
 #include "stats/analysis_figures.h"
 #include "stats/planner.h"
+#include "text/number_text.h"
 
 #include <QChartView>
 

@@ -15,6 +15,7 @@
 #include "core/trial_engine.h"
 #include "stats/analysis_figures.h"
 #include "stats/planner.h"
+#include "text/number_text.h"
 #include "ui/latest_calculation.h"
 #include "ui/plan_chart.h"
 #include "ui/plan_inputs.h"

@@ -27,10 +27,35 @@ def run(*args, env=None):
     return subprocess.run([PROGRAM, *map(str, args)], capture_output=True, text=True, env=env, timeout=120)
 
 
+def figure_text(text):
+    """A figure's power of ten as the program writes it: 1e-300, never 1E-300, 1e-05 or 1e+20."""
+    mantissa, e, exponent = text.replace("E", "e").partition("e")
+    return mantissa + (f"e{int(exponent)}" if e else "")
+
+
+def shortest_text(value):
+    """std::to_chars's shortest digits, fixed unless scientific is shorter, with a figure's exponent."""
+    _, digit_tuple, exponent = decimal.Decimal(repr(value)).normalize().as_tuple()
+    digits = "".join(map(str, digit_tuple))
+    point = len(digits) + exponent
+    if exponent >= 0:
+        fixed = digits + "0" * exponent
+    elif point > 0:
+        fixed = digits[:point] + "." + digits[point:]
+    else:
+        fixed = "0." + "0" * -point + digits
+    scientific_exponent = point - 1
+    mantissa = digits[0] + ("." + digits[1:] if len(digits) > 1 else "")
+    # to_chars pads the exponent to two digits and signs it when it weighs the two forms.
+    if len(mantissa) + 2 + max(2, len(str(abs(scientific_exponent)))) < len(fixed):
+        return f"{mantissa}e{scientific_exponent}"
+    return fixed
+
+
 def probability_text(value):
     """Ten significant digits, more where ten would make a value under 1 read as 1."""
     for digits in range(10, 18):
-        text = model.ratio_text(float(f"{value:.{digits - 1}e}")) if digits <= 15 else repr(value)
+        text = figure_text(model.ratio_text(float(f"{value:.{digits - 1}e}")) if digits <= 15 else repr(value))
         if text != "1" or value >= 1:
             break
     return text
@@ -107,14 +132,15 @@ class Exact(unittest.TestCase):
                 self.assertTrue(lines[0].startswith("総カウント=5000, "))
                 # Ten significant digits in the text, as far as the calculation is good (1e-9 relative);
                 # JSON keeps the whole double.
-                self.assertEqual(lines[1], "exact: " + model.ratio_text(float(f"{values['exact']:.9e}")))
-                ideal_text = "none" if values["ideal"] is None else model.ratio_text(float(f"{values['ideal']:.9e}"))
+                self.assertEqual(lines[1], "exact: " + figure_text(model.ratio_text(float(f"{values['exact']:.9e}"))))
+                ideal_text = ("none" if values["ideal"] is None
+                              else figure_text(model.ratio_text(float(f"{values['ideal']:.9e}"))))
                 self.assertEqual(lines[2], "ideal: " + ideal_text)
                 low, high = interval_texts(values["interval_low"], values["interval_high"])
                 self.assertEqual(lines[3], f"95% interval: {low} to {high}")
                 self.assertEqual(lines[4], f"distinct trials: {values['distinct_trials']}")
                 self.assertEqual(lines[5], f"run's limit: {values['cycle_limit_hits']}/{values['cycle_limit_trials']} = "
-                                 + model.ratio_text(values["cycle_limit"]))
+                                 + figure_text(model.ratio_text(values["cycle_limit"])))
                 self.assertLessEqual(values["interval_low"], values["ratio"])
                 self.assertLessEqual(values["ratio"], values["interval_high"])
                 if exact is not None:
@@ -137,8 +163,8 @@ class Exact(unittest.TestCase):
 
     def test_a_probability_under_1_never_reads_as_1(self):
         cases = [
-            (["--nums", 2147483647], "exact: 1 - under 5E-324"),  # a miss rarer than any double
-            (["--nums", 6000], "exact: 1 - 4.36E-25"),  # 1 - P(fewer than 2 A or 2 B), below
+            (["--nums", 2147483647], "exact: 1 - under 5e-324"),  # a miss rarer than any double
+            (["--nums", 6000], "exact: 1 - 4.36e-25"),  # 1 - P(fewer than 2 A or 2 B), below
             (["--nums", 0, "--count-a", 0, "--count-b", 0], "exact: 1"),  # certain
         ]
         for args, line in cases:
@@ -152,7 +178,7 @@ class Exact(unittest.TestCase):
         one_short = (1 - p) ** n + n * p * (1 - p) ** (n - 1)  # fewer than 2 of one card
         both_short = sum(math.comb(n, a) * math.comb(n - a, b) * p ** (a + b) * (1 - 2 * p) ** (n - a - b)
                          for a in range(2) for b in range(2))
-        self.assertEqual(f"{2 * one_short - both_short:.2E}", "4.36E-25")
+        self.assertEqual(f"{2 * one_short - both_short:.2e}", "4.36e-25")
 
     def test_distinct_trials_and_the_runs_limit(self):
         # 4096 = 2^12 draws a trial: 2^31 / 2^12 = 524288 distinct trials, after which the run repeats them.
@@ -184,7 +210,7 @@ class Plan(unittest.TestCase):
 
     @staticmethod
     def ten_digits(value):
-        return model.ratio_text(float(f"{value:.9e}"))
+        return figure_text(model.ratio_text(float(f"{value:.9e}")))
 
     def test_target_for_the_initial_fields(self):
         result = run("--count-a", 2, "--count-b", 2, "--target", "0.9")
@@ -252,7 +278,7 @@ class Plan(unittest.TestCase):
                 for row in rows:
                     self.assertTrue(0 <= float(row[1]) <= 1)
                     self.assertEqual(row[2] != "", ideal)
-                    self.assertEqual(row[1], repr(float(row[1])).removesuffix(".0"))  # shortest round-trip, no locale
+                    self.assertEqual(row[1], shortest_text(float(row[1])))  # shortest round-trip, no locale
 
     def test_default_curve_reaches_the_0_999_point(self):
         rows = run("--curve").stdout.split("\n")[1:-1]
@@ -277,7 +303,7 @@ class Languages(unittest.TestCase):
         # The exact answers to the ten digits they are good for, the interval and the limit in full.
         figures = [probability_text(values[name]) for name in ("exact", "ideal")]
         figures += interval_texts(values["interval_low"], values["interval_high"])
-        figures += [model.ratio_text(values["cycle_limit"])]
+        figures += [figure_text(model.ratio_text(values["cycle_limit"]))]
         limit = f"{values['cycle_limit_hits']}/{values['cycle_limit_trials']} = {figures[4]}"
         target = run("--target", "0.9", "--json")
         cases = [
@@ -732,6 +758,30 @@ class Signals(unittest.TestCase):
                 hits = sum(line.startswith("当たり") for line in trial_lines)
                 self.assertEqual(summary, model.summary_line(len(trial_lines), hits))
 
+    def test_a_stop_signal_while_the_exact_limit_counts(self):
+        # --exact counts the run's limit beside the trials, on the one thread --threads allows; the stop ends that
+        # count too. The trials alone would run for days: the status, the lines and the exact lines after them
+        # show the stop was seen everywhere.
+        seed = 515
+        expected_lines, _ = model.run_lines(seed, 99, 250, (2, 2, 0), 1000)
+        process = subprocess.Popen([PROGRAM, "--seed", str(seed), "--trials", "2147483647", "--log", "--exact",
+                                    "--threads", "1", "--lang", "ja"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        head = [process.stdout.readline() for _ in range(1000)]
+        process.send_signal(signal.SIGTERM)
+        rest = process.stdout.read()
+        errors = process.stderr.read()
+        process.wait(timeout=60)
+        self.assertEqual(process.returncode, 143, errors)
+        self.assertEqual(errors, b"")
+        lines = (b"".join(head) + rest).decode().split("\n")
+        self.assertEqual(lines[-1], "")
+        trial_lines, summary, exact_lines = lines[:-7], lines[-7], lines[-6:-1]
+        self.assertEqual(trial_lines[:1000], expected_lines)
+        hits = sum(line.startswith("当たり") for line in trial_lines)
+        self.assertEqual(summary, model.summary_line(len(trial_lines), hits))
+        # The limit as counted, or none where the stop came first.
+        self.assertEqual([line.split(": ")[0] for line in exact_lines],
+                         ["厳密な確率", "理想の確率 (1/N)", "95%信頼区間", "異なる試行の数", "実行の極限"])
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -18,69 +18,6 @@
 namespace corvanel {
 namespace {
 
-TEST(ProbabilityText, SixSignificantDigitsAndNeverAFalseOne) {
-    struct TCase {
-        double probability;
-        const char* text;
-    };
-    const TCase cases[] = {
-        {0.51652812345, "0.516528"},     // the default question
-        {0.000123456789, "0.000123457"}, // six digits after the zeros
-        {1.5e-20, "1.50000E-20"},        // as the main window writes small ratios
-        {0.99999987, "0.9999999"},       // just under one
-        {0.9999996, "0.9999996"},        // rounds up, but is not one
-        {0.0, "0"},
-        {1.0, "1"},
-        {2147483646.0 / 2147483647.0, "0.9999999995"}, // one miss in the most trials
-    };
-    for (const TCase& c : cases) {
-        EXPECT_EQ(ProbabilityText(c.probability), c.text) << c.probability;
-    }
-}
-
-// Written the same whatever the C library's LC_NUMERIC: only the style's
-// separators change.
-TEST(ProbabilityText, TakesItsSeparatorsFromTheStyle) {
-    const TNumberStyle comma{",", "."};
-    EXPECT_EQ(ProbabilityText(0.25, comma), "0,250000");
-    EXPECT_EQ(ProbabilityText(3.3333e-5, comma), "3,33330E-5");
-    EXPECT_EQ(CountText(959312, comma), "959.312");
-    EXPECT_EQ(CountText(-1234567, {".", ","}), "-1,234,567");
-    EXPECT_EQ(CountText(999, comma), "999");
-    EXPECT_EQ(CountText(1234, {".", ""}), "1234");
-    EXPECT_EQ(FixedText(-0.001, 2, comma, true), "0,00");
-    EXPECT_EQ(FixedText(1.3, 2, comma, true), "+1,30");
-    EXPECT_EQ(FixedText(-1.3, 2, comma, true), "-1,30");
-}
-
-// A computed probability that a double cannot tell from 1 (or from 0) is not
-// written as if it could; 1 and 0 only where the settings make them so.
-TEST(ProbabilityText, ExactValuesNextToOneAndZeroAreHonest) {
-    struct TCase {
-        double probability;
-        TSureness sureness;
-        const char* text;
-    };
-    const TCase cases[] = {
-        {0.51652812345, TSureness::Neither, "0.516528"},
-        {1.0, TSureness::Neither, "> 0.999999999"},                 // computed 1, not sure
-        {0.99999999999999989, TSureness::Neither, "> 0.999999999"}, // as for 1 - 10^-9000000
-        {0.9999999997, TSureness::Neither, "> 0.999999999"},        // closer than resolved
-        {0.9999999986, TSureness::Neither, "0.999999999"},
-        {1.0, TSureness::Sure, "1"},
-        {0.0, TSureness::Neither, "< 1E-300"}, // computed 0, not impossible
-        {1e-310, TSureness::Neither, "< 1E-300"},
-        {2.5e-200, TSureness::Neither, "2.50000E-200"},
-        {0.0, TSureness::Impossible, "0"},
-    };
-    for (const TCase& c : cases) {
-        EXPECT_EQ(ProbabilityText(c.probability, c.sureness), c.text) << c.probability;
-        std::string comma = c.text;
-        std::replace(comma.begin(), comma.end(), '.', ',');
-        EXPECT_EQ(ProbabilityText(c.probability, c.sureness, {",", "."}), comma) << c.probability;
-    }
-}
-
 TEST(DeviationFromExact, MeasuredWhereItCanBeAndSaidWhereItCannot) {
     using TKind = TDeviation::TKind;
     constexpr std::int64_t Most = 2147483647;
@@ -223,6 +160,23 @@ TEST(FiguresCsv, RunAndExactRows) {
                              "\nrun,limit_hits,973,,\n", "\nexact,need_a,10600,,\n", "\nexact,values_a,331,,\n"}) {
         EXPECT_NE(csv.find(line), std::string::npos) << line << csv;
     }
+}
+
+// A tiny value reads as the window's and corvanel-cli's figures write it, and
+// back as the same double: 20 A in 50 draws is about 6e-27.
+TEST(FiguresCsv, TinyValuesInTheFiguresExponent) {
+    const TExactFigures exact = ComputeExactFigures({99, 50, 20, 0, 0});
+    const std::string csv = FiguresCsv(TRunFigures{}, exact);
+    const std::string prefix = "\nexact,probability,";
+    const std::size_t at = csv.find(prefix);
+    ASSERT_NE(at, std::string::npos) << csv;
+    const std::size_t start = at + prefix.size();
+    const std::string value = csv.substr(start, csv.find(',', start) - start);
+    EXPECT_NE(value.find("e-2"), std::string::npos) << value;
+    double back = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), back);
+    EXPECT_TRUE(error == std::errc() && end == value.data() + value.size()) << value;
+    EXPECT_EQ(back, exact.Probability) << value;
 }
 
 TEST(TrialsForHalfWidth, TheFewestTrialsThatReachTheWidth) {

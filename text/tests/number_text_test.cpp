@@ -5,19 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstring>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
 
 namespace corvanel {
 namespace {
-
-std::string ShortestText(double value) {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return {buffer, result.ptr};
-}
 
 struct FieldCase {
     std::string_view text;
@@ -128,6 +126,164 @@ TEST(RatioText, UsesTheGivenSeparator) {
     EXPECT_EQ(RatioText(1.0 / 30000, ","), "3,33333333333333E-5");
     EXPECT_EQ(RatioText(1.0, ","), "1");
     EXPECT_EQ(RatioText(0.5, "٫"), "0٫5"); // a separator of more than one byte
+}
+
+struct TextCase {
+    std::string_view name;
+    std::string_view input;
+    std::string_view text;
+};
+
+std::ostream& operator<<(std::ostream& out, const TextCase& c) {
+    return out << c.input;
+}
+
+std::string CaseName(const testing::TestParamInfo<TextCase>& param) {
+    return std::string(param.param.name);
+}
+
+// Every figure's power of ten reads one way, whichever writer made the digits.
+class FigureExponentCases : public testing::TestWithParam<TextCase> {};
+
+TEST_P(FigureExponentCases, LowerCaseNoPlusNoLeadingZeros) {
+    EXPECT_EQ(FigureExponent(GetParam().input), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FigureExponentCases,
+    testing::Values(TextCase{"ToCharsPadded", "1e-05", "1e-5"}, TextCase{"ToCharsPlus", "1e+20", "1e20"},
+                    TextCase{"ToCharsPlusZero", "1.5e+00", "1.5e0"}, TextCase{"ToCharsMinusZero", "2e-00", "2e0"},
+                    TextCase{"TensKept", "1e-10", "1e-10"}, TextCase{"HundredsKept", "2.5e-300", "2.5e-300"},
+                    TextCase{"RatioTextUpperCase", "3.33333333333333E-5", "3.33333333333333e-5"},
+                    TextCase{"RatioTextLarge", "1E15", "1e15"}, TextCase{"NegativeValue", "-3e-07", "-3e-7"},
+                    TextCase{"SeparatorKept", "1,50000e-20", "1,50000e-20"},
+                    TextCase{"NoExponent", "0.000123", "0.000123"}, TextCase{"Zero", "0", "0"}),
+    CaseName);
+
+struct ShortestCase {
+    std::string_view name;
+    double value;
+    std::string_view text;
+};
+
+std::ostream& operator<<(std::ostream& out, const ShortestCase& c) {
+    return out << c.text;
+}
+
+class ShortestTextCases : public testing::TestWithParam<ShortestCase> {};
+
+TEST_P(ShortestTextCases, FewestDigitsThatReadBack) {
+    const ShortestCase& c = GetParam();
+    const std::string text = ShortestText(c.value);
+    EXPECT_EQ(text, c.text);
+    double back = 0;
+    std::from_chars(text.data(), text.data() + text.size(), back);
+    EXPECT_EQ(back, c.value) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ShortestTextCases,
+    testing::Values(ShortestCase{"Zero", 0.0, "0"}, ShortestCase{"One", 1.0, "1"}, ShortestCase{"Quarter", 0.25, "0.25"},
+                    ShortestCase{"Third", 1.0 / 3, "0.3333333333333333"},
+                    ShortestCase{"JustUnderOne", 0.9999999999999999, "0.9999999999999999"},
+                    ShortestCase{"TenThousandth", 1e-4, "1e-4"}, ShortestCase{"Small", 1.5e-5, "1.5e-5"},
+                    ShortestCase{"SmallestResolved", SmallestResolved, "1e-300"},
+                    ShortestCase{"Subnormal", 5e-324, "5e-324"}, ShortestCase{"Huge", 1e20, "1e20"},
+                    ShortestCase{"Count", 2147483647.0, "2147483647"}),
+    [](const testing::TestParamInfo<ShortestCase>& param) { return std::string(param.param.name); });
+
+// Whatever the double, the text reads back as it: the exponent's rewriting
+// drops no digit that matters ("1e-10" is not "1e-1").
+TEST(ShortestText, ReadsBackEveryDouble) {
+    std::mt19937_64 random(20261218);
+    for (int i = 0; i < 100000; ++i) {
+        double value = 0;
+        const std::uint64_t bits = random() & ~(std::uint64_t{1} << 63);
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value)) {
+            continue;
+        }
+        const std::string text = ShortestText(value);
+        double back = -1;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), back);
+        ASSERT_TRUE(error == std::errc() && end == text.data() + text.size() && back == value) << text;
+        ASSERT_EQ(text.find_first_of("E+"), std::string::npos) << text;
+    }
+}
+
+struct ProbabilityCase {
+    std::string_view name;
+    double probability;
+    std::optional<TSureness> sureness; // nothing: a run's ratio, not an exact value
+    std::string_view text;
+};
+
+std::ostream& operator<<(std::ostream& out, const ProbabilityCase& c) {
+    return out << ShortestText(c.probability);
+}
+
+class ProbabilityTextCases : public testing::TestWithParam<ProbabilityCase> {};
+
+// A computed probability that a double cannot tell from 1 (or from 0) is not
+// written as if it could; 1 and 0 only where the settings make them so. A
+// run's ratio keeps six significant digits and never reads as a false 1.
+// Written the same whatever the C library's LC_NUMERIC: only the style's
+// separator changes.
+TEST_P(ProbabilityTextCases, SixDigitsAndHonestEnds) {
+    const ProbabilityCase& c = GetParam();
+    const TNumberStyle comma{",", "."};
+    std::string withComma(c.text);
+    std::replace(withComma.begin(), withComma.end(), '.', ',');
+    if (c.sureness) {
+        EXPECT_EQ(ProbabilityText(c.probability, *c.sureness), c.text);
+        EXPECT_EQ(ProbabilityText(c.probability, *c.sureness, comma), withComma);
+    } else {
+        EXPECT_EQ(ProbabilityText(c.probability), c.text);
+        EXPECT_EQ(ProbabilityText(c.probability, comma), withComma);
+    }
+}
+
+constexpr auto Neither = TSureness::Neither;
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ProbabilityTextCases,
+    testing::Values(
+        ProbabilityCase{"DefaultQuestion", 0.51652812345, std::nullopt, "0.516528"},
+        ProbabilityCase{"SixDigitsAfterTheZeros", 0.000123456789, std::nullopt, "0.000123457"},
+        ProbabilityCase{"Small", 1.5e-20, std::nullopt, "1.50000e-20"},
+        ProbabilityCase{"SmallRoundsUp", 3.3333e-5, std::nullopt, "3.33330e-5"},
+        ProbabilityCase{"JustUnderOne", 0.99999987, std::nullopt, "0.9999999"},
+        ProbabilityCase{"RoundsUpButIsNotOne", 0.9999996, std::nullopt, "0.9999996"},
+        ProbabilityCase{"Zero", 0.0, std::nullopt, "0"}, ProbabilityCase{"One", 1.0, std::nullopt, "1"},
+        ProbabilityCase{"OneMissInTheMostTrials", 2147483646.0 / 2147483647.0, std::nullopt, "0.9999999995"},
+        ProbabilityCase{"ADoubleShortOfOne", 0.99999999999999989, std::nullopt, "> 0.999999999999999"},
+        ProbabilityCase{"ExactDefaultQuestion", 0.51652812345, Neither, "0.516528"},
+        ProbabilityCase{"ExactComputedOne", 1.0, Neither, "> 0.999999999"},
+        ProbabilityCase{"ExactADoubleShortOfOne", 0.99999999999999989, Neither, "> 0.999999999"},
+        ProbabilityCase{"ExactCloserThanResolved", 0.9999999997, Neither, "> 0.999999999"},
+        ProbabilityCase{"ExactResolvedNearOne", 0.9999999986, Neither, "0.999999999"},
+        ProbabilityCase{"ExactSure", 1.0, TSureness::Sure, "1"},
+        ProbabilityCase{"ExactComputedZero", 0.0, Neither, "< 1e-300"},
+        ProbabilityCase{"ExactUnderResolved", 1e-310, Neither, "< 1e-300"},
+        ProbabilityCase{"ExactSmall", 2.5e-200, Neither, "2.50000e-200"},
+        ProbabilityCase{"ExactImpossible", 0.0, TSureness::Impossible, "0"}),
+    [](const testing::TestParamInfo<ProbabilityCase>& param) { return std::string(param.param.name); });
+
+TEST(CountText, GroupsByThousandsWithTheStylesSeparator) {
+    const TNumberStyle comma{",", "."};
+    EXPECT_EQ(CountText(959312, comma), "959.312");
+    EXPECT_EQ(CountText(-1234567, {".", ","}), "-1,234,567");
+    EXPECT_EQ(CountText(999, comma), "999");
+    EXPECT_EQ(CountText(1234, {".", ""}), "1234");
+    EXPECT_EQ(CountText(INT64_MIN, {".", " "}), "-9 223 372 036 854 775 808");
+}
+
+TEST(FixedText, NoSignOnAZeroAndAPlusWhenAsked) {
+    const TNumberStyle comma{",", "."};
+    EXPECT_EQ(FixedText(-0.001, 2, comma, true), "0,00");
+    EXPECT_EQ(FixedText(1.3, 2, comma, true), "+1,30");
+    EXPECT_EQ(FixedText(-1.3, 2, comma, true), "-1,30");
+    EXPECT_EQ(FixedText(1.3, 2, comma), "1,30");
 }
 
 } // namespace
