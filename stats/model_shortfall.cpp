@@ -8,8 +8,8 @@
 // last term is bounded geometrically (the binomial is log-concave), and the
 // rows' entries it multiplies are at most 1, or at most the last one's where
 // they fall (U_s falls as s grows: the miss side going up, the hit side going
-// down). Rows past the point where the miss with no exchange is under 1e-305
-// are taken as a certain hit. So each side is good to about 2s + 100 ulp
+// down). Once every card that can come up holds its need but for under
+// 1e-305, later rows are taken as the last one. So each side is good to about 2s + 100 ulp
 // (under 1e-12 relative for s up to 10^3, 3e-10 at 10^6), and under 1e-300
 // absolute near the bottom of the double range.
 
@@ -85,6 +85,16 @@ void TCappedLaw::UnmetLaw(std::vector<double>& law) const {
     }
 }
 
+double TCappedLaw::MovingMass() const {
+    double sum = 0;
+    for (std::size_t state = 0; state < mass_.size(); ++state) {
+        if (states_[state].Moving > 0) {
+            sum += mass_[state];
+        }
+    }
+    return sum;
+}
+
 void TCappedLaw::Step(std::int64_t drawn) {
     const double left = cards_.WithoutReplacement
         ? static_cast<double>(cards_.Total - static_cast<std::uint64_t>(drawn))
@@ -153,16 +163,14 @@ bool TCardDrawShortfall::Reach(std::int64_t cardDraws) {
             hit_[at + e] = below;
         }
         ++rows_;
-        settled_ = miss_[at] < CutFloor;
+        settled_ = law_.MovingMass() < CutFloor;
     }
     return true;
 }
 
 double TCardDrawShortfall::Row(std::int64_t cardDraws, std::int64_t allowed, bool miss) const {
-    if (cardDraws >= rows_) {
-        return miss ? 0 : 1; // settled
-    }
-    const auto at = static_cast<std::size_t>(cardDraws * width_ + allowed);
+    // Past a settled table every row is its last.
+    const auto at = static_cast<std::size_t>(std::min(cardDraws, rows_ - 1) * width_ + allowed);
     return miss ? miss_[at] : hit_[at];
 }
 
@@ -179,7 +187,8 @@ std::optional<double> TCardDrawShortfall::Side(std::int64_t draws, bool miss) {
     if (law.Fixed()) {
         return Row(mode, allowed, miss);
     }
-    // From the mode down, then up; rows past a settled table are all hits.
+    // From the mode down, then up; past a settled table the rows no longer
+    // change.
     const std::int64_t start = std::min(mode, rows_ - 1);
     TSum sum;
     double p = 0;
@@ -197,9 +206,7 @@ std::optional<double> TCardDrawShortfall::Side(std::int64_t draws, bool miss) {
             return std::nullopt;
         }
         if (s >= rows_) {
-            if (!miss) {
-                sum.Add(law.AtLeast(s));
-            }
+            sum.Add(law.AtLeast(s) * Row(s, allowed, miss));
             break;
         }
         p = steps % AnchorSteps == 0 || p < Tiny ? law.Pmf(s) : p * law.Ratio(s - 1);
@@ -244,6 +251,7 @@ std::optional<double> TCardDrawShortfall::MissSum(std::int64_t horizon) {
                 return std::nullopt;
             }
             if (s >= rows_) {
+                miss.Add(above[k] * Row(s, allowed, true));
                 break;
             }
             const double row = Row(s, allowed, true);
@@ -337,12 +345,19 @@ std::optional<double> TCardDrawShortfall::MissSumByExchanges(std::int64_t horizo
         // P(S_a = k) for k from `first`, and P(T > j) for the card draws T
         // among the block's own counts, as far as asked.
         std::vector<double> start, after;
+        TSum spent;
         for (std::int64_t s = first;; ++s) {
             if (!Reach(s)) {
                 return std::nullopt;
             }
             if (s >= rows_) {
-                break; // settled: every later count is a hit
+                // Settled: the rows from here on are all this one, and the
+                // weights left add up to the block's counts less those spent.
+                // Every row is at least this one, so the subtraction costs at
+                // most an ulp of the sum.
+                const double left = static_cast<double>(b - a + 1) - spent.Value();
+                sum.Add(Row(s, e, true) * std::max(left, 0.0));
+                break;
             }
             if (s <= last) {
                 start.push_back(before.Pmf(s));
@@ -356,6 +371,7 @@ std::optional<double> TCardDrawShortfall::MissSumByExchanges(std::int64_t horizo
             }
             const double row = Row(s, e, true);
             sum.Add(row * weight.Value() / p);
+            spent.Add(weight.Value() / p);
             if (row * reach <= CutShare * sum.Value()) {
                 enough = std::min(enough, s);
                 break;

@@ -40,6 +40,9 @@ public:
     // P(unmet = d) for d = 0 .. the needs' sum.
     void UnmetLaw(std::vector<double>& law) const;
 
+    // The mass of the states that a draw can still move.
+    double MovingMass() const;
+
     // One more draw after `drawn` draws.
     void Step(std::int64_t drawn);
 
@@ -102,7 +105,9 @@ private:
     std::vector<double> miss_, hit_; // row s at s * width_
     std::vector<double> unmet_;
     std::int64_t rows_ = 0;
-    bool settled_ = false; // every row past rows_ misses under CutFloor
+    // Every card that can come up holds its need, but for under CutFloor:
+    // the rows past rows_ are all the last one.
+    bool settled_ = false;
 };
 
 } // namespace corvanel
