@@ -31,6 +31,7 @@ constexpr TSlowInput SlowInputs[] = {
     {"pool99/needs_of_2", {99, MaxDraws, 2, 2, 2}, false},
     {"pool99/far_upper_tails", {99, MaxDraws, 21785096, 21785096, 21785096}, false},
     {"pool2/needs_of_1", {2, MaxDraws, 1, 1, 1}, false},
+    {"pool4/need_of_3_beside_means", {4, 1425878518, 3, 356480929, 356476342}, false},
 };
 
 void BM_SlowInput(benchmark::State& state, const TSlowInput& input) {

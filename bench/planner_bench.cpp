@@ -26,7 +26,7 @@ struct TSlowInput {
 // Three cards needed near their means at the largest draw counts, where each
 // HitProbability sums the widest windows; for the curve, a rare card needed
 // many times beside two common ones needed once, so that most of a wide range
-// is rise.
+// is rise (the slowest curves found before and after the card order changed).
 constexpr TSlowInput SlowInputs[] = {
     {"fewest/pool10/needs_2e8", TWork::Fewest, {10, 0, 200000000, 200000000, 200000000}, 0.9},
     {"fewest/pool10/at_the_limit", TWork::Fewest, {10, 0, 214748364, 214748364, 214748364}, 0.5},
@@ -37,6 +37,9 @@ constexpr TSlowInput SlowInputs[] = {
     {"curve/pool2/rare_card_20000", TWork::Curve, {2, 0, 1, 1, 20000}, 0},
     {"curve/pool2/rare_card_60000", TWork::Curve, {2, 0, 1, 1, 60000}, 0},
     {"curve/pool3/needs_7e8", TWork::Curve, {3, 0, 700000000, 700000000, 700000000}, 0},
+    {"curve/pool99/needs_2_2_at_mean", TWork::Curve, {99, 0, 2, 2, 21692416}, 0},
+    {"curve/pool16384/rare_card_100000", TWork::Curve, {16384, 0, 1, 1, 100000}, 0},
+    {"curve/pool32768/needs_60000", TWork::Curve, {32768, 0, 60000, 60000, 60000}, 0},
 };
 
 void BM_SlowInput(benchmark::State& state, const TSlowInput& input) {

@@ -14,7 +14,8 @@
 // The sum therefore runs i downward from the top of its window: G is
 // computed once there, then each term costs O(1) by adding these positive
 // increments. Binomial terms follow their ratio recurrences and are
-// recomputed by Boost every 1024 steps; a growing term under the normal
+// recomputed by Boost every 1024 steps (a tail summed from them needs no
+// incomplete beta after its start); a growing term under the normal
 // double range is asked for again only once an lgamma estimate says it may
 // be back. So even 2^31 - 1 draws cost a few hundred thousand terms.
 //
@@ -25,7 +26,10 @@
 // G(n - l): G itself, or for a pair the product of its cards' own chances
 // (multinomial counts are negatively associated). A cut is taken only when
 // its bound is at most 1e-15 of the sum so far (or under 1e-305); else the
-// window widens.
+// window widens. The tails in these bounds are bounds themselves, one pmf
+// each (AtLeastBound). The cards are taken narrowest count first, and a pair
+// that is likely met is taken from its shortfalls, so a rare card beside
+// common ones costs its own spread, not theirs.
 //
 // The miss, 1 - P, is not taken as a difference where P is near 1. By
 // inclusion-exclusion over the cards that fall short,
@@ -108,8 +112,17 @@ private:
     double sum_ = 0, carry_ = 0;
 };
 
-bm::binomial_distribution<double> Binomial(std::int64_t trials, TShare share) {
-    return bm::binomial_distribution<double>(static_cast<double>(trials), share.P);
+bm::binomial_distribution<double> Binomial(std::int64_t trials, double share) {
+    return bm::binomial_distribution<double>(static_cast<double>(trials), share);
+}
+
+// Boost takes one share and forms its complement itself. Given a share near
+// 1, that complement carries the share's rounding (a relative 1e-12 at
+// 1 - 1e-4), raised to the power of the count: 10^-9 and worse at 10^8
+// draws. So Boost is given the smaller share, which is good to an ulp, and
+// the count is mirrored when the larger one is meant.
+bool Mirrored(TShare share) {
+    return share.P > share.Q;
 }
 
 double BinomialPmf(std::int64_t trials, std::int64_t k, TShare share) {
@@ -119,7 +132,10 @@ double BinomialPmf(std::int64_t trials, std::int64_t k, TShare share) {
     if (share.P == 0 || share.Q == 0) {
         return k == (share.P == 0 ? 0 : trials) ? 1 : 0;
     }
-    return bm::pdf(Binomial(trials, share), static_cast<double>(k));
+    if (Mirrored(share)) {
+        return bm::pdf(Binomial(trials, share.Q), static_cast<double>(trials - k));
+    }
+    return bm::pdf(Binomial(trials, share.P), static_cast<double>(k));
 }
 
 // P(X <= k).
@@ -133,7 +149,10 @@ double BinomialAtMost(std::int64_t trials, std::int64_t k, TShare share) {
     if (share.Q == 0) {
         return 0;
     }
-    return bm::cdf(Binomial(trials, share), static_cast<double>(k));
+    if (Mirrored(share)) {
+        return bm::cdf(bm::complement(Binomial(trials, share.Q), static_cast<double>(trials - k - 1)));
+    }
+    return bm::cdf(Binomial(trials, share.P), static_cast<double>(k));
 }
 
 // P(X > k), from its own side so a tiny tail keeps its digits.
@@ -147,7 +166,10 @@ double BinomialAbove(std::int64_t trials, std::int64_t k, TShare share) {
     if (share.Q == 0) {
         return 1;
     }
-    return bm::cdf(bm::complement(Binomial(trials, share), static_cast<double>(k)));
+    if (Mirrored(share)) {
+        return bm::cdf(Binomial(trials, share.Q), static_cast<double>(trials - k - 1));
+    }
+    return bm::cdf(bm::complement(Binomial(trials, share.P), static_cast<double>(k)));
 }
 
 double BinomialAtLeast(std::int64_t trials, std::int64_t need, TShare share) {
@@ -830,6 +852,34 @@ std::vector<TCardNeed> NarrowestFirst(std::vector<TCardNeed> cards, std::uint64_
     return cards;
 }
 
+double TailOfNeeded(std::int64_t draws, const std::vector<TCardNeed>& needed, std::uint64_t totalWeight);
+
+// Beside others a card that all but surely meets its need (3 copies where
+// 10^8 are likely) adds a level of sums for nothing: the others' answer
+// without it is above the true one by at most its shortfall chance S. It
+// stands when S is at most 1e-15 of it; none otherwise, or where no card's S
+// is under 1e-30 (then the others' sum would rarely stand, and is not tried).
+std::optional<double> TailWithoutASureCard(std::int64_t draws, const std::vector<TCardNeed>& needed,
+                                           std::uint64_t totalWeight) {
+    if (needed.size() < 2) {
+        return std::nullopt;
+    }
+    for (std::size_t j = 0; j < needed.size(); ++j) {
+        const double shortfall = AtMostBound(draws, needed[j].Need - 1, ShareOf(needed[j].Weight, totalWeight));
+        if (shortfall > 1e-30) {
+            continue;
+        }
+        std::vector<TCardNeed> others = needed;
+        others.erase(others.begin() + static_cast<std::ptrdiff_t>(j));
+        const double withoutIt = TailOfNeeded(draws, others, totalWeight);
+        if (shortfall <= CutShare * withoutIt) {
+            return withoutIt;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 double TailOfNeeded(std::int64_t draws, const std::vector<TCardNeed>& needed, std::uint64_t totalWeight) {
     // Multinomial counts are negatively associated, so the answer is at most
     // the product of the cards' own chances; under the floor the double sums
@@ -841,6 +891,9 @@ double TailOfNeeded(std::int64_t draws, const std::vector<TCardNeed>& needed, st
     double result = 0;
     if (productBound <= CutFloor) {
         return TinyResult(draws, needed, totalWeight, result);
+    }
+    if (const std::optional<double> withoutSure = TailWithoutASureCard(draws, needed, totalWeight)) {
+        return *withoutSure;
     }
     const std::vector<TCardNeed> ordered = NarrowestFirst(needed, totalWeight);
     switch (ordered.size()) {

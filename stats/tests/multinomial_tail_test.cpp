@@ -188,6 +188,20 @@ TEST(MultinomialTail, HardPointsAgainstFiftyDigits) {
         {INT32_MAX, {{1, 3}, {1, 4}}, INT32_MAX},                 // one in 2^31 each
         {300, {{10923, 100}, {10922, 100}, {10922, 99}}, 32768},  // one draw to spare
         {600, {{10923, 210}, {10922, 190}, {10922, 190}}, 32768}, // ten to spare
+        // A rare card needed beyond its mean beside two likely ones: summed
+        // over the rare card, the others taken from their shortfalls.
+        {400, {{80, 4}, {3000, 25}, {3000, 25}}, 32768},
+        {300, {{1, 2}, {16384, 1}, {16383, 1}}, 32768},
+        // Each card short about one time in seven, all three together never:
+        // the miss from its parts, the last cut away under its tolerance.
+        {120, {{10923, 35}, {10922, 35}, {10922, 35}}, 32768},
+        // Two cards at their means beside one that all but surely meets its
+        // need (a shortfall near 1e-58): the answer is the pair's.
+        {200, {{4096, 25}, {4096, 25}, {16384, 2}}, 32768},
+        // A share just under 1 that a double cannot hold: its complement,
+        // not the share, carries the count's power.
+        {10'000'000, {{10923, 9'999'085}}, 10924},
+        {10'000'000, {{10923, 9'999'000}, {1, 10}}, 10925},
     };
     for (const TCase& c : cases) {
         const TBig expected = BigTail(c.draws, c.cards, c.total);
