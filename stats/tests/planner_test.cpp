@@ -63,42 +63,48 @@ std::optional<std::int32_t> PlainBisection(const TTrialSettings& settings, doubl
     return static_cast<std::int32_t>(high);
 }
 
-TEST(FewestDrawsFor, MatchesPlainBisection) {
-    struct Case {
-        TTrialSettings settings;
-        double target;
-    };
-    const Case cases[] = {
-        {Needs(99, 2, 2, 0), 0.5},
-        {Needs(99, 2, 2, 0), 0.9},
-        {Needs(99, 2, 2, 0), 0.99},
-        {Needs(99, 2, 2, 2), 1e-300}, // the first count that can hit at all
-        {Needs(99, 2, 2, 2), 5e-324},
-        {Needs(3, 5, 7, 9), 0.75},
-        {Needs(0, 1000, 0, 0), 0.9}, // every draw is A: a step at 1000
-        {Needs(0, 1000, 0, 0), 1},
-        {Needs(-1, 3, 0, 0), 0.5}, // a negative pool: one value gives A
-        {Needs(Min, 40, 0, 0), 0.5},
-        {Needs(1, 2147418000, 0, 0), 0.5}, // an answer just under the limit
-        {Needs(1, 2147418000, 0, 0), 0.9}, // and none just past it
-        {Needs(32768, 0, 0, 65000), 0.9},
-        {Needs(32768, 0, 0, 65000), 0.99},
-        {Needs(32768, 0, 0, 65000), 1 - 0x1p-53}, // the last double under 1
-        {Needs(2, 1, 1, 1), 0.9},                 // C has one value in 32768
-        {Needs(99, 21000000, 21000000, 21000000), 0.9},
-        {Needs(99, 21692416, 21692416, 21692416), 0.5}, // the mean lies past the limit
-    };
-    for (const Case& c : cases) {
-        const std::optional<std::int32_t> fewest = FewestDrawsFor(c.settings, c.target);
-        EXPECT_EQ(fewest, PlainBisection(c.settings, c.target)) << Describe(c.settings) << " " << c.target;
-        if (fewest) {
-            EXPECT_TRUE(Reaches(c.settings, *fewest, c.target)) << Describe(c.settings);
-            if (*fewest > 0) {
-                EXPECT_FALSE(Reaches(c.settings, *fewest - 1, c.target)) << Describe(c.settings);
-            }
+struct TFewestDrawsForCase {
+    const char* name;
+    TTrialSettings settings;
+    double target;
+};
+const TFewestDrawsForCase FewestDrawsForRows[] = {
+    {"DefaultsAtHalf", Needs(99, 2, 2, 0), 0.5},
+    {"DefaultsAt90", Needs(99, 2, 2, 0), 0.9},
+    {"DefaultsAt99", Needs(99, 2, 2, 0), 0.99},
+    {"FirstCountThatCanHit", Needs(99, 2, 2, 2), 1e-300},
+    {"SmallestTarget", Needs(99, 2, 2, 2), 5e-324},
+    {"Pool3", Needs(3, 5, 7, 9), 0.75},
+    {"EveryDrawIsAStepAt1000", Needs(0, 1000, 0, 0), 0.9},
+    {"EveryDrawIsATargetOne", Needs(0, 1000, 0, 0), 1},
+    {"NegativePoolOneValueGivesA", Needs(-1, 3, 0, 0), 0.5},
+    {"MostNegativePool", Needs(Min, 40, 0, 0), 0.5},
+    {"AnswerJustUnderTheLimit", Needs(1, 2147418000, 0, 0), 0.5},
+    {"NoneJustPastTheLimit", Needs(1, 2147418000, 0, 0), 0.9},
+    {"RareCAt90", Needs(32768, 0, 0, 65000), 0.9},
+    {"RareCAt99", Needs(32768, 0, 0, 65000), 0.99},
+    {"RareCAtTheLastDoubleUnder1", Needs(32768, 0, 0, 65000), 1 - 0x1p-53},
+    {"COneValueIn32768", Needs(2, 1, 1, 1), 0.9},
+    {"HugeNeeds", Needs(99, 21000000, 21000000, 21000000), 0.9},
+    {"MeanPastTheLimit", Needs(99, 21692416, 21692416, 21692416), 0.5},
+};
+
+class FewestDrawsForCases : public testing::TestWithParam<TFewestDrawsForCase> {};
+
+TEST_P(FewestDrawsForCases, MatchesPlainBisection) {
+    const TFewestDrawsForCase& c = GetParam();
+    const std::optional<std::int32_t> fewest = FewestDrawsFor(c.settings, c.target);
+    EXPECT_EQ(fewest, PlainBisection(c.settings, c.target)) << Describe(c.settings) << " " << c.target;
+    if (fewest) {
+        EXPECT_TRUE(Reaches(c.settings, *fewest, c.target)) << Describe(c.settings);
+        if (*fewest > 0) {
+            EXPECT_FALSE(Reaches(c.settings, *fewest - 1, c.target)) << Describe(c.settings);
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, FewestDrawsForCases, testing::ValuesIn(FewestDrawsForRows),
+                         [](const testing::TestParamInfo<TFewestDrawsForCase>& row) { return std::string(row.param.name); });
 
 // A target of 1 is reached only where no draw sequence misses: when
 // nothing is needed, or the one needed card takes every generator value. A
