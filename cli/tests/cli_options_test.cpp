@@ -29,11 +29,12 @@ std::variant<TCliOptions, TCliExit> Parse(std::vector<std::string> args) {
 }
 
 // A test name for a command line: each argument as NameForText spells it,
-// an option without its leading dashes.
+// an option without its leading dashes, a bare "--" as EndOfOptions.
 std::string ArgsName(const std::vector<std::string>& args) {
     std::string name;
     for (const std::string& arg : args) {
-        name += (name.empty() ? "" : "_") + NameForText(arg.starts_with("--") ? arg.substr(2) : arg);
+        const bool option = arg.starts_with("--") && arg.size() > 2;
+        name += (name.empty() ? "" : "_") + (arg == "--" ? "EndOfOptions" : NameForText(option ? arg.substr(2) : arg));
     }
     return name.empty() ? "NoArguments" : name;
 }
