@@ -189,33 +189,39 @@ TEST(CycleLimit, DistinctTrials) {
     EXPECT_EQ(DistinctTrialsAmong(99, -3), 0);
 }
 
-TEST(CycleLimit, KnownWithoutCounting) {
-    // Every trial hits, or none can: the answer needs no draws, so these are
-    // quick in any build.
-    struct Case {
-        TTrialSettings settings;
-        std::int64_t hits;
-        std::int64_t trials;
-    };
-    const Case cases[] = {
-        {{99, 0, 0, 0, 0}, 1, 1}, // empty trials, nothing needed
-        {{99, 0, 1, 0, 0}, 0, 1}, // empty trials, A needed
-        {{99, -5, -1, INT32_MIN, 0}, 1, 1},
-        {{99, INT32_MIN, 0, 0, 1}, 0, 1},
-        {{99, 250, 0, 0, 0}, std::int64_t{1} << 30, std::int64_t{1} << 30},
-        {{99, INT32_MAX, -3, INT32_MIN, 0}, Cycle, Cycle},
-        {{200000, 251, 0, 1, 0}, 0, Cycle},                  // B owns no generator value
-        {{-5, 1 << 20, 0, 0, 1}, 0, 2048},                   // nor C, for a negative pool
-        {{99, 250, 100, 100, 51}, 0, std::int64_t{1} << 30}, // needs more draws than a trial has
-        {{99, 3, 4, 0, 0}, 0, Cycle},
-    };
-    for (const Case& c : cases) {
-        const auto limit = CycleLimitForSeed(c.settings, 1700000000u);
-        ASSERT_TRUE(limit);
-        EXPECT_EQ(limit->Hits, c.hits) << c.settings.PoolSize << " " << c.settings.DrawsPerTrial;
-        EXPECT_EQ(limit->Trials, c.trials) << c.settings.PoolSize << " " << c.settings.DrawsPerTrial;
-    }
+// Every trial hits, or none can: the answer needs no draws, so these are
+// quick in any build.
+struct TCycleLimitKnownCase {
+    const char* name;
+    TTrialSettings settings;
+    std::int64_t hits;
+    std::int64_t trials;
+};
+const TCycleLimitKnownCase CycleLimitKnownRows[] = {
+    {"EmptyTrialsNothingNeeded", {99, 0, 0, 0, 0}, 1, 1},
+    {"EmptyTrialsANeeded", {99, 0, 1, 0, 0}, 0, 1},
+    {"NegativeDrawsNothingNeeded", {99, -5, -1, INT32_MIN, 0}, 1, 1},
+    {"NegativeDrawsCNeeded", {99, INT32_MIN, 0, 0, 1}, 0, 1},
+    {"NothingNeeded", {99, 250, 0, 0, 0}, std::int64_t{1} << 30, std::int64_t{1} << 30},
+    {"MostDrawsNothingNeeded", {99, INT32_MAX, -3, INT32_MIN, 0}, Cycle, Cycle},
+    {"BOwnsNoGeneratorValue", {200000, 251, 0, 1, 0}, 0, Cycle},
+    {"NorCForANegativePool", {-5, 1 << 20, 0, 0, 1}, 0, 2048},
+    {"NeedsMoreDrawsThanATrialHas", {99, 250, 100, 100, 51}, 0, std::int64_t{1} << 30},
+    {"FourANeededInThreeDraws", {99, 3, 4, 0, 0}, 0, Cycle},
+};
+
+class CycleLimitKnownCases : public testing::TestWithParam<TCycleLimitKnownCase> {};
+
+TEST_P(CycleLimitKnownCases, KnownWithoutCounting) {
+    const TCycleLimitKnownCase& c = GetParam();
+    const auto limit = CycleLimitForSeed(c.settings, 1700000000u);
+    ASSERT_TRUE(limit);
+    EXPECT_EQ(limit->Hits, c.hits) << c.settings.PoolSize << " " << c.settings.DrawsPerTrial;
+    EXPECT_EQ(limit->Trials, c.trials) << c.settings.PoolSize << " " << c.settings.DrawsPerTrial;
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, CycleLimitKnownCases, testing::ValuesIn(CycleLimitKnownRows),
+                         [](const testing::TestParamInfo<TCycleLimitKnownCase>& row) { return std::string(row.param.name); });
 
 TEST(CycleLimit, NothingWhenStopped) {
     std::stop_source stop;
