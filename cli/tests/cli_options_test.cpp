@@ -168,7 +168,9 @@ TEST_P(RejectedOptionsCases, RejectedOptionsExitTwoNamingTheOptionAndItsText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RejectedOptionsCases, testing::ValuesIn(RejectedOptionsRows),
-                         [](const testing::TestParamInfo<TRejectedOptionsCase>& row) { return ArgsName(row.param.Args); });
+                         [](const testing::TestParamInfo<TRejectedOptionsCase>& row) {
+    return ArgsName(row.param.Args);
+});
 
 // A message is one line, and no text from the command line reaches the
 // terminal as a control character or an escape sequence.
@@ -316,7 +318,9 @@ TEST_P(TargetAndCurveRefusalsCases, TargetAndCurveMakeNoTrialsSoTheRunsOptionsAr
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TargetAndCurveRefusalsCases, testing::ValuesIn(TargetAndCurveRefusalsRows),
-                         [](const testing::TestParamInfo<TTargetAndCurveRefusalsCase>& row) { return ArgsName(row.param.Args); });
+                         [](const testing::TestParamInfo<TTargetAndCurveRefusalsCase>& row) {
+    return ArgsName(row.param.Args);
+});
 
 TEST(CliOptions, TargetAndCurveMakeNoTrialsSoTheRunsOptionsAreRefused) {
     // The card options, --json (for --target) and --quiet go with them.
@@ -362,12 +366,10 @@ const TRefusal ObservedDrawsRefusalsRows[] = {
      "--observed-draws and --trials do not go together"},
     {{"--count-a", "1", "--observed-draws", "9", "--observed-hits", "1"},
      "--observed-draws and --count-a do not go together"},
-    {{"--observed-draws", "9", "--observed-hits", "1", "--quiet"},
-     "--observed-draws and --quiet do not go together"},
+    {{"--observed-draws", "9", "--observed-hits", "1", "--quiet"}, "--observed-draws and --quiet do not go together"},
     {{"--target", "0.5", "--observed-draws", "9", "--observed-hits", "1"},
      "--observed-draws and --target do not go together"},
-    {{"--curve", "--observed-draws", "9", "--observed-hits", "1"},
-     "--observed-draws and --curve do not go together"},
+    {{"--curve", "--observed-draws", "9", "--observed-hits", "1"}, "--observed-draws and --curve do not go together"},
     {{"--observed-draws", "9", "--observed-hits", "1", "--rate-a", "1%"},
      "--observed-draws and --rate-a do not go together"},
     {{"--deck", "--observed-draws", "9", "--observed-hits", "1"}, "--observed-draws and --deck do not go together"},
@@ -454,7 +456,9 @@ TEST_P(JapaneseMessagesCases, JapaneseMessages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, JapaneseMessagesCases, testing::ValuesIn(JapaneseMessagesRows),
-                         [](const testing::TestParamInfo<TJapaneseMessagesCase>& row) { return ArgsName(row.param.Args); });
+                         [](const testing::TestParamInfo<TJapaneseMessagesCase>& row) {
+    return ArgsName(row.param.Args);
+});
 
 TEST(CliOptions, HelpAndVersionGoToStandardOutput) {
     for (const char* flag : {"--help", "--version"}) {

@@ -221,7 +221,9 @@ TEST_P(CycleLimitKnownCases, KnownWithoutCounting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CycleLimitKnownCases, testing::ValuesIn(CycleLimitKnownRows),
-                         [](const testing::TestParamInfo<TCycleLimitKnownCase>& row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<TCycleLimitKnownCase>& row) {
+    return std::string(row.param.name);
+});
 
 TEST(CycleLimit, NothingWhenStopped) {
     std::stop_source stop;

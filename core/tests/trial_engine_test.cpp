@@ -34,7 +34,9 @@ TEST_P(DrawIndexCases, BoundariesOfTheDefaultPool) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DrawIndexCases, testing::ValuesIn(DrawIndexRows),
-                         [](const testing::TestParamInfo<TDrawIndexCase>& row) { return "Pool" + NumberName(row.param.pool) + "Value" + NumberName(row.param.value); });
+                         [](const testing::TestParamInfo<TDrawIndexCase>& row) {
+    return "Pool" + NumberName(row.param.pool) + "Value" + NumberName(row.param.value);
+});
 
 // How many of the 32768 generator values give A, B and C for a pool size.
 struct TCardValueCountsCase {
@@ -61,7 +63,9 @@ TEST_P(CardValueCountsCases, MatchTheDrawMapping) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, CardValueCountsCases, testing::ValuesIn(CardValueCountsRows),
-                         [](const testing::TestParamInfo<TCardValueCountsCase>& row) { return "Pool" + NumberName(row.param.pool); });
+                         [](const testing::TestParamInfo<TCardValueCountsCase>& row) {
+    return "Pool" + NumberName(row.param.pool);
+});
 
 struct TRunTrialCase {
     std::uint32_t seed;
@@ -91,7 +95,9 @@ TEST_P(RunTrialCases, KnownTalliesAndFinalStates) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, RunTrialCases, testing::ValuesIn(RunTrialRows),
-                         [](const testing::TestParamInfo<TRunTrialCase>& row) { return "Seed" + NumberName(row.param.seed) + "Pool" + NumberName(row.param.pool); });
+                         [](const testing::TestParamInfo<TRunTrialCase>& row) {
+    return "Seed" + NumberName(row.param.seed) + "Pool" + NumberName(row.param.pool);
+});
 
 TEST(RunTrial, NoDrawsForZeroOrNegativeCounts) {
     for (const std::int32_t draws : {0, -1, INT32_MIN}) {
@@ -123,7 +129,11 @@ TEST_P(IsHitCases, ThresholdsAreSignedAndAllMustHold) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, IsHitCases, testing::ValuesIn(IsHitRows),
-                         [](const testing::TestParamInfo<TIsHitCase>& row) { return "Needs" + NumberName(row.param.needA) + "_" + NumberName(row.param.needB) + "_" + NumberName(row.param.needC) + "Drawn" + NumberName(row.param.tally.A) + "_" + NumberName(row.param.tally.B) + "_" + NumberName(row.param.tally.C); });
+                         [](const testing::TestParamInfo<TIsHitCase>& row) {
+    return "Needs" + NumberName(row.param.needA) + "_" + NumberName(row.param.needB) + "_" +
+        NumberName(row.param.needC) + "Drawn" + NumberName(row.param.tally.A) + "_" + NumberName(row.param.tally.B) +
+        "_" + NumberName(row.param.tally.C);
+});
 
 } // namespace
 } // namespace corvanel

@@ -85,11 +85,7 @@ struct TRunLoopCase {
 };
 const TRunLoopCase RunLoopRows[] = {
     {"NeverAHit", {99, 250, 251, 251, 0}, 7, ",", "総カウント=2147483647, 当たり=7, 割合=3,25962901267206E-9"},
-    {"EveryTrialAHit",
-     {99, 250, 0, 0, 0},
-     MaxTrialCount - 2,
-     ".",
-     "総カウント=2147483647, 当たり=2147483647, 割合=1"},
+    {"EveryTrialAHit", {99, 250, 0, 0, 0}, MaxTrialCount - 2, ".", "総カウント=2147483647, 当たり=2147483647, 割合=1"},
     {"AllButOneAHit",
      {99, 250, 0, 0, 0},
      MaxTrialCount - 3,
@@ -211,8 +207,8 @@ TEST_P(RunBatchCases, SameAsTicksOnEveryThreadCount) {
     const TRunBatchCase& c = GetParam();
     const TRunText expected = TickedRun(1700000000u, c.Settings, c.Trials);
     for (const unsigned threads : {1u, 2u, 3u, 8u}) {
-        SCOPED_TRACE(testing::Message()
-                     << "nums " << c.Settings.DrawsPerTrial << " trials " << c.Trials << " threads " << threads);
+        SCOPED_TRACE(testing::Message() << "nums " << c.Settings.DrawsPerTrial << " trials " << c.Trials << " threads "
+                                        << threads);
         ExpectSameRun(BatchRun(1700000000u, c.Settings, c.Trials, threads), expected);
     }
 }

@@ -59,7 +59,9 @@ TEST_P(DeviationFromExactCases, MeasuredWhereItCanBeAndSaidWhereItCannot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DeviationFromExactCases, testing::ValuesIn(DeviationFromExactRows),
-                         [](const testing::TestParamInfo<TDeviationFromExactCase>& row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<TDeviationFromExactCase>& row) {
+    return std::string(row.param.name);
+});
 
 struct THitSurenessCase {
     const char* name;
@@ -95,7 +97,9 @@ TEST_P(HitSurenessCases, FromTheSettingsAloneAndAsComputed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, HitSurenessCases, testing::ValuesIn(HitSurenessRows),
-                         [](const testing::TestParamInfo<THitSurenessCase>& row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<THitSurenessCase>& row) {
+    return std::string(row.param.name);
+});
 
 // Bin(n, p)(k) from log-gamma in long double: a closed form, not Boost's pdf.
 double PmfFromLogGamma(std::int64_t n, std::int64_t k, long double p) {
@@ -221,7 +225,9 @@ TEST_P(TrialsForHalfWidthCases, TheFewestTrialsThatReachTheWidth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TrialsForHalfWidthCases, testing::ValuesIn(TrialsForHalfWidthRows),
-                         [](const testing::TestParamInfo<TTrialsForHalfWidthCase>& row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<TTrialsForHalfWidthCase>& row) {
+    return std::string(row.param.name);
+});
 
 } // namespace
 } // namespace corvanel

@@ -49,7 +49,9 @@ TEST_P(WilsonKnownValues, KnownValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, WilsonKnownValues, testing::ValuesIn(WilsonKnownValuesRows),
-                         [](const testing::TestParamInfo<TWilsonKnownValue>& row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<TWilsonKnownValue>& row) {
+    return std::string(row.param.name);
+});
 
 struct TWilsonDegenerateInput {
     const char* name;
@@ -78,7 +80,9 @@ TEST_P(WilsonDegenerateInputs, DegenerateInputs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, WilsonDegenerateInputs, testing::ValuesIn(WilsonDegenerateInputsRows),
-                         [](const testing::TestParamInfo<TWilsonDegenerateInput>& row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<TWilsonDegenerateInput>& row) {
+    return std::string(row.param.name);
+});
 
 TEST(WilsonInterval, HoldsTheRatioAndWidensWithConfidence) {
     for (const std::int64_t hits : {0, 1, 17, 50, 99, 100}) {

@@ -104,7 +104,9 @@ TEST_P(FewestDrawsForCases, MatchesPlainBisection) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, FewestDrawsForCases, testing::ValuesIn(FewestDrawsForRows),
-                         [](const testing::TestParamInfo<TFewestDrawsForCase>& row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<TFewestDrawsForCase>& row) {
+    return std::string(row.param.name);
+});
 
 // A target of 1 is reached only where no draw sequence misses: when
 // nothing is needed, or the one needed card takes every generator value. A

@@ -38,7 +38,9 @@ TEST_P(SummaryLineCases, CountsAndRatio) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, SummaryLineCases, testing::ValuesIn(SummaryLineRows),
-                         [](const testing::TestParamInfo<TSummaryLineCase>& row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<TSummaryLineCase>& row) {
+    return std::string(row.param.name);
+});
 
 TEST(SummaryLine, LocaleSeparator) {
     EXPECT_EQ(SummaryLine(4, 1, ","), "総カウント=4, 当たり=1, 割合=0,25");
