@@ -17,21 +17,6 @@
 namespace corvanel {
 namespace {
 
-TDrawModel Chances(std::uint32_t a, std::uint32_t b, std::uint32_t c, TExchange exchange = {}) {
-    TDrawModel model;
-    model.Kind = TDrawModelKind::Chances;
-    model.Chances = {TChance{a}, TChance{b}, TChance{c}};
-    model.Exchange = exchange;
-    return model;
-}
-
-TDrawModel Deck(std::int32_t a, std::int32_t b, std::int32_t c) {
-    TDrawModel model;
-    model.Kind = TDrawModelKind::Deck;
-    model.Copies = {a, b, c};
-    return model;
-}
-
 enum class TWork { Hit, Miss, Fewest, Expected, Curve, Plan };
 
 struct TInput {
@@ -41,20 +26,22 @@ struct TInput {
 };
 
 const TInput Inputs[] = {
-    {"pickups_075_needs_5_5_exchange_200", {0, 1000, 5, 5, 0}, Chances(7'500'000, 7'500'000, 0, {200, 0})},
-    {"chances_05_needs_5_5_5_exchange_100", {0, 600, 5, 5, 5}, Chances(5'000'000, 5'000'000, 5'000'000, {100, 0})},
-    {"chances_05_needs_5_5_5_exchange_300", {0, 1200, 5, 5, 5}, Chances(5'000'000, 5'000'000, 5'000'000, {300, 0})},
-    {"chances_05_needs_5_5_5", {0, 1400, 5, 5, 5}, Chances(5'000'000, 5'000'000, 5'000'000)},
+    {"pickups_075_needs_5_5_exchange_200", {0, 1000, 5, 5, 0}, ChancesModel(7'500'000, 7'500'000, 0, {200, 0})},
+    {"chances_05_needs_5_5_5_exchange_100", {0, 600, 5, 5, 5}, ChancesModel(5'000'000, 5'000'000, 5'000'000, {100, 0})},
+    {"chances_05_needs_5_5_5_exchange_300",
+     {0, 1200, 5, 5, 5},
+     ChancesModel(5'000'000, 5'000'000, 5'000'000, {300, 0})},
+    {"chances_05_needs_5_5_5", {0, 1400, 5, 5, 5}, ChancesModel(5'000'000, 5'000'000, 5'000'000)},
     {"pool_200_needs_5_5_5_exchange_100",
      {200, 700, 5, 5, 5},
      TDrawModel{TDrawModelKind::Pool, {}, {1, 1, 1}, {100, 0}}},
-    {"deck60_4_4_10_opening_7", {60, 7, 1, 1, 1}, Deck(4, 4, 10)},
-    {"deck60_4_4_4_needs_4_4_4", {60, 30, 4, 4, 4}, Deck(4, 4, 4)},
+    {"deck60_4_4_10_opening_7", {60, 7, 1, 1, 1}, DeckModel(4, 4, 10)},
+    {"deck60_4_4_4_needs_4_4_4", {60, 30, 4, 4, 4}, DeckModel(4, 4, 4)},
     // Larger than everyday: the slowest we found that still run in a short bench.
     {"chances_1_needs_50_50_50_exchange_100",
      {0, 5000, 50, 50, 50},
-     Chances(10'000'000, 10'000'000, 10'000'000, {100, 0})},
-    {"deck100000_1000x3_needs_10x3", {100000, 2000, 10, 10, 10}, Deck(1000, 1000, 1000)},
+     ChancesModel(10'000'000, 10'000'000, 10'000'000, {100, 0})},
+    {"deck100000_1000x3_needs_10x3", {100000, 2000, 10, 10, 10}, DeckModel(1000, 1000, 1000)},
 };
 
 void Run(benchmark::State& state, const TInput& input, TWork work) {

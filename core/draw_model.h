@@ -47,6 +47,23 @@ struct TDrawModel {
     bool operator==(const TDrawModel&) const = default;
 };
 
+// The chances model with A, B and C at these billionths, and an exchange.
+inline TDrawModel ChancesModel(std::uint32_t a, std::uint32_t b, std::uint32_t c, TExchange exchange = {}) {
+    TDrawModel model;
+    model.Kind = TDrawModelKind::Chances;
+    model.Chances = {TChance{a}, TChance{b}, TChance{c}};
+    model.Exchange = exchange;
+    return model;
+}
+
+// The deck model with these copies of A, B and C.
+inline TDrawModel DeckModel(std::int32_t a, std::int32_t b, std::int32_t c) {
+    TDrawModel model;
+    model.Kind = TDrawModelKind::Deck;
+    model.Copies = {a, b, c};
+    return model;
+}
+
 // The window's model: the pool, no exchange. Its figures, lines and bytes
 // are the program's original ones.
 inline bool IsPlainPool(const TDrawModel& model) {

@@ -27,6 +27,7 @@
 #include "stats/exact_probability.h"
 #include "stats/model_cards.h"
 #include "stats/model_probability.h"
+#include "stats/model_shortfall.h"
 #include "stats/multinomial_tail.h"
 
 #include <boost/math/distributions/normal.hpp>
@@ -99,6 +100,18 @@ public:
 
     std::optional<std::int32_t> FewestFor(double target);
 
+    // The table of the needs left unmet by card draws, built once for the
+    // models drawn with replacement; none for a deck.
+    TCardDrawShortfall* Shortfall() {
+        if (cards_.WithoutReplacement) {
+            return nullptr;
+        }
+        if (!shortfall_) {
+            shortfall_.emplace(cards_);
+        }
+        return &*shortfall_;
+    }
+
 private:
     static TTrialSettings WithDraws(TTrialSettings settings, std::int32_t draws) {
         settings.DrawsPerTrial = draws;
@@ -114,6 +127,7 @@ private:
     std::optional<TModelCards> idealCards_;
     std::int32_t limit_;
     std::map<std::int32_t, double> seen_;
+    std::optional<TCardDrawShortfall> shortfall_;
 };
 
 std::optional<std::int32_t> TModelSearch::FewestCertain() const {
@@ -210,107 +224,10 @@ std::int64_t TModelSearch::FirstGuess() const {
     return static_cast<std::int64_t>(std::min(guess, static_cast<double>(limit_)));
 }
 
-// The law of the capped counts y_j = min(X_j, t_j), one draw at a time.
-class TCappedLaw {
-public:
-    explicit TCappedLaw(const TModelCards& cards) : cards_(cards) {
-        std::size_t size = 1;
-        std::array<std::size_t, 3> stride{};
-        for (std::size_t j = 0; j < cards.Needed.size(); ++j) {
-            stride[j] = size;
-            size *= static_cast<std::size_t>(cards.Needed[j].Need) + 1;
-        }
-        mass_.assign(size, 0.0);
-        mass_[0] = 1;
-        states_.resize(size);
-        for (std::size_t state = 0; state < size; ++state) {
-            TState& at = states_[state];
-            for (std::size_t j = 0; j < cards.Needed.size(); ++j) {
-                const TModelCard& card = cards.Needed[j];
-                const auto y =
-                    static_cast<std::int64_t>((state / stride[j]) % (static_cast<std::size_t>(card.Need) + 1));
-                at.Deficit += card.Need - y;
-                if (y < card.Need) {
-                    // Without replacement the copies still in the deck.
-                    const double weight = static_cast<double>(
-                        cards.WithoutReplacement ? card.Weight - static_cast<std::uint64_t>(y) : card.Weight);
-                    at.Moves[at.MoveCount++] = {state + stride[j], weight};
-                    at.Moving += weight;
-                }
-            }
-        }
-    }
-
-    // The states a law of these needs holds.
-    static double StateCount(const TModelCards& cards) {
-        double size = 1;
-        for (const TModelCard& card : cards.Needed) {
-            size *= static_cast<double>(card.Need) + 1;
-        }
-        return size;
-    }
-
-    // P(deficit > allowed) now, and P(deficit <= allowed): each a sum of
-    // its own positive terms.
-    double MissMass(std::int64_t allowed) const { return MassWhere(allowed, true); }
-    double HitMass(std::int64_t allowed) const { return MassWhere(allowed, false); }
-
-    // One more draw after `drawn` draws.
-    void Step(std::int64_t drawn) {
-        const double left = cards_.WithoutReplacement
-            ? static_cast<double>(cards_.Total - static_cast<std::uint64_t>(drawn))
-            : static_cast<double>(cards_.Total);
-        // Falling through the states, a state's mass moves only to states
-        // already done.
-        for (std::size_t state = mass_.size(); state-- > 0;) {
-            const double mass = mass_[state];
-            if (mass == 0) {
-                continue;
-            }
-            const TState& at = states_[state];
-            mass_[state] = mass * ((left - at.Moving) / left);
-            for (std::size_t k = 0; k < at.MoveCount; ++k) {
-                mass_[at.Moves[k].To] += mass * (at.Moves[k].Weight / left);
-            }
-        }
-    }
-
-private:
-    struct TMove {
-        std::size_t To = 0;
-        double Weight = 0;
-    };
-    struct TState {
-        std::int64_t Deficit = 0;
-        double Moving = 0;
-        std::size_t MoveCount = 0;
-        std::array<TMove, 3> Moves{};
-    };
-
-    double MassWhere(std::int64_t allowed, bool miss) const {
-        double sum = 0;
-        for (std::size_t state = 0; state < mass_.size(); ++state) {
-            if ((states_[state].Deficit > allowed) == miss) {
-                sum += mass_[state];
-            }
-        }
-        return sum;
-    }
-
-    const TModelCards& cards_;
-    std::vector<double> mass_;
-    std::vector<TState> states_;
-};
-
-// ExchangesAfter for counts past the draw limit.
-std::int64_t ExchangesAt(const TExchange& exchange, std::int64_t draws) {
-    return exchange.Every > 0 && draws > 0 ? (draws + exchange.Progress) / exchange.Every : 0;
-}
-
 // sum over n of P(no hit after n draws) for n below `horizon`, by which a
 // hit is certain.
 double SumOfMisses(const TTrialSettings& settings, const TDrawModel& model, const TModelCards& cards,
-                   std::int64_t horizon) {
+                   std::int64_t horizon, TCardDrawShortfall* shortfall) {
     // The capped law's states are held in memory, so past this many each
     // count's miss is summed on its own.
     constexpr double LawStates = 1e6;
@@ -320,6 +237,25 @@ double SumOfMisses(const TTrialSettings& settings, const TDrawModel& model, cons
         carry += (sum - next) + term;
         sum = next;
     };
+    // The misses only fall as the draws grow, so what is left is at most the
+    // latest miss times the draws to go.
+    if (shortfall) {
+        bool fits = true;
+        for (std::int64_t n = 0; n < horizon && fits; ++n) {
+            const std::optional<double> miss = shortfall->Side(n, true);
+            fits = miss.has_value();
+            if (fits) {
+                add(*miss);
+                if (*miss * static_cast<double>(horizon - n) <= 1e-17 * sum) {
+                    return sum + carry;
+                }
+            }
+        }
+        if (fits) {
+            return sum + carry;
+        }
+        sum = carry = 0;
+    }
     if (TCappedLaw::StateCount(cards) <= LawStates) {
         TCappedLaw law(cards);
         for (std::int64_t n = 0; n < horizon; ++n) {
@@ -365,10 +301,25 @@ std::vector<std::int32_t> ModelCurveDraws(const TModelCards& cards, std::int32_t
     return draws;
 }
 
-// With an exchange or a deck the curve comes from one pass of the capped
-// law, a few hundred times faster than each count on its own; its figures
-// are HitProbability's to about 2n ulp. None where the pass would be long.
-std::optional<std::vector<double>> LawCurve(const TModelCards& cards, const std::vector<std::int32_t>& draws) {
+// With replacement the curve reads the table of card draws; with a deck it
+// comes from one pass of the capped law over the draws. Either is a few
+// hundred times faster than each count on its own, and its figures are
+// HitProbability's to about 2n ulp. None where the table or the pass would
+// be long.
+std::optional<std::vector<double>> LawCurve(const TModelCards& cards, const std::vector<std::int32_t>& draws,
+                                            TCardDrawShortfall* shortfall) {
+    if (shortfall) {
+        std::vector<double> hits;
+        hits.reserve(draws.size());
+        for (const std::int32_t n : draws) {
+            const std::optional<double> hit = shortfall->Side(n, false);
+            if (!hit) {
+                return std::nullopt;
+            }
+            hits.push_back(*hit);
+        }
+        return hits;
+    }
     constexpr double MostStateSteps = 3e7, MostSteps = 1e6;
     const double last = draws.empty() ? 0 : static_cast<double>(draws.back());
     if ((cards.Exchange.Every == 0 && !cards.WithoutReplacement) ||
@@ -392,10 +343,10 @@ std::optional<std::vector<double>> LawCurve(const TModelCards& cards, const std:
 std::vector<THitCurvePoint> CurveOver(TModelSearch& search, const std::vector<std::int32_t>& draws) {
     std::vector<THitCurvePoint> curve;
     curve.reserve(draws.size());
-    const std::optional<std::vector<double>> exact = LawCurve(search.Cards(), draws);
+    const std::optional<std::vector<double>> exact = LawCurve(search.Cards(), draws, search.Shortfall());
     std::optional<std::vector<double>> ideal;
     if (exact && search.IdealCards()) {
-        ideal = LawCurve(*search.IdealCards(), draws);
+        ideal = LawCurve(*search.IdealCards(), draws, nullptr);
     }
     for (std::size_t i = 0; i < draws.size(); ++i) {
         const std::int32_t n = draws[i];
@@ -426,7 +377,8 @@ std::vector<TCard> NeverDrawnCards(const TModelCards& cards) {
 }
 
 std::optional<double> ModelExpectedDraws(const TTrialSettings& settings, const TDrawModel& model,
-                                         const TModelCards& cards) {
+                                         TModelSearch& search) {
+    const TModelCards& cards = search.Cards();
     if (cards.NeedSum() == 0) {
         return 0.0;
     }
@@ -434,7 +386,7 @@ std::optional<double> ModelExpectedDraws(const TTrialSettings& settings, const T
         return std::nullopt;
     }
     if (cards.WithoutReplacement) {
-        return SumOfMisses(settings, model, cards, static_cast<std::int64_t>(cards.Total));
+        return SumOfMisses(settings, model, cards, static_cast<std::int64_t>(cards.Total), nullptr);
     }
     if (cards.Exchange.Every == 0) {
         std::array<TCardNeed, 3> weights{};
@@ -448,7 +400,7 @@ std::optional<double> ModelExpectedDraws(const TTrialSettings& settings, const T
     const std::int64_t horizon = cards.NeedSum() > std::numeric_limits<std::int64_t>::max() / every
         ? std::numeric_limits<std::int64_t>::max()
         : every * cards.NeedSum() - cards.Exchange.Progress;
-    return SumOfMisses(settings, model, cards, horizon);
+    return SumOfMisses(settings, model, cards, horizon, search.Shortfall());
 }
 
 } // namespace
@@ -465,7 +417,8 @@ std::optional<double> ExpectedDraws(const TTrialSettings& settings, const TDrawM
     if (IsPlainPool(model)) {
         return ExpectedDraws(settings);
     }
-    return ModelExpectedDraws(settings, model, ModelCards(settings, model));
+    TModelSearch search(settings, model);
+    return ModelExpectedDraws(settings, model, search);
 }
 
 std::vector<THitCurvePoint> HitCurve(const TTrialSettings& settings, const TDrawModel& model, std::size_t maxPoints,
@@ -490,7 +443,7 @@ TDrawPlan ComputeDrawPlan(const TTrialSettings& settings, const TDrawModel& mode
     plan.Draws50 = search.FewestFor(0.5);
     plan.Draws90 = search.FewestFor(0.9);
     plan.Draws99 = search.FewestFor(0.99);
-    plan.Expected = ModelExpectedDraws(settings, model, search.Cards());
+    plan.Expected = ModelExpectedDraws(settings, model, search);
     if (!plan.NeverDrawn.empty()) {
         plan.Shortfall = TPlanShortfall::CardNeverDrawn;
     } else if (!plan.Draws50 || !plan.Draws90 || !plan.Draws99) {

@@ -154,6 +154,38 @@ double BinomialAtLeast(std::int64_t trials, std::int64_t need, TShare share) {
     return BinomialAbove(trials, need - 1, share);
 }
 
+// Upper bounds on the tails for deciding where a sum may stop. An incomplete
+// beta at 2^31 trials costs a continued fraction of about sqrt(trials) terms;
+// a term costs one pmf. Past the mode the pmf's ratio from one count to the
+// next only falls, so a tail is under the geometric series of its first
+// term: P(X >= k) <= pmf(k) / (1 - r(k)). Within a few per cent of the tail
+// wherever it is small enough to matter; 1 nearer the mode.
+double AtLeastBound(std::int64_t trials, std::int64_t k, TShare share) {
+    if (k <= 0 || share.Q == 0) {
+        return k > trials ? 0 : 1;
+    }
+    if (k > trials || share.P == 0) {
+        return 0;
+    }
+    const double ratio = static_cast<double>(trials - k) / static_cast<double>(k + 1) * (share.P / share.Q);
+    return ratio < 1 ? std::min(1.0, BinomialPmf(trials, k, share) / (1 - ratio)) : 1.0;
+}
+
+// P(X <= k) <= pmf(k) / (1 - s(k)), s(k) = pmf(k - 1) / pmf(k), below the mode.
+double AtMostBound(std::int64_t trials, std::int64_t k, TShare share) {
+    if (k < 0) {
+        return 0;
+    }
+    if (k >= trials || share.P == 0) {
+        return 1;
+    }
+    if (share.Q == 0) {
+        return 0;
+    }
+    const double ratio = static_cast<double>(k) / static_cast<double>(trials - k + 1) * (share.Q / share.P);
+    return ratio < 1 ? std::min(1.0, BinomialPmf(trials, k, share) / (1 - ratio)) : 1.0;
+}
+
 // A subnormal term has lost most of its digits: a recurrence must not grow
 // from it, and it counts as 0 until Boost gives a normal value again.
 bool IsUnderflowed(double value) {
@@ -276,34 +308,26 @@ private:
     }
 };
 
-// P(Bin(trials, share) >= need) while the trials grow one at a time.
+// P(Bin(trials, share) >= need) while the trials grow one at a time. Each
+// step adds a positive term as good as its pmf walk's (re-anchored every
+// AnchorSteps steps), so the value keeps that relative accuracy with no
+// further incomplete beta.
 class TTailOverTrials {
 public:
     TTailOverTrials(std::int64_t trials, std::int64_t need, TShare share)
-        : trials_(trials),
-          need_(need),
-          share_(share),
-          lastShort_(trials, need - 1, share),
-          value_(BinomialAtLeast(trials, need, share)) {}
+        : share_(share), lastShort_(trials, need - 1, share), value_(BinomialAtLeast(trials, need, share)) {}
 
     double Value() const { return value_.Value(); }
 
     void Step() {
         value_.Add(share_.P * lastShort_.Value());
         lastShort_.Step();
-        ++trials_;
-        if (++sinceAnchor_ >= AnchorSteps) {
-            value_ = TSum(BinomialAtLeast(trials_, need_, share_));
-            sinceAnchor_ = 0;
-        }
     }
 
 private:
-    std::int64_t trials_, need_;
     TShare share_;
     TPmfOverTrials lastShort_; // P(exactly one short)
     TSum value_;
-    int sinceAnchor_ = 0;
 };
 
 // Two cards with their needs and shares, and each one's share among the
@@ -388,12 +412,12 @@ double BelowBound(std::int64_t draws, TShare share, std::int64_t lowest, std::in
     const double gAll = gUpper(draws - lowest);
     double bound = 0;
     for (std::int64_t high = edge; high >= lowest && bound <= enough; width *= 2) {
-        const double atMost = BinomialAtMost(draws, high, share);
+        const double atMost = AtMostBound(draws, high, share);
         if (bound + atMost * gAll <= enough) {
             return bound + atMost * gAll;
         }
         const std::int64_t low = std::max(lowest, high - width + 1);
-        bound += std::min(atMost, BinomialAbove(draws, low - 1, share)) * gUpper(draws - low);
+        bound += std::min(atMost, AtLeastBound(draws, low, share)) * gUpper(draws - low);
         high = low - 1;
     }
     return bound;
@@ -406,13 +430,13 @@ double AboveBound(std::int64_t draws, TShare share, std::int64_t edge, std::int6
                   TGUpper gUpper, double enough) {
     double bound = 0;
     for (std::int64_t low = edge; low <= highest && bound <= enough; width *= 2) {
-        const double atLeast = BinomialAbove(draws, low - 1, share);
+        const double atLeast = AtLeastBound(draws, low, share);
         const double g = gUpper(draws - low);
         if (bound + atLeast * g <= enough) {
             return bound + atLeast * g;
         }
         const std::int64_t high = std::min(highest, low + width - 1);
-        bound += std::min(atLeast, BinomialAtMost(draws, high, share)) * g;
+        bound += std::min(atLeast, AtMostBound(draws, high, share)) * g;
         low = high + 1;
     }
     return bound;
@@ -430,7 +454,7 @@ double SumOverFirstCount(std::int64_t draws, TShare share, std::int64_t lowest, 
     const double sigma = std::sqrt(static_cast<double>(draws) * share.P * share.Q);
     const std::int64_t peak = std::clamp(static_cast<std::int64_t>(std::llround(likely)), lowest, highest);
     const std::int64_t blockWidth = static_cast<std::int64_t>(sigma / 4) + 16;
-    std::int64_t reach = static_cast<std::int64_t>(std::ceil(8 * sigma)) + 16;
+    std::int64_t reach = static_cast<std::int64_t>(std::ceil(9 * sigma)) + 16;
     for (;;) {
         const std::int64_t top = std::min(highest, peak + reach);
         auto g = makeG(draws - top);
@@ -458,16 +482,40 @@ double SumOverFirstCount(std::int64_t draws, TShare share, std::int64_t lowest, 
         if (top == highest || AboveBound(draws, share, top + 1, highest, blockWidth, gUpper, enough) <= enough) {
             return sum.Value();
         }
-        reach *= 4;
+        reach *= 2;
     }
 }
 
+double PairShortProbability(std::int64_t draws, const TCardNeed& card1, const TCardNeed& card2,
+                            std::uint64_t totalWeight, double floor);
+
+// Where both cards are likely met, 1 - (S1 + S2 - S12), S the chances to fall
+// short, alone and together: the value keeps its digits near 1, and the
+// short sum spans at most the first need, never the spread of its count,
+// which at 10^9 draws is a few hundred thousand terms. None where the
+// shortfalls may add up to more than 1/2 (then the miss may cancel).
+std::optional<double> PairFromShortfalls(std::int64_t draws, const TCardNeed& card1, const TCardNeed& card2,
+                                         std::uint64_t totalWeight) {
+    const TShare share1 = ShareOf(card1.Weight, totalWeight), share2 = ShareOf(card2.Weight, totalWeight);
+    if (AtMostBound(draws, card1.Need - 1, share1) + AtMostBound(draws, card2.Need - 1, share2) > 0.5) {
+        return std::nullopt;
+    }
+    const double alone = BinomialAtMost(draws, card1.Need - 1, share1) + BinomialAtMost(draws, card2.Need - 1, share2);
+    // S12 <= min(S1, S2), so the miss is at least alone / 2: a cut of
+    // CutShare * alone costs it at most 2e-15.
+    const double miss = alone - PairShortProbability(draws, card1, card2, totalWeight, CutShare * alone);
+    return 1 - miss;
+}
+
 double PairProbability(std::int64_t draws, const TCardNeed& card1, const TCardNeed& card2, std::uint64_t totalWeight) {
+    if (const std::optional<double> fromShortfalls = PairFromShortfalls(draws, card1, card2, totalWeight)) {
+        return *fromShortfalls;
+    }
     const TPair pair = MakePair(card1, card2, totalWeight);
     const std::array<TCardNeed, 2> cards{card1, card2};
     return SumOverFirstCount(
         draws, pair.Share1, pair.Need1, draws - pair.Need2, LikelyFirstCount(draws, cards, totalWeight),
-        [&](std::int64_t rest) { return BinomialAtLeast(rest, pair.Need2, pair.Share2Without1); },
+        [&](std::int64_t rest) { return AtLeastBound(rest, pair.Need2, pair.Share2Without1); },
         [&](std::int64_t rest) { return TTailOverTrials(rest, pair.Need2, pair.Share2Without1); });
 }
 
@@ -478,7 +526,7 @@ double TripleProbability(std::int64_t draws, std::span<const TCardNeed, 3> cards
     // The pair's counts are negatively associated too: its chance is at most
     // the product of the two cards' own.
     auto pairUpper = [&](std::int64_t rest) {
-        return BinomialAtLeast(rest, pair.Need1, pair.Share1) * BinomialAtLeast(rest, pair.Need2, pair.Share2);
+        return AtLeastBound(rest, pair.Need1, pair.Share1) * AtLeastBound(rest, pair.Need2, pair.Share2);
     };
     return SumOverFirstCount(draws, share1, cards[0].Need, draws - pair.Need1 - pair.Need2,
                              LikelyFirstCount(draws, cards, totalWeight), pairUpper,
@@ -550,34 +598,24 @@ private:
 };
 
 // P(Bin(trials, share) < need) while the trials fall one at a time: each
-// draw fewer adds the chance that the last draw was the one that met it.
+// draw fewer adds the chance that the last draw was the one that met it
+// (positive terms: as accurate as TTailOverTrials).
 class TShortOverTrials {
 public:
     TShortOverTrials(std::int64_t trials, std::int64_t need, TShare share)
-        : trials_(trials),
-          need_(need),
-          share_(share),
-          lastShort_(trials - 1, need - 1, share),
-          value_(BinomialAtMost(trials, need - 1, share)) {}
+        : share_(share), lastShort_(trials - 1, need - 1, share), value_(BinomialAtMost(trials, need - 1, share)) {}
 
     double Value() const { return value_.Value(); }
 
     void Step() {
-        --trials_;
         value_.Add(share_.P * lastShort_.Value());
         lastShort_.Step();
-        if (++sinceAnchor_ >= AnchorSteps) {
-            value_ = TSum(BinomialAtMost(trials_, need_ - 1, share_));
-            sinceAnchor_ = 0;
-        }
     }
 
 private:
-    std::int64_t trials_, need_;
     TShare share_;
     TPmfDownTrials lastShort_; // P(exactly one short) a draw earlier
     TSum value_;
-    int sinceAnchor_ = 0;
 };
 
 // P(both cards of a pair fall short) while the draws fall one at a time,
@@ -618,14 +656,28 @@ private:
 // walker that starts at F(m) and steps to F(m - 1), and fUpper(m) >= F(m).
 // The sum runs upward from a cut under which the terms add up to at most
 // P(X < cut) * fUpper(draws - cut + 1); the cut moves down until that is
-// negligible.
+// negligible: under 1e-15 of the sum, or under `floor`, the absolute error
+// the caller can bear (a part of a larger miss needs no finer cut).
 template <class TMakeF, class TFUpper>
-double SumShortOverFirstCount(std::int64_t draws, TShare share, std::int64_t top, TFUpper fUpper, TMakeF makeF) {
-    if (top < 0) {
+double SumShortOverFirstCount(std::int64_t draws, TShare share, std::int64_t top, double floor, TFUpper fUpper,
+                              TMakeF makeF) {
+    auto belowCut = [&](std::int64_t cut) { return AtMostBound(draws, cut - 1, share) * fUpper(draws - cut + 1); };
+    const double known = std::max(floor, CutFloor);
+    if (top < 0 || belowCut(top + 1) <= floor) {
         return 0;
     }
-    const double sigma = std::sqrt(static_cast<double>(draws) * share.P * share.Q);
-    std::int64_t reach = static_cast<std::int64_t>(std::ceil(8 * sigma)) + 16;
+    // The bound only grows with the cut: the first reach whose bound is
+    // under what the caller can bear, found by doubling then halving,
+    // usually needs no second window.
+    std::int64_t reach = 16;
+    while (reach < top && belowCut(top - reach) > known) {
+        reach *= 2;
+    }
+    for (std::int64_t step = reach / 4; step >= 16; step /= 2) {
+        if (reach - step >= top || belowCut(top - (reach - step)) <= known) {
+            reach -= step;
+        }
+    }
     for (;;) {
         const std::int64_t cut = std::max<std::int64_t>(0, top - reach);
         auto f = makeF(draws - cut);
@@ -639,35 +691,38 @@ double SumShortOverFirstCount(std::int64_t draws, TShare share, std::int64_t top
             pmf.Step();
             f.Step();
         }
-        const double enough = std::max(CutShare * sum.Value(), CutFloor);
-        if (cut == 0 || BinomialAtMost(draws, cut - 1, share) * fUpper(draws - cut + 1) <= enough) {
+        const double enough = std::max({CutShare * sum.Value(), CutFloor, floor});
+        if (cut == 0 || AtMostBound(draws, cut - 1, share) * fUpper(draws - cut + 1) <= enough) {
             return sum.Value();
         }
-        reach *= 4;
+        reach *= 2;
     }
 }
 
-// P(card1 < its need and card2 < its need).
+// P(card1 < its need and card2 < its need), to within `floor` absolute.
 double PairShortProbability(std::int64_t draws, const TCardNeed& card1, const TCardNeed& card2,
-                            std::uint64_t totalWeight) {
+                            std::uint64_t totalWeight, double floor) {
     const TPair pair = MakePair(card1, card2, totalWeight);
     return SumShortOverFirstCount(
-        draws, pair.Share1, std::min(draws, pair.Need1 - 1),
-        [&](std::int64_t rest) { return BinomialAtMost(rest, pair.Need2 - 1, pair.Share2Without1); },
+        draws, pair.Share1, std::min(draws, pair.Need1 - 1), floor,
+        [&](std::int64_t rest) { return AtMostBound(rest, pair.Need2 - 1, pair.Share2Without1); },
         [&](std::int64_t rest) { return TShortOverTrials(rest, pair.Need2, pair.Share2Without1); });
 }
 
-// P(all three cards fall short).
-double TripleShortProbability(std::int64_t draws, std::span<const TCardNeed, 3> cards, std::uint64_t totalWeight) {
+// P(all three cards fall short), to within `floor` absolute.
+double TripleShortProbability(std::int64_t draws, std::span<const TCardNeed, 3> cards, std::uint64_t totalWeight,
+                              double floor) {
     const TShare share1 = ShareOf(cards[0].Weight, totalWeight);
     const std::uint64_t restWeight = totalWeight - cards[0].Weight;
     const TPair pair = MakePair(cards[1], cards[2], restWeight);
     // Negatively associated counts again: both short is at most the product.
     auto pairUpper = [&](std::int64_t rest) {
-        return BinomialAtMost(rest, pair.Need1 - 1, pair.Share1) * BinomialAtMost(rest, pair.Need2 - 1, pair.Share2);
+        return AtMostBound(rest, pair.Need1 - 1, pair.Share1) * AtMostBound(rest, pair.Need2 - 1, pair.Share2);
     };
-    return SumShortOverFirstCount(draws, share1, std::min(draws, cards[0].Need - 1), pairUpper, [&](std::int64_t rest) {
-        return TPairShortOverTrials(rest, pair, PairShortProbability(rest, cards[1], cards[2], restWeight));
+    // A start value off by d moves the sum by at most d.
+    return SumShortOverFirstCount(draws, share1, std::min(draws, cards[0].Need - 1), floor, pairUpper,
+                                  [&](std::int64_t rest) {
+        return TPairShortOverTrials(rest, pair, PairShortProbability(rest, cards[1], cards[2], restWeight, floor));
     });
 }
 
@@ -761,22 +816,37 @@ double TinyResult(std::int64_t draws, const std::vector<TCardNeed>& needed, std:
     return tiny ? static_cast<double>(std::clamp(*tiny, 0.0L, 1.0L)) : std::max(fallback, 0.0);
 }
 
+// The cards with the narrowest count first (the smallest p (1 - p)): the
+// outer sum spans a few spreads of the first card's count, the inner sums
+// once per window those of the others. A rare card needed many times beside
+// common ones then costs a few thousand terms a call instead of a few
+// hundred thousand.
+std::vector<TCardNeed> NarrowestFirst(std::vector<TCardNeed> cards, std::uint64_t totalWeight) {
+    auto spread = [&](const TCardNeed& card) {
+        return static_cast<long double>(card.Weight) * static_cast<long double>(totalWeight - card.Weight);
+    };
+    std::stable_sort(cards.begin(), cards.end(),
+                     [&](const TCardNeed& a, const TCardNeed& b) { return spread(a) < spread(b); });
+    return cards;
+}
+
 double TailOfNeeded(std::int64_t draws, const std::vector<TCardNeed>& needed, std::uint64_t totalWeight) {
     // Multinomial counts are negatively associated, so the answer is at most
     // the product of the cards' own chances; under the floor the double sums
     // would lose it to their cuts.
     double productBound = 1;
     for (const TCardNeed& card : needed) {
-        productBound *= BinomialAtLeast(draws, card.Need, ShareOf(card.Weight, totalWeight));
+        productBound *= AtLeastBound(draws, card.Need, ShareOf(card.Weight, totalWeight));
     }
     double result = 0;
     if (productBound <= CutFloor) {
         return TinyResult(draws, needed, totalWeight, result);
     }
-    switch (needed.size()) {
-    case 1: result = BinomialAtLeast(draws, needed[0].Need, ShareOf(needed[0].Weight, totalWeight)); break;
-    case 2: result = PairProbability(draws, needed[0], needed[1], totalWeight); break;
-    default: result = TripleProbability(draws, std::span<const TCardNeed, 3>(needed.data(), 3), totalWeight); break;
+    const std::vector<TCardNeed> ordered = NarrowestFirst(needed, totalWeight);
+    switch (ordered.size()) {
+    case 1: result = BinomialAtLeast(draws, ordered[0].Need, ShareOf(ordered[0].Weight, totalWeight)); break;
+    case 2: result = PairProbability(draws, ordered[0], ordered[1], totalWeight); break;
+    default: result = TripleProbability(draws, std::span<const TCardNeed, 3>(ordered.data(), 3), totalWeight); break;
     }
     if (result < TinyBelow) {
         return TinyResult(draws, needed, totalWeight, result);
@@ -797,14 +867,18 @@ std::optional<double> MissFromShortfalls(std::int64_t draws, const std::vector<T
     if (alone > 0.5) {
         return std::nullopt;
     }
+    // Every part needs to be good only to a share of the miss, itself at
+    // least 5/6 of alone.
+    const double floor = CutShare * alone;
     double pairs = 0;
     for (std::size_t j = 0; j < needed.size(); ++j) {
         for (std::size_t k = j + 1; k < needed.size(); ++k) {
-            pairs += PairShortProbability(draws, needed[j], needed[k], totalWeight);
+            pairs += PairShortProbability(draws, needed[j], needed[k], totalWeight, floor);
         }
     }
-    const double triple = needed.size() == 3
-        ? TripleShortProbability(draws, std::span<const TCardNeed, 3>(needed.data(), 3), totalWeight)
+    const std::vector<TCardNeed> ordered = NarrowestFirst(needed, totalWeight);
+    const double triple = ordered.size() == 3
+        ? TripleShortProbability(draws, std::span<const TCardNeed, 3>(ordered.data(), 3), totalWeight, floor)
         : 0.0;
     return std::clamp(alone - pairs + triple, 0.0, 1.0);
 }

@@ -12,21 +12,6 @@
 namespace corvanel {
 namespace {
 
-TDrawModel Chances(std::uint32_t a, std::uint32_t b, std::uint32_t c, TExchange exchange = {}) {
-    TDrawModel model;
-    model.Kind = TDrawModelKind::Chances;
-    model.Chances = {TChance{a}, TChance{b}, TChance{c}};
-    model.Exchange = exchange;
-    return model;
-}
-
-TDrawModel Deck(std::int32_t a, std::int32_t b, std::int32_t c) {
-    TDrawModel model;
-    model.Kind = TDrawModelKind::Deck;
-    model.Copies = {a, b, c};
-    return model;
-}
-
 struct TRuleCase {
     std::string Name;
     TDrawRule Rule;
@@ -37,19 +22,19 @@ struct TRuleCase {
 TEST(DrawRule, ThresholdsAtEdgeDenominators) {
     const TRuleCase cases[] = {
         // 0.75 % and 0.75 %: 3/400 each, L = 400, q = 81.
-        {"chances 400", ChanceRule(Chances(7'500'000, 7'500'000, 0)), {false, 32400, {243, 486, 486}}},
+        {"chances 400", ChanceRule(ChancesModel(7'500'000, 7'500'000, 0)), {false, 32400, {243, 486, 486}}},
         // No chance at all: L = 1, every value is another card.
-        {"chances 1", ChanceRule(Chances(0, 0, 0)), {false, 32768, {0, 0, 0}}},
+        {"chances 1", ChanceRule(ChancesModel(0, 0, 0)), {false, 32768, {0, 0, 0}}},
         // 1/2, 1/4, 1/4: L = 4, nothing rejected, nothing else drawn.
         {"chances 4",
-         ChanceRule(Chances(500'000'000, 250'000'000, 250'000'000)),
+         ChanceRule(ChancesModel(500'000'000, 250'000'000, 250'000'000)),
          {false, 32768, {16384, 24576, 32768}}},
         // 1/32000: the largest L one value serves, q = 1.
-        {"chances 32000", ChanceRule(Chances(31'250, 0, 0)), {false, 32000, {1, 1, 1}}},
+        {"chances 32000", ChanceRule(ChancesModel(31'250, 0, 0)), {false, 32000, {1, 1, 1}}},
         // 1/40000: the smallest L that takes two values, q = floor(2^30 / 40000) = 26843.
-        {"chances 40000", ChanceRule(Chances(25'000, 0, 0)), {true, 1'073'720'000, {26843, 26843, 26843}}},
+        {"chances 40000", ChanceRule(ChancesModel(25'000, 0, 0)), {true, 1'073'720'000, {26843, 26843, 26843}}},
         // One billionth: L = 10^9, q = 1.
-        {"chances 10^9", ChanceRule(Chances(1, 2, 3)), {true, 1'000'000'000, {1, 3, 6}}},
+        {"chances 10^9", ChanceRule(ChancesModel(1, 2, 3)), {true, 1'000'000'000, {1, 3, 6}}},
         {"deck 1", DeckRule(1, {1, 0, 0}), {false, 32768, {32768, 32768, 32768}}},
         {"deck 60", DeckRule(60, {4, 4, 10}), {false, 32760, {2184, 4368, 9828}}},
         {"deck 32768", DeckRule(32768, {1, 2, 3}), {false, 32768, {1, 3, 6}}},
@@ -63,8 +48,8 @@ TEST(DrawRule, ThresholdsAtEdgeDenominators) {
         EXPECT_EQ(c.Rule.Accept, c.Expected.Accept);
         EXPECT_EQ(c.Rule.Below, c.Expected.Below);
     }
-    EXPECT_EQ(ChanceDenominatorOf(Chances(7'500'000, 7'500'000, 0)), 400u);
-    EXPECT_EQ(ChanceDenominatorOf(Chances(123'456'789, 0, 0)), 1'000'000'000u);
+    EXPECT_EQ(ChanceDenominatorOf(ChancesModel(7'500'000, 7'500'000, 0)), 400u);
+    EXPECT_EQ(ChanceDenominatorOf(ChancesModel(123'456'789, 0, 0)), 1'000'000'000u);
 }
 
 struct TModelCase {
@@ -77,24 +62,24 @@ struct TModelCase {
 // on both sides of 2^15 cards.
 std::vector<TModelCase> ModelCases() {
     return {
-        {"chances_400", {0, 400, 5, 5, 0}, Chances(7'500'000, 7'500'000, 0)},
-        {"chances_400_exchange", {0, 400, 5, 5, 0}, Chances(7'500'000, 7'500'000, 0, {200, 13})},
-        {"chances_1", {0, 33, 0, 0, 0}, Chances(0, 0, 0)},
-        {"chances_20000", {0, 10, 1, 1, 1}, Chances(50'000'000, 150'000'000, 350'000'000)},
-        {"chances_10e9", {0, 5, 1, 1, 1}, Chances(123'456'789, 400'000'000, 300'000'000)},
-        {"chances_40000_long", {0, 5000, 1, 0, 0}, Chances(25'000, 0, 0)},
-        {"chances_20000_long", {0, 5001, 1, 1, 1}, Chances(50'000'000, 150'000'000, 350'000'000)},
-        {"chances_400_side_by_side_longest", {0, 4096, 30, 30, 0}, Chances(7'500'000, 7'500'000, 0)},
-        {"chances_one_draw", {0, 1, 1, 0, 0}, Chances(7'500'000, 0, 0)},
-        {"deck_60", {60, 7, 1, 1, 1}, Deck(4, 4, 10)},
-        {"deck_1", {1, 1, 1, 0, 0}, Deck(1, 0, 0)},
-        {"deck_20000", {20000, 300, 1, 1, 1}, Deck(1000, 2000, 3000)},
-        {"deck_32768", {32768, 20, 1, 0, 0}, Deck(8000, 0, 0)},
-        {"deck_32769", {32769, 3, 1, 0, 0}, Deck(8000, 8000, 8000)},
-        {"deck_33000", {33000, 300, 1, 0, 0}, Deck(8000, 8000, 8000)},
-        {"deck_2_30", {MaxDeckSize, 4, 1, 0, 0}, Deck(1 << 28, 1 << 28, 1 << 28)},
-        {"deck_whole", {50, 50, 4, 4, 4}, Deck(4, 4, 4)},
-        {"no_draws", {60, 0, 0, 0, 0}, Deck(4, 4, 4)},
+        {"chances_400", {0, 400, 5, 5, 0}, ChancesModel(7'500'000, 7'500'000, 0)},
+        {"chances_400_exchange", {0, 400, 5, 5, 0}, ChancesModel(7'500'000, 7'500'000, 0, {200, 13})},
+        {"chances_1", {0, 33, 0, 0, 0}, ChancesModel(0, 0, 0)},
+        {"chances_20000", {0, 10, 1, 1, 1}, ChancesModel(50'000'000, 150'000'000, 350'000'000)},
+        {"chances_10e9", {0, 5, 1, 1, 1}, ChancesModel(123'456'789, 400'000'000, 300'000'000)},
+        {"chances_40000_long", {0, 5000, 1, 0, 0}, ChancesModel(25'000, 0, 0)},
+        {"chances_20000_long", {0, 5001, 1, 1, 1}, ChancesModel(50'000'000, 150'000'000, 350'000'000)},
+        {"chances_400_side_by_side_longest", {0, 4096, 30, 30, 0}, ChancesModel(7'500'000, 7'500'000, 0)},
+        {"chances_one_draw", {0, 1, 1, 0, 0}, ChancesModel(7'500'000, 0, 0)},
+        {"deck_60", {60, 7, 1, 1, 1}, DeckModel(4, 4, 10)},
+        {"deck_1", {1, 1, 1, 0, 0}, DeckModel(1, 0, 0)},
+        {"deck_20000", {20000, 300, 1, 1, 1}, DeckModel(1000, 2000, 3000)},
+        {"deck_32768", {32768, 20, 1, 0, 0}, DeckModel(8000, 0, 0)},
+        {"deck_32769", {32769, 3, 1, 0, 0}, DeckModel(8000, 8000, 8000)},
+        {"deck_33000", {33000, 300, 1, 0, 0}, DeckModel(8000, 8000, 8000)},
+        {"deck_2_30", {MaxDeckSize, 4, 1, 0, 0}, DeckModel(1 << 28, 1 << 28, 1 << 28)},
+        {"deck_whole", {50, 50, 4, 4, 4}, DeckModel(4, 4, 4)},
+        {"no_draws", {60, 0, 0, 0, 0}, DeckModel(4, 4, 4)},
         {"pool", {99, 250, 2, 2, 0}, TDrawModel{}},
         {"pool_exchange", {99, 250, 2, 2, 0}, TDrawModel{TDrawModelKind::Pool, {}, {1, 1, 1}, {100, 0}}},
     };
@@ -144,17 +129,17 @@ TEST(ModelTrial, ReferenceDrawsByTheRules) {
         std::vector<TTrialTally> Tallies;
     };
     const TKnown known[] = {
-        {{"chances_400", {0, 400, 0, 0, 0}, Chances(7'500'000, 7'500'000, 0)},
+        {{"chances_400", {0, 400, 0, 0, 0}, ChancesModel(7'500'000, 7'500'000, 0)},
          1700000000u,
          {{5, 7, 0}, {4, 1, 0}, {2, 3, 0}, {2, 3, 0}}},
-        {{"chances_20000", {0, 10, 0, 0, 0}, Chances(50'000'000, 150'000'000, 350'000'000)},
+        {{"chances_20000", {0, 10, 0, 0, 0}, ChancesModel(50'000'000, 150'000'000, 350'000'000)},
          12345u,
          {{0, 0, 4}, {1, 1, 4}, {0, 3, 6}, {1, 0, 4}}},
-        {{"chances_10e9", {0, 5, 0, 0, 0}, Chances(123'456'789, 400'000'000, 300'000'000)},
+        {{"chances_10e9", {0, 5, 0, 0, 0}, ChancesModel(123'456'789, 400'000'000, 300'000'000)},
          12345u,
          {{0, 1, 4}, {0, 4, 0}, {2, 2, 0}, {1, 3, 0}}},
-        {{"deck_60", {60, 7, 0, 0, 0}, Deck(4, 4, 10)}, 1700000000u, {{1, 0, 1}, {1, 0, 1}, {1, 1, 2}, {2, 0, 1}}},
-        {{"deck_40000", {40000, 9000, 0, 0, 0}, Deck(10000, 10000, 10000)},
+        {{"deck_60", {60, 7, 0, 0, 0}, DeckModel(4, 4, 10)}, 1700000000u, {{1, 0, 1}, {1, 0, 1}, {1, 1, 2}, {2, 0, 1}}},
+        {{"deck_40000", {40000, 9000, 0, 0, 0}, DeckModel(10000, 10000, 10000)},
          99u,
          {{2283, 2213, 2241}, {2203, 2228, 2354}, {2237, 2217, 2298}}},
     };
@@ -212,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Models, ModelTrialCase, testing::ValuesIn(ModelCases())
 // Past the steps a batch plans ahead, the deck loop works each draw's step
 // out as it goes; a few trials, for the reference's loop is slow.
 TEST(ModelTrial, LongDeckTrialsMatchTheReference) {
-    const TModelCase c{"deck_long", {70000, (1 << 16) + 1000, 1, 1, 1}, Deck(10000, 10000, 10000)};
+    const TModelCase c{"deck_long", {70000, (1 << 16) + 1000, 1, 1, 1}, DeckModel(10000, 10000, 10000)};
     ASSERT_EQ(CheckModel(c.Model, c.Settings), TModelProblem::None);
     constexpr std::size_t Count = 3;
     const TTrials expected = ReferenceTrials(12345u, c, Count);
@@ -252,17 +237,17 @@ TEST(ModelTrial, StrideAndDistinctTrials) {
     };
     const TCase cases[] = {
         {"pool", {99, 250, 2, 2, 0}, TDrawModel{}, 250, DistinctTrials(250)},
-        {"chances one value", {0, 1000, 1, 0, 0}, Chances(7'500'000, 0, 0), 1000, std::int64_t{1} << 28},
-        {"chances two values", {0, 1000, 1, 0, 0}, Chances(1, 0, 0), 2000, std::int64_t{1} << 27},
-        {"deck 60", {60, 7, 1, 0, 0}, Deck(4, 0, 0), 7, std::int64_t{1} << 31},
+        {"chances one value", {0, 1000, 1, 0, 0}, ChancesModel(7'500'000, 0, 0), 1000, std::int64_t{1} << 28},
+        {"chances two values", {0, 1000, 1, 0, 0}, ChancesModel(1, 0, 0), 2000, std::int64_t{1} << 27},
+        {"deck 60", {60, 7, 1, 0, 0}, DeckModel(4, 0, 0), 7, std::int64_t{1} << 31},
         // Only the first draw has more than 2^15 cards left.
-        {"deck 32769", {32769, 2, 1, 0, 0}, Deck(4, 0, 0), 3, std::int64_t{1} << 31},
+        {"deck 32769", {32769, 2, 1, 0, 0}, DeckModel(4, 0, 0), 3, std::int64_t{1} << 31},
         {"deck 2^30 whole",
          {MaxDeckSize, MaxDeckSize, 1, 0, 0},
-         Deck(4, 0, 0),
+         DeckModel(4, 0, 0),
          2 * std::uint64_t{MaxDeckSize} - 32768,
          std::int64_t{1} << 16},
-        {"no draws", {60, 0, 1, 0, 0}, Deck(4, 0, 0), 0, 1},
+        {"no draws", {60, 0, 1, 0, 0}, DeckModel(4, 0, 0), 0, 1},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -275,11 +260,11 @@ TEST(ModelTrial, StrideAndDistinctTrials) {
 
 TEST(ModelTrial, CycleLimitOnlyForThePlainPool) {
     EXPECT_TRUE(HasModelCycleLimit(TDrawModel{}));
-    EXPECT_FALSE(HasModelCycleLimit(Chances(7'500'000, 0, 0)));
-    EXPECT_FALSE(HasModelCycleLimit(Deck(4, 0, 0)));
+    EXPECT_FALSE(HasModelCycleLimit(ChancesModel(7'500'000, 0, 0)));
+    EXPECT_FALSE(HasModelCycleLimit(DeckModel(4, 0, 0)));
     EXPECT_FALSE(HasModelCycleLimit(TDrawModel{TDrawModelKind::Pool, {}, {1, 1, 1}, {100, 0}}));
-    EXPECT_FALSE(ModelCycleLimit({60, 7, 1, 0, 0}, Deck(4, 0, 0), 1u).has_value());
-    EXPECT_FALSE(ModelCycleLimitForSeed({0, 7, 1, 0, 0}, Chances(7'500'000, 0, 0), 1u).has_value());
+    EXPECT_FALSE(ModelCycleLimit({60, 7, 1, 0, 0}, DeckModel(4, 0, 0), 1u).has_value());
+    EXPECT_FALSE(ModelCycleLimitForSeed({0, 7, 1, 0, 0}, ChancesModel(7'500'000, 0, 0), 1u).has_value());
 }
 
 } // namespace

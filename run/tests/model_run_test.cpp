@@ -16,21 +16,6 @@
 namespace corvanel {
 namespace {
 
-TDrawModel Chances(std::uint32_t a, std::uint32_t b, std::uint32_t c, TExchange exchange = {}) {
-    TDrawModel model;
-    model.Kind = TDrawModelKind::Chances;
-    model.Chances = {TChance{a}, TChance{b}, TChance{c}};
-    model.Exchange = exchange;
-    return model;
-}
-
-TDrawModel Deck(std::int32_t a, std::int32_t b, std::int32_t c) {
-    TDrawModel model;
-    model.Kind = TDrawModelKind::Deck;
-    model.Copies = {a, b, c};
-    return model;
-}
-
 TDrawModel PoolWithExchange(std::int32_t every, std::int32_t progress) {
     TDrawModel model;
     model.Exchange = {every, progress};
@@ -95,13 +80,13 @@ struct TModelRun {
 // thread count.
 TEST(ModelRunBatch, SameAsTicksOnEveryThreadCount) {
     const TModelRun runs[] = {
-        {"chances", {0, 400, 5, 5, 0}, Chances(7'500'000, 7'500'000, 0)},
-        {"chances with an exchange", {0, 400, 5, 5, 0}, Chances(7'500'000, 7'500'000, 0, {200, 0})},
-        {"chances two values", {0, 20, 3, 1, 0}, Chances(123'456'789, 50'000'000, 0)},
-        {"deck 60", {60, 7, 1, 1, 1}, Deck(4, 4, 10)},
-        {"deck past 2^15", {33000, 300, 1, 1, 1}, Deck(8000, 8000, 8000)},
+        {"chances", {0, 400, 5, 5, 0}, ChancesModel(7'500'000, 7'500'000, 0)},
+        {"chances with an exchange", {0, 400, 5, 5, 0}, ChancesModel(7'500'000, 7'500'000, 0, {200, 0})},
+        {"chances two values", {0, 20, 3, 1, 0}, ChancesModel(123'456'789, 50'000'000, 0)},
+        {"deck 60", {60, 7, 1, 1, 1}, DeckModel(4, 4, 10)},
+        {"deck past 2^15", {33000, 300, 1, 1, 1}, DeckModel(8000, 8000, 8000)},
         {"pool with an exchange", {99, 250, 3, 3, 1}, PoolWithExchange(100, 30)},
-        {"no draws", {60, 0, 0, 0, 0}, Deck(4, 4, 4)},
+        {"no draws", {60, 0, 0, 0, 0}, DeckModel(4, 4, 4)},
     };
     for (const TModelRun& run : runs) {
         // At least three blocks of the largest kind.
@@ -138,14 +123,14 @@ TEST(ModelRunBatch, RefusesAModelThatDoesNotFit) {
     TDrawGenerator generator;
     TRunLoop loop(totals, generator);
     loop.Start(1u);
-    TDrawModel deckWithExchange = Deck(4, 0, 0);
+    TDrawModel deckWithExchange = DeckModel(4, 0, 0);
     deckWithExchange.Exchange = {10, 0};
     const TTrialSettings deck60{60, 7, 1, 0, 0};
     TBatchOptions options;
     options.Trials = 10;
     EXPECT_THROW(loop.RunBatch(deck60, deckWithExchange, options), std::invalid_argument);
     EXPECT_THROW(loop.Tick(deck60, deckWithExchange), std::invalid_argument);
-    EXPECT_THROW(loop.Tick({60, 61, 1, 0, 0}, Deck(4, 0, 0)), std::invalid_argument);
+    EXPECT_THROW(loop.Tick({60, 61, 1, 0, 0}, DeckModel(4, 0, 0)), std::invalid_argument);
     EXPECT_EQ(totals.TrialCount, 0);
 }
 
@@ -160,7 +145,7 @@ TEST(ModelRunBatch, StopBeforeTheFirstBlockMakesNoTrial) {
     options.Trials = 100000;
     options.Threads = 2;
     options.Stop = &stop;
-    EXPECT_EQ(loop.RunBatch({60, 7, 1, 0, 0}, Deck(4, 0, 0), options), 0);
+    EXPECT_EQ(loop.RunBatch({60, 7, 1, 0, 0}, DeckModel(4, 0, 0), options), 0);
     EXPECT_EQ(generator.State(), start);
 }
 
@@ -231,21 +216,21 @@ double Exact(const TTrialSettings& settings, const TDrawModel& model) {
 
 // The summations against published checks, so the figures below rest on them.
 TEST(ModelRunConvergence, SummationsMatchTheKnownValues) {
-    EXPECT_NEAR(Exact({0, 400, 5, 5, 0}, Chances(7'500'000, 7'500'000, 0, {200, 0})), 0.2061087, 5e-8);
-    EXPECT_NEAR(Exact({0, 1000, 5, 5, 0}, Chances(7'500'000, 7'500'000, 0)), 0.7546854, 5e-8);
-    EXPECT_NEAR(Exact({60, 7, 1, 0, 0}, Deck(4, 0, 0)), 0.3994996, 5e-8);
-    EXPECT_NEAR(Exact({60, 7, 1, 1, 1}, Deck(4, 4, 10)), 0.0941032, 5e-8);
-    EXPECT_NEAR(Exact({40, 5, 1, 0, 0}, Deck(4, 0, 0)), 0.4270708, 5e-8);
+    EXPECT_NEAR(Exact({0, 400, 5, 5, 0}, ChancesModel(7'500'000, 7'500'000, 0, {200, 0})), 0.2061087, 5e-8);
+    EXPECT_NEAR(Exact({0, 1000, 5, 5, 0}, ChancesModel(7'500'000, 7'500'000, 0)), 0.7546854, 5e-8);
+    EXPECT_NEAR(Exact({60, 7, 1, 0, 0}, DeckModel(4, 0, 0)), 0.3994996, 5e-8);
+    EXPECT_NEAR(Exact({60, 7, 1, 1, 1}, DeckModel(4, 4, 10)), 0.0941032, 5e-8);
+    EXPECT_NEAR(Exact({40, 5, 1, 0, 0}, DeckModel(4, 0, 0)), 0.4270708, 5e-8);
 }
 
 // 10^6 trials of each model land within 5 standard errors of the exact value.
 TEST(ModelRunConvergence, ShareOfAMillionTrialsIsNearTheExactValue) {
     const TModelRun runs[] = {
-        {"chances with an exchange", {0, 400, 5, 5, 0}, Chances(7'500'000, 7'500'000, 0, {200, 0})},
-        {"chances two values", {0, 20, 3, 1, 0}, Chances(123'456'789, 50'000'000, 0)},
-        {"chances three cards", {0, 60, 2, 1, 1}, Chances(50'000'000, 20'000'000, 7'500'000)},
-        {"deck 60", {60, 7, 1, 1, 1}, Deck(4, 4, 10)},
-        {"deck 40", {40, 5, 1, 0, 0}, Deck(4, 0, 0)},
+        {"chances with an exchange", {0, 400, 5, 5, 0}, ChancesModel(7'500'000, 7'500'000, 0, {200, 0})},
+        {"chances two values", {0, 20, 3, 1, 0}, ChancesModel(123'456'789, 50'000'000, 0)},
+        {"chances three cards", {0, 60, 2, 1, 1}, ChancesModel(50'000'000, 20'000'000, 7'500'000)},
+        {"deck 60", {60, 7, 1, 1, 1}, DeckModel(4, 4, 10)},
+        {"deck 40", {40, 5, 1, 0, 0}, DeckModel(4, 0, 0)},
     };
     constexpr std::int32_t Trials = 1'000'000;
     for (const TModelRun& run : runs) {

@@ -15,21 +15,6 @@
 
 namespace corvanel {
 
-inline TDrawModel ChancesModel(std::uint32_t a, std::uint32_t b, std::uint32_t c, TExchange exchange = {}) {
-    TDrawModel model;
-    model.Kind = TDrawModelKind::Chances;
-    model.Chances = {TChance{a}, TChance{b}, TChance{c}};
-    model.Exchange = exchange;
-    return model;
-}
-
-inline TDrawModel DeckModel(std::int32_t a, std::int32_t b, std::int32_t c) {
-    TDrawModel model;
-    model.Kind = TDrawModelKind::Deck;
-    model.Copies = {a, b, c};
-    return model;
-}
-
 struct TEnumeratedOdds {
     long double Hit = 0, Miss = 0;
 };

@@ -37,6 +37,10 @@ const std::vector<TPlanCase> PlanCases{
     {"ChancesExchange", {0, 0, 2, 1, 1}, ChancesModel(100'000'000, 150'000'000, 50'000'000, {7, 3}), 25},
     {"ChancesSumOneExchange", {0, 0, 3, 2, 0}, ChancesModel(600'000'000, 400'000'000, 0, {4, 0}), 20},
     {"PoolExchange", {5, 0, 2, 1, 1}, TDrawModel{TDrawModelKind::Pool, {}, {1, 1, 1}, {5, 2}}, 18},
+    // One draw in 10^9 gives no needed card.
+    {"ChancesNearSumOneExchange", {0, 0, 3, 2, 0}, ChancesModel(599'999'999, 400'000'000, 0, {4, 1}), 20},
+    {"ChancesZeroChanceExchange", {0, 0, 2, 2, 1}, ChancesModel(0, 200'000'000, 100'000'000, {6, 0}), 30},
+    {"ChancesNoNeedOfAExchange", {0, 0, 0, 2, 1}, ChancesModel(300'000'000, 150'000'000, 50'000'000, {7, 3}), 18},
     {"DeckThree", {60, 0, 1, 1, 1}, DeckModel(4, 4, 10), 60},
     {"DeckTwoOfA", {30, 0, 2, 1, 0}, DeckModel(3, 5, 0), 30},
 };
@@ -73,6 +77,12 @@ TEST_P(PlanAgainstBruteForce, FewestDrawsScanAndExpectedSum) {
     const std::optional<double> mean = ExpectedDraws(c.Settings, c.Model);
     ASSERT_TRUE(mean.has_value());
     EXPECT_NEAR(*mean, static_cast<double>(expected), 1e-9 * static_cast<double>(expected));
+    // Room for every count: the curve's points are each count's own figure.
+    for (const THitCurvePoint& point : HitCurve(c.Settings, c.Model, static_cast<std::size_t>(c.Horizon) + 2)) {
+        const long double hit = EnumerateOutcomes(WithDraws(c.Settings, point.Draws), c.Model).Hit;
+        EXPECT_NEAR(point.Exact, static_cast<double>(hit), 1e-12 * static_cast<double>(hit) + 1e-300)
+            << point.Draws;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, PlanAgainstBruteForce, testing::ValuesIn(PlanCases),
