@@ -124,11 +124,22 @@ const TCliExit* Rejected(const std::variant<TCliOptions, TCliExit>& parsed) {
     return exit;
 }
 
-struct TRejectedOptionsCase {
-    std::vector<std::string> Args;
-    std::string_view Message; // after "corvanel-cli: ", before "; see --help\n"
-};
-const TRejectedOptionsCase RejectedOptionsRows[] = {
+// Every refused command line exits 2, names the option and its text, and
+// writes nothing to standard output.
+class Refusals : public testing::TestWithParam<TRefusal> {};
+
+TEST_P(Refusals, ExitTwoNamingTheOptionAndItsText) {
+    const auto parsed = Parse(GetParam().Args);
+    const TCliExit* exit = Rejected(parsed);
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->Stderr, "corvanel-cli: " + GetParam().Message + "; see --help\n");
+}
+
+std::string RefusalName(const testing::TestParamInfo<TRefusal>& row) {
+    return ArgsName(row.param.Args);
+}
+
+const TRefusal RejectedOptionsRows[] = {
     {{"--frobnicate"}, "unknown option '--frobnicate'"},
     {{"stray"}, "unexpected argument 'stray'"},
     // The first of several, in the order given.
@@ -157,28 +168,11 @@ const TRejectedOptionsCase RejectedOptionsRows[] = {
     {{"--trials", "0", "--lang=en"}, "--trials: '0' is out of range 1 to 2147483647"},
 };
 
-class RejectedOptionsCases : public testing::TestWithParam<TRejectedOptionsCase> {};
-
-TEST_P(RejectedOptionsCases, RejectedOptionsExitTwoNamingTheOptionAndItsText) {
-    const TRejectedOptionsCase& c = GetParam();
-    const auto parsed = Parse(c.Args);
-    const TCliExit* exit = Rejected(parsed);
-    ASSERT_NE(exit, nullptr) << c.Args.front();
-    EXPECT_EQ(exit->Stderr, "corvanel-cli: " + std::string(c.Message) + "; see --help\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, RejectedOptionsCases, testing::ValuesIn(RejectedOptionsRows),
-                         [](const testing::TestParamInfo<TRejectedOptionsCase>& row) {
-    return ArgsName(row.param.Args);
-});
+INSTANTIATE_TEST_SUITE_P(Options, Refusals, testing::ValuesIn(RejectedOptionsRows), RefusalName);
 
 // A message is one line, and no text from the command line reaches the
 // terminal as a control character or an escape sequence.
-struct TEchoedTextCase {
-    std::vector<std::string> Args;
-    std::string_view Message;
-};
-const TEchoedTextCase EchoedTextRows[] = {
+const TRefusal EchoedTextRows[] = {
     {{"--total", "\x1b[31mred"}, "--total: '\\x1b[31mred' is not a 32-bit integer"},
     {{"--seed", "1\n2"}, "--seed: '1\\n2' is not a seed from 0 to 4294967295"},
     {{"--nums", "\t\r\x7f"}, "--nums: '\\t\\r\\x7f' is not a 32-bit integer"},
@@ -201,18 +195,7 @@ const TEchoedTextCase EchoedTextRows[] = {
     {{"--nums", "\\x1b"}, "--nums: '\\\\x1b' is not a 32-bit integer"},
 };
 
-class EchoedTextCases : public testing::TestWithParam<TEchoedTextCase> {};
-
-TEST_P(EchoedTextCases, ControlCharactersInEchoedTextAreEscaped) {
-    const TEchoedTextCase& c = GetParam();
-    const auto parsed = Parse(c.Args);
-    const TCliExit* exit = Rejected(parsed);
-    ASSERT_NE(exit, nullptr) << c.Message;
-    EXPECT_EQ(exit->Stderr, "corvanel-cli: " + std::string(c.Message) + "; see --help\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, EchoedTextCases, testing::ValuesIn(EchoedTextRows),
-                         [](const testing::TestParamInfo<TEchoedTextCase>& row) { return ArgsName(row.param.Args); });
+INSTANTIATE_TEST_SUITE_P(EchoedText, Refusals, testing::ValuesIn(EchoedTextRows), RefusalName);
 
 struct TTargetsCase {
     std::string Text;
@@ -284,11 +267,7 @@ TEST(CliOptions, TargetsAreDecimalsOverZeroUpToOne) {
     EXPECT_EQ(empty->Stderr, "corvanel-cli: --target: needs a value; see --help\n");
 }
 
-struct TTargetAndCurveRefusalsCase {
-    std::vector<std::string> Args;
-    std::string_view Message;
-};
-const TTargetAndCurveRefusalsCase TargetAndCurveRefusalsRows[] = {
+const TRefusal TargetAndCurveRefusalsRows[] = {
     {{"--target", "0.9", "--curve"}, "--target and --curve do not go together"},
     {{"--curve", "--target", "0.9"}, "--target and --curve do not go together"},
     {{"--target", "0.9", "--trials", "5"}, "--target and --trials do not go together"},
@@ -307,20 +286,7 @@ const TTargetAndCurveRefusalsCase TargetAndCurveRefusalsRows[] = {
     {{"--curve=1"}, "--curve: takes no value, got '1'"},
 };
 
-class TargetAndCurveRefusalsCases : public testing::TestWithParam<TTargetAndCurveRefusalsCase> {};
-
-TEST_P(TargetAndCurveRefusalsCases, TargetAndCurveMakeNoTrialsSoTheRunsOptionsAreRefused) {
-    const TTargetAndCurveRefusalsCase& c = GetParam();
-    const auto parsed = Parse(c.Args);
-    const TCliExit* exit = Rejected(parsed);
-    ASSERT_NE(exit, nullptr) << c.Message;
-    EXPECT_EQ(exit->Stderr, "corvanel-cli: " + std::string(c.Message) + "; see --help\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, TargetAndCurveRefusalsCases, testing::ValuesIn(TargetAndCurveRefusalsRows),
-                         [](const testing::TestParamInfo<TTargetAndCurveRefusalsCase>& row) {
-    return ArgsName(row.param.Args);
-});
+INSTANTIATE_TEST_SUITE_P(TargetAndCurve, Refusals, testing::ValuesIn(TargetAndCurveRefusalsRows), RefusalName);
 
 TEST(CliOptions, TargetAndCurveMakeNoTrialsSoTheRunsOptionsAreRefused) {
     // The card options, --json (for --target) and --quiet go with them.
@@ -375,18 +341,7 @@ const TRefusal ObservedDrawsRefusalsRows[] = {
     {{"--deck", "--observed-draws", "9", "--observed-hits", "1"}, "--observed-draws and --deck do not go together"},
 };
 
-class ObservedDrawsRefusalsCases : public testing::TestWithParam<TRefusal> {};
-
-TEST_P(ObservedDrawsRefusalsCases, ObservedDrawsCheckTheirValuesAndTakeNoRunOptions) {
-    const TRefusal& c = GetParam();
-    const auto parsed = Parse(c.Args);
-    const TCliExit* exit = Rejected(parsed);
-    ASSERT_NE(exit, nullptr) << c.Message;
-    EXPECT_EQ(exit->Stderr, "corvanel-cli: " + std::string(c.Message) + "; see --help\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, ObservedDrawsRefusalsCases, testing::ValuesIn(ObservedDrawsRefusalsRows),
-                         [](const testing::TestParamInfo<TRefusal>& row) { return ArgsName(row.param.Args); });
+INSTANTIATE_TEST_SUITE_P(ObservedDraws, Refusals, testing::ValuesIn(ObservedDrawsRefusalsRows), RefusalName);
 
 TEST(CliOptions, ObservedDrawsCheckTheirValuesAndTakeNoRunOptions) {
     const TCliOptions plain = Accepted({"--observed-draws", "300", "--observed-hits", "2"});
@@ -489,18 +444,7 @@ const TRefusal EndOfOptionsRows[] = {
     {{"--help", "--bogus"}, "unknown option '--bogus'"},
 };
 
-class EndOfOptionsCases : public testing::TestWithParam<TRefusal> {};
-
-TEST_P(EndOfOptionsCases, EndOfOptionsAndFlagValuesHaveOneRule) {
-    const TRefusal& c = GetParam();
-    const auto parsed = Parse(c.Args);
-    const TCliExit* exit = Rejected(parsed);
-    ASSERT_NE(exit, nullptr) << c.Message;
-    EXPECT_EQ(exit->Stderr, "corvanel-cli: " + std::string(c.Message) + "; see --help\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, EndOfOptionsCases, testing::ValuesIn(EndOfOptionsRows),
-                         [](const testing::TestParamInfo<TRefusal>& row) { return ArgsName(row.param.Args); });
+INSTANTIATE_TEST_SUITE_P(EndOfOptions, Refusals, testing::ValuesIn(EndOfOptionsRows), RefusalName);
 
 TEST(CliOptions, EndOfOptionsAndFlagValuesHaveOneRule) {
     EXPECT_EQ(Accepted({"--"}).Trials, 1000);
@@ -653,18 +597,7 @@ const TRefusal DrawModelRefusalsRows[] = {
      "--budget: '1" + std::string(400, '0') + "' is not a decimal of at least 0 such as 150 or 2.5"},
 };
 
-class DrawModelRefusalsCases : public testing::TestWithParam<TRefusal> {};
-
-TEST_P(DrawModelRefusalsCases, DrawModelRefusalsNameTheirOptions) {
-    const TRefusal& c = GetParam();
-    const auto parsed = Parse(c.Args);
-    const TCliExit* exit = Rejected(parsed);
-    ASSERT_NE(exit, nullptr) << c.Message;
-    EXPECT_EQ(exit->Stderr, "corvanel-cli: " + std::string(c.Message) + "; see --help\n");
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, DrawModelRefusalsCases, testing::ValuesIn(DrawModelRefusalsRows),
-                         [](const testing::TestParamInfo<TRefusal>& row) { return ArgsName(row.param.Args); });
+INSTANTIATE_TEST_SUITE_P(DrawModels, Refusals, testing::ValuesIn(DrawModelRefusalsRows), RefusalName);
 
 } // namespace
 } // namespace corvanel

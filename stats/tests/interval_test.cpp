@@ -24,12 +24,14 @@ TEST(DistinctTrialInterval, OverTheDistinctTrialsOnly) {
     EXPECT_TRUE(same(DistinctTrialInterval(3000, 1500, 2048, std::nullopt), WilsonInterval(1024, 2048, confidence)));
 }
 
-struct TWilsonKnownValue {
+// Against values worked out independently, and the inputs with no proper
+// interval: no trials, a confidence of 1, 0 or NaN, hits outside 0..trials.
+struct TWilsonCase {
     const char* name;
     std::int64_t hits, trials;
     double confidence, low, high;
 };
-const TWilsonKnownValue WilsonKnownValuesRows[] = {
+const TWilsonCase WilsonKnownRows[] = {
     {"NoHitIn10", 0, 10, 0.95, 0, 0.277532799862889},
     {"HalfOf10", 5, 10, 0.95, 0.236593090512564, 0.763406909487436},
     {"AllOf10", 10, 10, 0.95, 0.722467200137111, 1},
@@ -38,27 +40,7 @@ const TWilsonKnownValue WilsonKnownValuesRows[] = {
     {"HalfOfTheMost", 1073741823, 2147483647, 0.95, 0.499978852553154, 0.500021146981184},
     {"NoHitInTheMost", 0, 2147483647, 0.95, 0, 1.78881865721721e-09},
 };
-
-class WilsonKnownValues : public testing::TestWithParam<TWilsonKnownValue> {};
-
-TEST_P(WilsonKnownValues, KnownValues) {
-    const TWilsonKnownValue& c = GetParam();
-    const TInterval interval = WilsonInterval(c.hits, c.trials, c.confidence);
-    EXPECT_NEAR(interval.Low, c.low, 1e-12 * c.low) << c.hits << "/" << c.trials;
-    EXPECT_NEAR(interval.High, c.high, 1e-12 * c.high) << c.hits << "/" << c.trials;
-}
-
-INSTANTIATE_TEST_SUITE_P(Rows, WilsonKnownValues, testing::ValuesIn(WilsonKnownValuesRows),
-                         [](const testing::TestParamInfo<TWilsonKnownValue>& row) {
-    return std::string(row.param.name);
-});
-
-struct TWilsonDegenerateInput {
-    const char* name;
-    std::int64_t hits, trials;
-    double confidence, low, high;
-};
-const TWilsonDegenerateInput WilsonDegenerateInputsRows[] = {
+const TWilsonCase WilsonDegenerateRows[] = {
     {"NoTrials", 0, 0, 0.95, 0, 1},
     {"HitsButNoTrials", 3, 0, 0.95, 0, 1},
     {"NegativeTrials", 0, -7, 0.95, 0, 1},
@@ -70,19 +52,21 @@ const TWilsonDegenerateInput WilsonDegenerateInputsRows[] = {
     {"MoreHitsThanTrials", 9, 4, 0.0, 1, 1},
 };
 
-class WilsonDegenerateInputs : public testing::TestWithParam<TWilsonDegenerateInput> {};
+class WilsonCases : public testing::TestWithParam<TWilsonCase> {};
 
-TEST_P(WilsonDegenerateInputs, DegenerateInputs) {
-    const TWilsonDegenerateInput& c = GetParam();
+TEST_P(WilsonCases, MatchesItsValue) {
+    const TWilsonCase& c = GetParam();
     const TInterval interval = WilsonInterval(c.hits, c.trials, c.confidence);
-    EXPECT_EQ(interval.Low, c.low) << c.hits << "/" << c.trials << " at " << c.confidence;
-    EXPECT_EQ(interval.High, c.high) << c.hits << "/" << c.trials << " at " << c.confidence;
+    EXPECT_NEAR(interval.Low, c.low, 1e-12 * c.low);
+    EXPECT_NEAR(interval.High, c.high, 1e-12 * c.high);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, WilsonDegenerateInputs, testing::ValuesIn(WilsonDegenerateInputsRows),
-                         [](const testing::TestParamInfo<TWilsonDegenerateInput>& row) {
-    return std::string(row.param.name);
-});
+std::string WilsonCaseName(const testing::TestParamInfo<TWilsonCase>& row) {
+    return row.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Known, WilsonCases, testing::ValuesIn(WilsonKnownRows), WilsonCaseName);
+INSTANTIATE_TEST_SUITE_P(Degenerate, WilsonCases, testing::ValuesIn(WilsonDegenerateRows), WilsonCaseName);
 
 TEST(WilsonInterval, HoldsTheRatioAndWidensWithConfidence) {
     for (const std::int64_t hits : {0, 1, 17, 50, 99, 100}) {
