@@ -13,6 +13,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace corvanel {
 namespace {
@@ -210,6 +211,64 @@ TEST(ShortestText, ReadsBackEveryDouble) {
         ASSERT_EQ(text.find_first_of("E+"), std::string::npos) << text;
     }
 }
+
+struct SignificantCase {
+    std::string_view name;
+    double value;
+    int digits;
+    std::string_view text;
+};
+
+std::ostream& operator<<(std::ostream& out, const SignificantCase& c) {
+    return out << c.text;
+}
+
+class SignificantTextCases : public testing::TestWithParam<SignificantCase> {};
+
+TEST_P(SignificantTextCases, RoundsToTheDigitsAsked) {
+    EXPECT_EQ(SignificantText(GetParam().value, GetParam().digits), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SignificantTextCases,
+    testing::Values(SignificantCase{"TenDigits", 0.5165277969459503, 10, "0.5165277969"},
+                    SignificantCase{"Quarter", 0.25, 10, "0.25"},
+                    SignificantCase{"SmallWithTheFiguresExponent", 4.3613e-25, 3, "4.36e-25"},
+                    SignificantCase{"SmallestResolved", 1e-300, 10, "1e-300"},
+                    SignificantCase{"WholePartKept", 212594393186.997, 12, "212594393187"},
+                    // Ten digits round a double short of 1 to 1; callers ask for more.
+                    SignificantCase{"ShortOfOneAtTen", 0.99999999999999989, 10, "1"},
+                    SignificantCase{"ShortOfOneAtSeventeen", 0.99999999999999989, 17, "0.9999999999999999"}),
+    [](const testing::TestParamInfo<SignificantCase>& param) { return std::string(param.param.name); });
+
+struct IntervalCase {
+    std::string_view name;
+    double low, high;
+    std::string_view lowText, highText;
+};
+
+std::ostream& operator<<(std::ostream& out, const IntervalCase& c) {
+    return out << c.lowText << " to " << c.highText;
+}
+
+class IntervalTextsCases : public testing::TestWithParam<IntervalCase> {};
+
+// Two digits of the width, the low end rounded down and the high end up, so
+// the texts hold the interval.
+TEST_P(IntervalTextsCases, TwoDigitsOfTheWidthRoundedOutward) {
+    const IntervalCase& c = GetParam();
+    EXPECT_EQ(IntervalTexts(c.low, c.high), std::pair(std::string(c.lowText), std::string(c.highText)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, IntervalTextsCases,
+    testing::Values(IntervalCase{"Wide", 0.20765960080204765, 0.9385080552796037, "0.207", "0.939"},
+                    IntervalCase{"Narrow", 0.4670312, 0.5289701, "0.4670", "0.5290"},
+                    IntervalCase{"ExactEndsNotRoundedUp", 0.25, 0.75, "0.250", "0.750"},
+                    IntervalCase{"TinyFromZero", 0, 1.78881865721721e-09, "0.00000000000", "0.00000000179"},
+                    IntervalCase{"NoWidth", 0.5, 0.5, "0.5", "0.5"},
+                    IntervalCase{"OutsideZeroToOne", -0.1, 0.2, "-0.1", "0.2"}),
+    [](const testing::TestParamInfo<IntervalCase>& param) { return std::string(param.param.name); });
 
 struct ProbabilityCase {
     std::string_view name;
