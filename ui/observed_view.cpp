@@ -63,19 +63,23 @@ std::optional<TChance> PercentInBox(const QLineEdit& box) {
     return ParseChance(text.toStdString());
 }
 
+// A no-break space, so a wrapped label never leaves "%" alone on a line.
+const QString PercentSign = QStringLiteral("\u00A0%");
+
 // People read a chance as a percentage: two places, or three significant
-// digits when two places would show nothing.
+// digits when two places would show nothing, with the figures' one exponent.
 QString PercentText(double value) {
     const double percent = value * 100;
     if (percent != 0 && std::abs(percent) < 0.01) {
-        return QString::number(percent, 'g', 3) + QStringLiteral(" %");
+        const QString digits = QString::number(percent, 'g', 3);
+        return QString::fromStdString(FigureExponent(digits.toStdString())) + PercentSign;
     }
-    return QString::number(percent, 'f', 2) + QStringLiteral(" %");
+    return QString::number(percent, 'f', 2) + PercentSign;
 }
 
 // A percentage as typed: every digit it has, "3 %", "0.75 %", "95 %".
 QString TypedPercentText(double value) {
-    return QString::number(value * 100, 'g', 9) + QStringLiteral(" %");
+    return QString::number(value * 100, 'g', 9) + PercentSign;
 }
 
 QString IntervalText(const TInterval& interval) {
