@@ -161,6 +161,8 @@ struct TExactRunFigures {
     bool LimitComputed = true;     // false: not computed for this model
     double Miss = 0;               // 1 - Exact.Probability, kept where the probability reads as 1
     bool MissUnderDoubles = false; // a miss is possible, yet too rare for a double
+    double IdealMiss = 0;          // the same for Exact.Ideal
+    bool IdealMissUnderDoubles = false;
 };
 
 // Only the distinct trials count: past its repeat point a run only repeats
@@ -188,6 +190,12 @@ TExactRunFigures ExactRunFigures(const TCliOptions& options, const TRunTotals& t
     if (SignificantText(figures.Exact.Probability) == "1") {
         figures.Miss = MissProbability(options.Settings, options.Model);
         figures.MissUnderDoubles = figures.Miss <= 0 && !MissImpossible(options.Settings, options.Model);
+    }
+    if (figures.Exact.Ideal && SignificantText(*figures.Exact.Ideal) == "1") {
+        figures.IdealMiss = IdealMissProbability(options.Settings, options.Model).value_or(0);
+        // Where a miss cannot happen, the needs and the exchange rule it out
+        // whatever the chances, so the mapping's answer holds for the ideal.
+        figures.IdealMissUnderDoubles = figures.IdealMiss <= 0 && !MissImpossible(options.Settings, options.Model);
     }
     return figures;
 }
@@ -217,7 +225,7 @@ std::string ExactLines(const TExactRunFigures& figures, TLanguage language) {
     std::string lines = std::string(run.Exact) +
         ProbabilityText(figures.Exact.Probability, figures.Miss, figures.MissUnderDoubles) + "\n";
     lines += std::string(run.Ideal) +
-        (figures.Exact.Ideal ? ProbabilityText(*figures.Exact.Ideal, 1 - *figures.Exact.Ideal, false)
+        (figures.Exact.Ideal ? ProbabilityText(*figures.Exact.Ideal, figures.IdealMiss, figures.IdealMissUnderDoubles)
                              : std::string(run.NoIdeal)) +
         "\n";
     const auto [low, high] = IntervalTexts(figures.Interval.Low, figures.Interval.High);
