@@ -35,6 +35,11 @@ void Type(const TObservedView& view, const QString& draws, const QString& hits, 
     Box(view, "ObservedLevel").setText(level);
 }
 
+// A percentage keeps its sign on its line: a no-break space before "%".
+QString WithPercentSign(const char* text) {
+    return QString::fromUtf8(text).replace(QStringLiteral(" %"), QStringLiteral("\u00A0%"));
+}
+
 } // namespace
 
 // 2 hits in 300 against a published 3 %: the figures worked out beforehand,
@@ -48,7 +53,7 @@ void TObservedViewTest::ReadsTheDrawsOutAndRemembersThem() {
     QVERIFY(std::abs(view.Published()->AtMost / 0.00571819 - 1) < 1e-5);
     const QString reading = view.Reading();
     for (const char* figure : {"300", "0.08 %", "2.39 %", "95 %", "3 %", "0.57 %"}) {
-        QVERIFY2(reading.contains(QLatin1String(figure)), qPrintable(reading));
+        QVERIFY2(reading.contains(WithPercentSign(figure)), qPrintable(reading));
     }
     Type(view, QStringLiteral("240"), QStringLiteral("4"), QStringLiteral("6"), QStringLiteral("90"));
     const TObservedView again;
@@ -85,9 +90,9 @@ void TObservedViewTest::EnglishNamesTheBoxes() {
     QCOMPARE(Box(view, "ObservedLevel").accessibleName(), QStringLiteral("Level (%)"));
     Type(view, QStringLiteral("300"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("95"));
     QCOMPARE(view.Reading(),
-             QStringLiteral("2 hits in 300 draws: the chance is between 0.08 % and 2.39 % "
-                            "(Clopper–Pearson, 95 %); a published 3 % would give this few "
-                            "hits or fewer in 0.57 % of cases."));
+             WithPercentSign("2 hits in 300 draws: the chance is between 0.08 % and 2.39 % "
+                             "(Clopper–Pearson, 95 %); a published 3 % would give this few "
+                             "hits or fewer in 0.57 % of cases."));
     // One of a kind in the singular, none and many in the plural.
     for (const auto& [draws, hits, starts] :
          {std::tuple{"1", "1", "1 hit in 1 draw: "}, std::tuple{"1", "0", "0 hits in 1 draw: "},
