@@ -38,6 +38,17 @@ template <typename TIsa>
     }
 }
 
+// The limits a window counts: the first Cards cards' and the acceptance (3).
+template <std::size_t Cards>
+inline constexpr auto CountedLimits = [] {
+    std::array<std::size_t, Cards + 1> limits{};
+    for (std::size_t k = 0; k < Cards; ++k) {
+        limits[k] = k;
+    }
+    limits[Cards] = 3;
+    return limits;
+}();
+
 // Three vectors of N lanes, a, b, c, as N rows {a, b, c} in three vectors:
 // part p holds lanes p * N .. p * N + N - 1 of the rows laid end to end.
 template <std::size_t N, std::size_t Part>
@@ -59,7 +70,9 @@ template <std::size_t Part, typename TWord, std::size_t... I>
     out = __builtin_shufflevector(ab, c, TRowLanes<n, Part>::WithC(I)...);
 }
 
-template <typename TIsa, bool TwoValues>
+// Cards: how many of A, B, C have limits of their own (1 .. 3); a card whose
+// limit is the one before it counts the same reads, so it takes that count.
+template <typename TIsa, bool TwoValues, std::size_t Cards>
 [[gnu::always_inline]] inline bool CountWindows(std::uint32_t state, const TTrialJumps& jumps, std::size_t count,
                                                 std::uint32_t reads, std::uint32_t extraReads, const TDrawRule& rule,
                                                 TWindowTrials& trials) {
@@ -127,7 +140,7 @@ template <typename TIsa, bool TwoValues>
             for (std::size_t u = 0; u < unroll; ++u) {
                 TSigned x;
                 read(u, x);
-                for (std::size_t k = 0; k < 4; ++k) {
+                for (const std::size_t k : CountedLimits<Cards>) {
                     CountBelow<TIsa>(below[u][k], x, limits[k]);
                 }
             }
@@ -139,13 +152,16 @@ template <typename TIsa, bool TwoValues>
                 // A trial done drawing reads x as 2^31 - 1, above every limit.
                 const TWord drawing = (TWord)((TSigned)below[u][3] < target);
                 const TSigned counted = (TSigned)((TWord)x | (~drawing >> 1));
-                for (std::size_t k = 0; k < 4; ++k) {
+                for (const std::size_t k : CountedLimits<Cards>) {
                     CountBelow<TIsa>(below[u][k], counted, limits[k]);
                 }
             }
         }
         // Lanes past `count` ran trials of no one; `trials` has room for them.
         for (std::size_t u = 0; u < unroll; ++u) {
+            for (std::size_t k = Cards; k < 3; ++k) {
+                below[u][k] = below[u][Cards - 1];
+            }
             const std::size_t at = first + u * lanes;
             TWord rows[3];
             const TWord b = below[u][1] - below[u][0];
@@ -279,12 +295,25 @@ template <typename TIsa>
     }
 }
 
+template <typename TIsa, std::size_t Cards>
+[[gnu::always_inline]] inline bool CountWindowsOfCards(std::uint32_t state, const TTrialJumps& jumps, std::size_t count,
+                                                       std::uint32_t reads, std::uint32_t extraReads,
+                                                       const TDrawRule& rule, TWindowTrials& trials) {
+    return rule.TwoValues ? CountWindows<TIsa, true, Cards>(state, jumps, count, reads, extraReads, rule, trials)
+                          : CountWindows<TIsa, false, Cards>(state, jumps, count, reads, extraReads, rule, trials);
+}
+
 template <typename TIsa>
 [[gnu::always_inline]] inline bool CountWindowsOf(std::uint32_t state, const TTrialJumps& jumps, std::size_t count,
                                                   std::uint32_t reads, std::uint32_t extraReads, const TDrawRule& rule,
                                                   TWindowTrials& trials) {
-    return rule.TwoValues ? CountWindows<TIsa, true>(state, jumps, count, reads, extraReads, rule, trials)
-                          : CountWindows<TIsa, false>(state, jumps, count, reads, extraReads, rule, trials);
+    if (rule.Below[2] != rule.Below[1]) {
+        return CountWindowsOfCards<TIsa, 3>(state, jumps, count, reads, extraReads, rule, trials);
+    }
+    if (rule.Below[1] != rule.Below[0]) {
+        return CountWindowsOfCards<TIsa, 2>(state, jumps, count, reads, extraReads, rule, trials);
+    }
+    return CountWindowsOfCards<TIsa, 1>(state, jumps, count, reads, extraReads, rule, trials);
 }
 
 struct TVectors16 {
