@@ -5,10 +5,10 @@
 // The draw models' kernels. Chances trials side by side: each vector lane
 // jumps to one trial's start and reads its first window of as many reads as
 // the trial makes draws, counting the reads below each card's limit and
-// below the acceptance. A
-// rejected read is above every limit, so the window's counts are the draws it
-// made; the caller then reads the draws the rejections left
-// (core/model_trial.cpp). And the deck's loop, one trial at a time.
+// below the acceptance. A rejected read is above every limit, so the
+// window's counts are the draws it made; the caller then reads the draws the
+// rejections left (core/model_trial.cpp). And the deck's loop, one trial at
+// a time.
 //
 // Internal to core: defined in model_kernels.cpp; the engine path table
 // (engine_table.h) names the kernels of each path.
@@ -81,8 +81,9 @@ struct TWindowTrials {
 // state before its first read), then of up to `extraReads` more, each
 // counted only while fewer than `reads` were accepted: the reads of a trial
 // with a few rejections all fall in one window. A trial whose window ends
-// short of `reads` accepted reads ends reads + extraReads reads on. False
-// when every trial (and every idle lane) ended its window with `reads`.
+// short of `reads` accepted reads ends reads + extraReads reads on. True
+// when some trial (or an idle lane past `count`) ended short: only then need
+// the caller look through Accepted.
 using TChanceWindowKernel = bool (*)(std::uint32_t state, const TTrialJumps& jumps, std::size_t count,
                                      std::uint32_t reads, std::uint32_t extraReads, const TDrawRule& rule,
                                      TWindowTrials& trials);
