@@ -35,21 +35,6 @@ struct TModelCase {
     std::int64_t Trials;
 };
 
-TDrawModel Chances(std::uint32_t a, std::uint32_t b, TExchange exchange) {
-    TDrawModel model;
-    model.Kind = TDrawModelKind::Chances;
-    model.Chances = {TChance{a}, TChance{b}, TChance{}};
-    model.Exchange = exchange;
-    return model;
-}
-
-TDrawModel Deck(std::int32_t a, std::int32_t b, std::int32_t c) {
-    TDrawModel model;
-    model.Kind = TDrawModelKind::Deck;
-    model.Copies = {a, b, c};
-    return model;
-}
-
 // About 3 * 10^8 draws each, so the plain loop takes a second or less.
 std::vector<TModelCase> Cases() {
     std::vector<TModelCase> cases;
@@ -58,16 +43,16 @@ std::vector<TModelCase> Cases() {
         cases.push_back({std::move(name), settings, model, std::min<std::int64_t>(20'000'000, 300'000'000 / draws)});
     };
     // Two pickups at 0.75 %, five copies each, an exchange every 200 draws.
-    add("chances 600", {0, 600, 5, 5, 0}, Chances(7'500'000, 7'500'000, {200, 0}));
+    add("chances 600", {0, 600, 5, 5, 0}, ChancesModel(7'500'000, 7'500'000, 0, {200, 0}));
     // 0.1234567 %: a denominator of 10^9, two values a draw.
-    add("chances 10^9", {0, 600, 1, 1, 0}, Chances(1'234'567, 7'500'000, {}));
-    add("chances 10", {0, 10, 1, 0, 0}, Chances(7'500'000, 0, {}));
+    add("chances 10^9", {0, 600, 1, 1, 0}, ChancesModel(1'234'567, 7'500'000, 0));
+    add("chances 10", {0, 10, 1, 0, 0}, ChancesModel(7'500'000, 0, 0));
     // Short trials of two pickups: the lanes count one more card.
-    add("chances 10 AB", {0, 10, 1, 1, 0}, Chances(7'500'000, 7'500'000, {}));
+    add("chances 10 AB", {0, 10, 1, 1, 0}, ChancesModel(7'500'000, 7'500'000, 0));
     // Long trials: blocks of few trials, each in lanes of its own.
-    add("chances 10^5", {0, 100'000, 700, 700, 0}, Chances(7'500'000, 7'500'000, {}));
-    add("deck 60 of 7", {60, 7, 1, 1, 1}, Deck(4, 4, 10));
-    add("deck 60 of 30", {60, 30, 2, 2, 2}, Deck(4, 4, 10));
+    add("chances 10^5", {0, 100'000, 700, 700, 0}, ChancesModel(7'500'000, 7'500'000, 0));
+    add("deck 60 of 7", {60, 7, 1, 1, 1}, DeckModel(4, 4, 10));
+    add("deck 60 of 30", {60, 30, 2, 2, 2}, DeckModel(4, 4, 10));
     return cases;
 }
 

@@ -42,6 +42,21 @@ const TInput Inputs[] = {
      {0, 5000, 50, 50, 50},
      ChancesModel(10'000'000, 10'000'000, 10'000'000, {100, 0})},
     {"deck100000_1000x3_needs_10x3", {100000, 2000, 10, 10, 10}, DeckModel(1000, 1000, 1000)},
+    {"chances_05_needs_50_50_50_exchange_300",
+     {0, 20000, 50, 50, 50},
+     ChancesModel(5'000'000, 5'000'000, 5'000'000, {300, 0})},
+    // Almost every draw gives a needed card: no draws to skip.
+    {"chances_33_needs_50_50_50_exchange_100",
+     {0, 200, 50, 50, 50},
+     ChancesModel(333'333'333, 333'333'333, 333'333'333, {100, 0})},
+    // Waits of billions of draws: a few card draws between exchanges, or
+    // every need met long before the first.
+    {"chances_1e-7_needs_5_5_5_exchange_2e9",
+     {0, 1'000'000'000, 5, 5, 5},
+     ChancesModel(100, 100, 100, {2'000'000'000, 0})},
+    {"chances_1_needs_50_50_50_exchange_1e9",
+     {0, 6000, 50, 50, 50},
+     ChancesModel(10'000'000, 10'000'000, 10'000'000, {1'000'000'000, 0})},
 };
 
 void Run(benchmark::State& state, const TInput& input, TWork work) {
@@ -62,8 +77,10 @@ const int Registered = [] {
                                                    {TWork::Fewest, "fewest"}, {TWork::Expected, "expected"},
                                                    {TWork::Curve, "curve"},   {TWork::Plan, "plan"}};
     for (const TInput& input : Inputs) {
-        for (const auto& [work, name] : works) {
-            benchmark::RegisterBenchmark((std::string(name) + "/" + input.Name).c_str(),
+        // Not a structured binding: clang before 16 cannot capture one.
+        for (const auto& entry : works) {
+            const TWork work = entry.first;
+            benchmark::RegisterBenchmark((std::string(entry.second) + "/" + input.Name).c_str(),
                                          [&input, work](benchmark::State& state) {
                 Run(state, input, work);
             })->Unit(benchmark::kMillisecond);

@@ -98,7 +98,8 @@ std::string ObservedText(const TObservedFigures& figures, TLanguage language) {
     const TObservedTexts& texts = language == TLanguage::English ? EnglishTexts : JapaneseTexts;
     const TObservedRate& rate = figures.Rate;
     const auto interval = [&](std::string_view label, const TInterval& ends, bool inside) {
-        std::string line = std::string(label) + ExactText(ends.Low) + std::string(texts.To) + ExactText(ends.High);
+        std::string line =
+            std::string(label) + SignificantText(ends.Low) + std::string(texts.To) + SignificantText(ends.High);
         if (figures.Check) {
             line += inside ? texts.Inside : texts.Outside;
         }
@@ -108,16 +109,16 @@ std::string ObservedText(const TObservedFigures& figures, TLanguage language) {
     std::string lines = std::string(texts.Draws) + IntText(figures.Observed.Draws) + "\n";
     lines += std::string(texts.Hits) + IntText(figures.Observed.Hits) + "\n";
     lines += std::string(texts.Level) + ShortestText(figures.Observed.Level) + "\n";
-    lines += std::string(texts.Estimate) + ExactText(rate.Estimate) + "\n";
+    lines += std::string(texts.Estimate) + SignificantText(rate.Estimate) + "\n";
     lines += interval(texts.ClopperPearson, rate.ClopperPearson, check.InClopperPearson);
     lines += interval(texts.Jeffreys, rate.Jeffreys, check.InJeffreys);
     lines += interval(texts.Wilson, rate.Wilson, check.InWilson);
-    lines += std::string(texts.PosteriorMean) + ExactText(rate.PosteriorMean) + "\n";
+    lines += std::string(texts.PosteriorMean) + SignificantText(rate.PosteriorMean) + "\n";
     lines += interval(texts.Posterior, rate.Posterior, check.InPosterior);
     if (figures.Check) {
         lines += std::string(texts.Advertised) + ShortestText(check.Chance) + "\n";
-        lines += WithHits(texts.AtMost, figures.Observed.Hits) + ExactText(check.AtMost) + "\n";
-        lines += WithHits(texts.AtLeast, figures.Observed.Hits) + ExactText(check.AtLeast) + "\n";
+        lines += WithHits(texts.AtMost, figures.Observed.Hits) + SignificantText(check.AtMost) + "\n";
+        lines += WithHits(texts.AtLeast, figures.Observed.Hits) + SignificantText(check.AtLeast) + "\n";
     }
     return lines;
 }

@@ -24,15 +24,6 @@ namespace {
 
 constexpr std::int32_t DrawLimit = std::numeric_limits<std::int32_t>::max();
 
-double Rounded(double value, int digits) {
-    char text[32];
-    const auto end =
-        std::to_chars(std::begin(text), std::end(text), value, std::chars_format::scientific, digits - 1).ptr;
-    double rounded = value;
-    std::from_chars(text, end, rounded);
-    return rounded;
-}
-
 // Ten significant digits, or more (up to 17, every digit of a double) where ten
 // would hide what the answer rests on: a probability short of 1 reading as 1,
 // or the two probabilities no longer lying either side of the target.
@@ -42,7 +33,7 @@ int ProbabilityDigits(const TTargetFigures& figures) {
             if (!value) {
                 return true;
             }
-            const double rounded = Rounded(*value, digits);
+            const double rounded = RoundedToDigits(*value, digits);
             return (rounded >= figures.Target) == reaches && (rounded < 1 || *value >= 1);
         };
         if (keeps(figures.Probability, true) && keeps(figures.ProbabilityBefore, false)) {
@@ -99,18 +90,10 @@ int WholeDigits(double value) {
 }
 
 std::string FigureText(double value) {
-    return ExactText(value, std::clamp(WholeDigits(value), 10, 17));
+    return SignificantText(value, std::clamp(WholeDigits(value), 10, 17));
 }
 
 } // namespace
-
-std::string ExactText(double value, int digits) {
-    if (digits <= 15) {
-        return FigureExponent(RatioText(Rounded(value, digits)));
-    }
-    // Past the summary format's 15 digits: the shortest text that reads back.
-    return ShortestText(value);
-}
 
 TTargetFigures ComputeTargetFigures(const TTrialSettings& settings, double target, const TDrawModel& model,
                                     std::optional<std::pair<double, double>> costAndBudget) {
@@ -159,10 +142,10 @@ std::string TargetText(const TTrialSettings& settings, const TTargetFigures& fig
         lines += IntText(*figures.Draws) + std::string(texts.DrawsUnit) + "\n";
         const int digits = ProbabilityDigits(figures);
         lines += Replaced(texts.ProbabilityAt, "{n}", IntText(*figures.Draws)) +
-            ExactText(*figures.Probability, digits) + "\n";
+            SignificantText(*figures.Probability, digits) + "\n";
         if (figures.ProbabilityBefore) {
             lines += Replaced(texts.ProbabilityAt, "{n}", IntText(*figures.Draws - 1)) +
-                ExactText(*figures.ProbabilityBefore, digits) + "\n";
+                SignificantText(*figures.ProbabilityBefore, digits) + "\n";
         }
     } else {
         lines += std::string(texts.None) + " (" + Reason(settings, figures, texts) + ")\n";
@@ -179,7 +162,7 @@ std::string TargetText(const TTrialSettings& settings, const TTargetFigures& fig
             return value ? FigureText(*value) : std::string(texts.None);
         };
         lines += std::string(texts.BudgetDraws) + IntText(budget.BudgetDraws) + std::string(texts.DrawsUnit) + "\n";
-        lines += std::string(texts.InBudget) + ExactText(budget.ProbabilityInBudget) + "\n";
+        lines += std::string(texts.InBudget) + SignificantText(budget.ProbabilityInBudget) + "\n";
         lines += std::string(texts.TargetCost) + orNone(budget.TargetCost) + "\n";
         lines += std::string(texts.ExpectedCost) + orNone(budget.ExpectedCost) + "\n";
     }

@@ -16,11 +16,6 @@
 
 namespace corvanel {
 
-// The exact answers are good to about 1e-9 relative: `digits` significant
-// digits (10 unless a reason calls for more), in the summary's number format
-// up to 15 digits, beyond that as the shortest text that reads back.
-std::string ExactText(double value, int digits = 10);
-
 // The answer to --target for one set of fields and a draw model
 // (DrawsPerTrial ignored).
 struct TTargetFigures {

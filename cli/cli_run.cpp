@@ -161,6 +161,8 @@ struct TExactRunFigures {
     bool LimitComputed = true;     // false: not computed for this model
     double Miss = 0;               // 1 - Exact.Probability, kept where the probability reads as 1
     bool MissUnderDoubles = false; // a miss is possible, yet too rare for a double
+    double IdealMiss = 0;          // the same for Exact.Ideal
+    bool IdealMissUnderDoubles = false;
 };
 
 // Only the distinct trials count: past its repeat point a run only repeats
@@ -185,51 +187,17 @@ TExactRunFigures ExactRunFigures(const TCliOptions& options, const TRunTotals& t
         figures.LimitComputed = HasModelCycleLimit(options.Model);
     }
     figures.Interval = RunInterval(options, totals, limit);
-    if (ExactText(figures.Exact.Probability) == "1") {
+    if (SignificantText(figures.Exact.Probability) == "1") {
         figures.Miss = MissProbability(options.Settings, options.Model);
         figures.MissUnderDoubles = figures.Miss <= 0 && !MissImpossible(options.Settings, options.Model);
     }
+    if (figures.Exact.Ideal && SignificantText(*figures.Exact.Ideal) == "1") {
+        figures.IdealMiss = IdealMissProbability(options.Settings, options.Model).value_or(0);
+        // Where a miss cannot happen, the needs and the exchange rule it out
+        // whatever the chances, so the mapping's answer holds for the ideal.
+        figures.IdealMissUnderDoubles = figures.IdealMiss <= 0 && !MissImpossible(options.Settings, options.Model);
+    }
     return figures;
-}
-
-// A whole number of 10^-decimals for a value in [0, 1], rounded down or up
-// from the value's decimal digits.
-std::int64_t DecimalUnits(double value, int decimals, bool up) {
-    char text[64];
-    const char* end = std::to_chars(std::begin(text), std::end(text), value, std::chars_format::fixed, 30).ptr;
-    std::int64_t units = 0;
-    bool rest = false;
-    int fraction = -1; // digits after the point so far; -1 before it
-    for (const char* c = text; c != end; ++c) {
-        if (*c == '.') {
-            fraction = 0;
-        } else if (fraction < decimals) {
-            units = units * 10 + (*c - '0');
-            fraction += fraction >= 0 ? 1 : 0;
-        } else {
-            rest = rest || *c != '0';
-        }
-    }
-    return units + (up && rest ? 1 : 0);
-}
-
-std::string UnitsText(std::int64_t units, int decimals) {
-    std::string digits = std::to_string(units);
-    digits.insert(0, static_cast<std::size_t>(std::max(0, decimals + 1 - static_cast<int>(digits.size()))), '0');
-    digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
-    return digits;
-}
-
-// The interval with two digits of its width, its ends rounded outward, so
-// that it shows what it knows and still holds the computed interval.
-std::pair<std::string, std::string> IntervalTexts(const TInterval& interval) {
-    const double width = interval.High - interval.Low;
-    if (!(width > 0) || interval.Low < 0 || interval.High > 1) {
-        return {ShortestText(interval.Low), ShortestText(interval.High)};
-    }
-    const int decimals = std::clamp(2 - static_cast<int>(std::floor(std::log10(width))), 1, 17);
-    return {UnitsText(DecimalUnits(interval.Low, decimals, false), decimals),
-            UnitsText(DecimalUnits(interval.High, decimals, true), decimals)};
 }
 
 // The exact probability to ten digits, more where ten would read as 1 for a
@@ -239,16 +207,16 @@ std::string ProbabilityText(double probability, double miss, bool missUnderDoubl
         return "1 - under " + ShortestText(std::numeric_limits<double>::denorm_min());
     }
     if (miss <= 0) {
-        return ExactText(probability);
+        return SignificantText(probability);
     }
     if (probability >= 1) {
-        return "1 - " + ExactText(miss, 3);
+        return "1 - " + SignificantText(miss, 3);
     }
     int digits = 10;
-    while (digits < 17 && ExactText(probability, digits) == "1") {
+    while (digits < 17 && SignificantText(probability, digits) == "1") {
         ++digits;
     }
-    return ExactText(probability, digits);
+    return SignificantText(probability, digits);
 }
 
 std::string ExactLines(const TExactRunFigures& figures, TLanguage language) {
@@ -257,10 +225,10 @@ std::string ExactLines(const TExactRunFigures& figures, TLanguage language) {
     std::string lines = std::string(run.Exact) +
         ProbabilityText(figures.Exact.Probability, figures.Miss, figures.MissUnderDoubles) + "\n";
     lines += std::string(run.Ideal) +
-        (figures.Exact.Ideal ? ProbabilityText(*figures.Exact.Ideal, 1 - *figures.Exact.Ideal, false)
+        (figures.Exact.Ideal ? ProbabilityText(*figures.Exact.Ideal, figures.IdealMiss, figures.IdealMissUnderDoubles)
                              : std::string(run.NoIdeal)) +
         "\n";
-    const auto [low, high] = IntervalTexts(figures.Interval);
+    const auto [low, high] = IntervalTexts(figures.Interval.Low, figures.Interval.High);
     lines += std::string(run.Interval) + low + std::string(run.IntervalTo) + high + "\n";
     lines += std::string(texts.DistinctTrials) + std::to_string(figures.DistinctTrials) + "\n";
     lines += texts.CycleLimit;

@@ -194,7 +194,8 @@ std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures
     row("run", "hits", std::to_string(run.Hits()));
     row("run", "trials_seen", std::to_string(run.TrialsSeen()));
     const TInterval interval = run.Interval(more.Limit);
-    row("run", "ratio", run.Empty() ? std::string() : ShortestText(run.Ratio()), ShortestText(interval.Low), ShortestText(interval.High));
+    row("run", "ratio", run.Empty() ? std::string() : ShortestText(run.Ratio()), ShortestText(interval.Low),
+        ShortestText(interval.High));
     const std::optional<TTrialSettings> runSettings = run.LastSettings();
     const bool fixed = !run.MixedSettings() && runSettings.has_value();
     const bool limitKnown = fixed && more.Limit.has_value();
@@ -259,7 +260,8 @@ std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures
         row("observed", "hits", std::to_string(more.Observed->Hits));
         row("observed", "level", ShortestText(more.Observed->Level));
         row("observed", "estimate", ShortestText(rate.Estimate));
-        row("observed", "clopper_pearson", {}, ShortestText(rate.ClopperPearson.Low), ShortestText(rate.ClopperPearson.High));
+        row("observed", "clopper_pearson", {}, ShortestText(rate.ClopperPearson.Low),
+            ShortestText(rate.ClopperPearson.High));
         row("observed", "jeffreys", {}, ShortestText(rate.Jeffreys.Low), ShortestText(rate.Jeffreys.High));
         row("observed", "wilson", {}, ShortestText(rate.Wilson.Low), ShortestText(rate.Wilson.High));
         row("observed", "posterior", ShortestText(rate.PosteriorMean), ShortestText(rate.Posterior.Low),
@@ -272,7 +274,8 @@ std::string FiguresCsv(const TRunFigures& run, const std::optional<TExactFigures
     }
 
     for (const TConvergencePoint& point : run.Points()) {
-        row("convergence", std::to_string(point.Trials), ShortestText(point.Ratio), ShortestText(point.Low), ShortestText(point.High));
+        row("convergence", std::to_string(point.Trials), ShortestText(point.Ratio), ShortestText(point.Low),
+            ShortestText(point.High));
     }
     for (const TSettingsChange& change : run.Changes()) {
         row("settings_change", std::to_string(change.Trials), ShortestText(change.Ratio));

@@ -14,11 +14,12 @@ std::array<TCardNeed, 3> CardNeeds(const TTrialSettings& settings, const TCardVa
             TCardNeed{counts.C, settings.NeedC}};
 }
 
-double TailForWeights(const TTrialSettings& settings, std::uint64_t weightA, std::uint64_t weightB,
-                      std::uint64_t weightC, std::uint64_t totalWeight) {
-    const std::array<TCardNeed, 3> cards{TCardNeed{weightA, settings.NeedA}, TCardNeed{weightB, settings.NeedB},
-                                         TCardNeed{weightC, settings.NeedC}};
-    return MultinomialTail(settings.DrawsPerTrial, cards, totalWeight);
+// Every card of the pool equally likely: A, B and C one weight each of the
+// pool's, where the pool holds them.
+std::array<TCardNeed, 3> IdealCardNeeds(const TTrialSettings& settings) {
+    const std::int32_t pool = settings.PoolSize;
+    return {TCardNeed{1, settings.NeedA}, TCardNeed{pool >= 2 ? 1u : 0u, settings.NeedB},
+            TCardNeed{pool >= 3 ? 1u : 0u, settings.NeedC}};
 }
 
 } // namespace
@@ -37,8 +38,16 @@ std::optional<double> IdealHitProbability(const TTrialSettings& settings) {
     if (settings.PoolSize <= 0) {
         return std::nullopt;
     }
-    const std::int32_t pool = settings.PoolSize;
-    return TailForWeights(settings, 1, pool >= 2 ? 1 : 0, pool >= 3 ? 1 : 0, static_cast<std::uint64_t>(pool));
+    return MultinomialTail(settings.DrawsPerTrial, IdealCardNeeds(settings),
+                           static_cast<std::uint64_t>(settings.PoolSize));
+}
+
+std::optional<double> IdealMissProbability(const TTrialSettings& settings) {
+    if (settings.PoolSize <= 0) {
+        return std::nullopt;
+    }
+    return MultinomialMiss(settings.DrawsPerTrial, IdealCardNeeds(settings),
+                           static_cast<std::uint64_t>(settings.PoolSize));
 }
 
 } // namespace corvanel

@@ -28,4 +28,7 @@ double MissProbability(const TTrialSettings& settings);
 // A pool of 1 has only A, a pool of 2 only A and B; no value for PoolSize <= 0.
 std::optional<double> IdealHitProbability(const TTrialSettings& settings);
 
+// 1 - IdealHitProbability, with its own relative accuracy as MissProbability.
+std::optional<double> IdealMissProbability(const TTrialSettings& settings);
+
 } // namespace corvanel

@@ -13,14 +13,13 @@
 // exchange meets every need after Every * (sum of needs) - Progress draws, a
 // deck runs out), and
 //     E[draws] = sum over n of P(no hit after n draws),
-// the miss at each n summed from the law of the capped counts
-// y_j = min(X_j, t_j), carried forward one draw at a time: a draw moves y up
-// by card j, with j's share (with replacement) or its copies left over the
-// cards left (without), while y_j < t_j, and leaves it where it is
-// otherwise. Each step multiplies and adds positive numbers, so after n steps
-// the law is good to about 2n ulp (2e-10 relative at 10^6 draws); the sum
-// stops once what is left, at most the latest miss times the draws to go, is
-// under 1e-17 of it.
+// the miss at each n read from the law of the capped counts
+// y_j = min(X_j, t_j) (stats/model_shortfall.h): with replacement from the
+// table over the draws that give a needed card, for a deck carried forward
+// one draw at a time. Each step multiplies and adds positive numbers, so
+// after n steps the law is good to about 2n ulp (2e-10 relative at 10^6
+// draws); the sum stops once what is left, at most the latest miss times the
+// draws to go, is under 1e-17 of it.
 
 #include "stats/model_planner.h"
 
@@ -224,6 +223,14 @@ std::int64_t TModelSearch::FirstGuess() const {
     return static_cast<std::int64_t>(std::min(guess, static_cast<double>(limit_)));
 }
 
+// The law of the capped counts carried draw by draw costs its states at
+// every draw; past this much the table over the draws that give a needed
+// card (whose rows cost the same, but about one per 1/p draws) is cheaper.
+bool TableIsCheaper(const TModelCards& cards, std::int64_t draws) {
+    constexpr double StateSteps = 1e6;
+    return TCappedLaw::StateCount(cards) * static_cast<double>(draws) > StateSteps;
+}
+
 // sum over n of P(no hit after n draws) for n below `horizon`, by which a
 // hit is certain.
 double SumOfMisses(const TTrialSettings& settings, const TDrawModel& model, const TModelCards& cards,
@@ -237,24 +244,10 @@ double SumOfMisses(const TTrialSettings& settings, const TDrawModel& model, cons
         carry += (sum - next) + term;
         sum = next;
     };
-    // The misses only fall as the draws grow, so what is left is at most the
-    // latest miss times the draws to go.
-    if (shortfall) {
-        bool fits = true;
-        for (std::int64_t n = 0; n < horizon && fits; ++n) {
-            const std::optional<double> miss = shortfall->Side(n, true);
-            fits = miss.has_value();
-            if (fits) {
-                add(*miss);
-                if (*miss * static_cast<double>(horizon - n) <= 1e-17 * sum) {
-                    return sum + carry;
-                }
-            }
+    if (shortfall && TableIsCheaper(cards, horizon)) {
+        if (const std::optional<double> misses = shortfall->MissSum(horizon)) {
+            return *misses;
         }
-        if (fits) {
-            return sum + carry;
-        }
-        sum = carry = 0;
     }
     if (TCappedLaw::StateCount(cards) <= LawStates) {
         TCappedLaw law(cards);
@@ -308,7 +301,9 @@ std::vector<std::int32_t> ModelCurveDraws(const TModelCards& cards, std::int32_t
 // be long.
 std::optional<std::vector<double>> LawCurve(const TModelCards& cards, const std::vector<std::int32_t>& draws,
                                             TCardDrawShortfall* shortfall) {
-    if (shortfall) {
+    const std::int64_t last = draws.empty() ? 0 : draws.back();
+    if (shortfall && (cards.Exchange.Every == 0 || TableIsCheaper(cards, last)) &&
+        TCardDrawShortfall::Affordable(cards, last)) {
         std::vector<double> hits;
         hits.reserve(draws.size());
         for (const std::int32_t n : draws) {
@@ -321,9 +316,9 @@ std::optional<std::vector<double>> LawCurve(const TModelCards& cards, const std:
         return hits;
     }
     constexpr double MostStateSteps = 3e7, MostSteps = 1e6;
-    const double last = draws.empty() ? 0 : static_cast<double>(draws.back());
     if ((cards.Exchange.Every == 0 && !cards.WithoutReplacement) ||
-        TCappedLaw::StateCount(cards) * last > MostStateSteps || last > MostSteps) {
+        TCappedLaw::StateCount(cards) * static_cast<double>(last) > MostStateSteps ||
+        static_cast<double>(last) > MostSteps) {
         return std::nullopt;
     }
     TCappedLaw law(cards);

@@ -4,9 +4,9 @@
 
 // stats/planner.h's questions for every draw model. For the plain pool each
 // function is stats/planner.h's own, figure for figure. Every probability is
-// stats/model_probability.h's HitProbability at that draw count (a curve with
-// an exchange or a deck comes from one pass over the draws instead, within
-// about 2n ulp of it), and every
+// stats/model_probability.h's HitProbability at that draw count (a curve of
+// the chances, of a pool with an exchange or of a deck comes from one table
+// of the capped counts instead, within about 2n ulp of it), and every
 // function throws std::invalid_argument when CheckModel finds a problem with
 // the model and the settings (settings.DrawsPerTrial is ignored).
 //

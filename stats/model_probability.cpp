@@ -328,6 +328,20 @@ std::optional<double> IdealHitProbability(const TTrialSettings& settings, const 
     return ModelHit(ModelCards(settings, model, true), settings.DrawsPerTrial);
 }
 
+std::optional<double> IdealMissProbability(const TTrialSettings& settings, const TDrawModel& model) {
+    if (IsPlainPool(model)) {
+        return IdealMissProbability(settings);
+    }
+    if (model.Kind != TDrawModelKind::Pool) {
+        return MissProbability(settings, model);
+    }
+    if (settings.PoolSize <= 0) {
+        ModelCards(settings, model); // still refuses a faulty model
+        return std::nullopt;
+    }
+    return ModelSide(ModelCards(settings, model, true), settings.DrawsPerTrial, true);
+}
+
 double MissProbability(const TTrialSettings& settings, const TDrawModel& model) {
     const TModelCards cards = ModelCards(settings, model);
     if (CheckModel(model, settings) != TModelProblem::None) {

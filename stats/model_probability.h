@@ -27,6 +27,9 @@ double HitProbability(const TTrialSettings& settings, const TDrawModel& model);
 // (none for PoolSize <= 0); chances and deck: HitProbability.
 std::optional<double> IdealHitProbability(const TTrialSettings& settings, const TDrawModel& model);
 
+// 1 - IdealHitProbability, with its own relative accuracy as MissProbability.
+std::optional<double> IdealMissProbability(const TTrialSettings& settings, const TDrawModel& model);
+
 // 1 - HitProbability, summed from the miss's own outcomes, so a miss far
 // below 1 keeps its digits where 1 - HitProbability would not.
 double MissProbability(const TTrialSettings& settings, const TDrawModel& model);

@@ -8,8 +8,8 @@
 // last term is bounded geometrically (the binomial is log-concave), and the
 // rows' entries it multiplies are at most 1, or at most the last one's where
 // they fall (U_s falls as s grows: the miss side going up, the hit side going
-// down). Rows past the point where the miss with no exchange is under 1e-305
-// are taken as a certain hit. So each side is good to about 2s + 100 ulp
+// down). Once every card that can come up holds its need but for under
+// 1e-305, later rows are taken as the last one. So each side is good to about 2s + 100 ulp
 // (under 1e-12 relative for s up to 10^3, 3e-10 at 10^6), and under 1e-300
 // absolute near the bottom of the double range.
 
@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 
 namespace corvanel {
 namespace {
@@ -27,7 +29,7 @@ using namespace model_law;
 
 // The table's budget: state steps (a few ns each) and entries held.
 constexpr double MostStateSteps = 1e8;
-constexpr double MostEntries = 4e6;
+constexpr double MostEntries = 2e6;
 
 // The needed cards alone: every draw gives one of them.
 TModelCards CardDrawCards(TModelCards cards) {
@@ -83,9 +85,20 @@ void TCappedLaw::UnmetLaw(std::vector<double>& law) const {
     }
 }
 
+double TCappedLaw::MovingMass() const {
+    double sum = 0;
+    for (std::size_t state = 0; state < mass_.size(); ++state) {
+        if (states_[state].Moving > 0) {
+            sum += mass_[state];
+        }
+    }
+    return sum;
+}
+
 void TCappedLaw::Step(std::int64_t drawn) {
-    const double left = cards_.WithoutReplacement ? static_cast<double>(cards_.Total - static_cast<std::uint64_t>(drawn))
-                                                  : static_cast<double>(cards_.Total);
+    const double left = cards_.WithoutReplacement
+        ? static_cast<double>(cards_.Total - static_cast<std::uint64_t>(drawn))
+        : static_cast<double>(cards_.Total);
     // Falling through the states, a state's mass moves only to states
     // already done.
     for (std::size_t state = mass_.size(); state-- > 0;) {
@@ -117,6 +130,13 @@ TCardDrawShortfall::TCardDrawShortfall(const TModelCards& cards)
       width_(cards.NeedSum()),
       law_(CardDrawCards(cards)) {}
 
+bool TCardDrawShortfall::Affordable(const TModelCards& cards, std::int64_t draws) {
+    const double rows = static_cast<double>(draws) * static_cast<double>(cards.Total - cards.FreeWeight()) /
+        static_cast<double>(cards.Total);
+    return rows * TCappedLaw::StateCount(cards) <= MostStateSteps &&
+        rows * static_cast<double>(cards.NeedSum()) <= MostEntries;
+}
+
 bool TCardDrawShortfall::Reach(std::int64_t cardDraws) {
     const double states = TCappedLaw::StateCount(cards_);
     while (!settled_ && rows_ <= cardDraws) {
@@ -143,16 +163,14 @@ bool TCardDrawShortfall::Reach(std::int64_t cardDraws) {
             hit_[at + e] = below;
         }
         ++rows_;
-        settled_ = miss_[at] < CutFloor;
+        settled_ = law_.MovingMass() < CutFloor;
     }
     return true;
 }
 
 double TCardDrawShortfall::Row(std::int64_t cardDraws, std::int64_t allowed, bool miss) const {
-    if (cardDraws >= rows_) {
-        return miss ? 0 : 1; // settled
-    }
-    const auto at = static_cast<std::size_t>(cardDraws * width_ + allowed);
+    // Past a settled table every row is its last.
+    const auto at = static_cast<std::size_t>(std::min(cardDraws, rows_ - 1) * width_ + allowed);
     return miss ? miss_[at] : hit_[at];
 }
 
@@ -162,26 +180,19 @@ std::optional<double> TCardDrawShortfall::Side(std::int64_t draws, bool miss) {
         return miss ? 0.0 : 1.0;
     }
     const TCountLaw law(false, cards_.Total, cardWeight_, draws);
-    const std::int64_t top = std::min(law.High(), law.LikelyHigh());
-    const std::int64_t bottom = std::max(law.Low(), law.LikelyLow());
-    if (!Reach(top)) {
+    const auto mode = std::clamp(static_cast<std::int64_t>(law.Mode()), law.Low(), law.High());
+    if (!Reach(mode)) {
         return std::nullopt;
     }
     if (law.Fixed()) {
-        return Row(law.Low(), allowed, miss);
+        return Row(mode, allowed, miss);
     }
-    // Past the last row every count is a hit.
-    const std::int64_t last = std::min(top, rows_ - 1);
+    // From the mode down, then up; past a settled table the rows no longer
+    // change.
+    const std::int64_t start = std::min(mode, rows_ - 1);
     TSum sum;
-    if (!miss && last < law.High()) {
-        sum.Add(law.AtLeast(last + 1));
-    }
-    if (last < bottom) {
-        return std::clamp(sum.Value(), 0.0, 1.0);
-    }
-    const std::int64_t start = std::clamp(static_cast<std::int64_t>(law.Mode()), bottom, last);
     double p = 0;
-    for (std::int64_t s = start, steps = 0; s >= bottom; --s, ++steps) {
+    for (std::int64_t s = start, steps = 0; s >= law.Low(); --s, ++steps) {
         p = steps % AnchorSteps == 0 || p < Tiny ? law.Pmf(s) : p / law.Ratio(s);
         const double row = Row(s, allowed, miss);
         sum.Add(p * row);
@@ -190,7 +201,14 @@ std::optional<double> TCardDrawShortfall::Side(std::int64_t draws, bool miss) {
             break;
         }
     }
-    for (std::int64_t s = start + 1, steps = 0; s <= last; ++s, ++steps) {
+    for (std::int64_t s = start + 1, steps = 0; s <= law.High(); ++s, ++steps) {
+        if (!Reach(s)) {
+            return std::nullopt;
+        }
+        if (s >= rows_) {
+            sum.Add(law.AtLeast(s) * Row(s, allowed, miss));
+            break;
+        }
         p = steps % AnchorSteps == 0 || p < Tiny ? law.Pmf(s) : p * law.Ratio(s - 1);
         const double row = Row(s, allowed, miss);
         sum.Add(p * row);
@@ -200,6 +218,175 @@ std::optional<double> TCardDrawShortfall::Side(std::int64_t draws, bool miss) {
         }
     }
     return std::clamp(sum.Value(), 0.0, 1.0);
+}
+
+std::optional<double> TCardDrawShortfall::MissSum(std::int64_t horizon) {
+    constexpr std::int64_t CountByCount = std::int64_t{1} << 20;
+    if (horizon > CountByCount && cards_.Exchange.Every > 0) {
+        return MissSumByExchanges(horizon);
+    }
+    // The law of S_n carried forward with n, P(S_n = s) at weights[s - low]:
+    // S_{n+1} = S_n + 1 with p, S_n with q.
+    const double total = static_cast<double>(cards_.Total);
+    const double p = static_cast<double>(cardWeight_) / total;
+    const double q = static_cast<double>(cards_.FreeWeight()) / total;
+    std::vector<double> weights{1.0}, next, above;
+    std::int64_t low = 0;
+    TSum sum;
+    for (std::int64_t n = 0; n < horizon; ++n) {
+        const std::int64_t allowed = ExchangesAt(cards_.Exchange, n);
+        if (allowed >= width_) {
+            break;
+        }
+        // Rows fall with s: past s the rest is at most row s times the
+        // chance of a larger count.
+        above.assign(weights.size() + 1, 0.0);
+        for (std::size_t k = weights.size(); k-- > 0;) {
+            above[k] = above[k + 1] + weights[k];
+        }
+        TSum miss;
+        for (std::size_t k = 0; k < weights.size(); ++k) {
+            const std::int64_t s = low + static_cast<std::int64_t>(k);
+            if (!Reach(s)) {
+                return std::nullopt;
+            }
+            if (s >= rows_) {
+                miss.Add(above[k] * Row(s, allowed, true));
+                break;
+            }
+            const double row = Row(s, allowed, true);
+            miss.Add(weights[k] * row);
+            const double rest = row * above[k + 1];
+            if (rest <= CutShare * miss.Value() || rest < CutFloor) {
+                break;
+            }
+        }
+        sum.Add(miss.Value());
+        // The misses only fall as n grows: what is left is at most this one
+        // times the counts to go.
+        if (miss.Value() * static_cast<double>(horizon - n) <= CutShare * sum.Value()) {
+            break;
+        }
+        next.assign(weights.size() + 1, 0.0);
+        for (std::size_t k = 0; k < weights.size(); ++k) {
+            next[k] += q * weights[k];
+            next[k + 1] += p * weights[k];
+        }
+        // Counts whose chance is under the floor are dropped from both ends.
+        std::size_t from = 0, to = next.size();
+        while (to - from > 1 && next[to - 1] < CutFloor) {
+            --to;
+        }
+        while (to - from > 1 && next[from] < CutFloor) {
+            ++from;
+        }
+        weights.assign(next.begin() + static_cast<std::ptrdiff_t>(from),
+                       next.begin() + static_cast<std::ptrdiff_t>(to));
+        low += static_cast<std::int64_t>(from);
+    }
+    return sum.Value();
+}
+
+std::optional<double> TCardDrawShortfall::MissSumByExchanges(std::int64_t horizon) {
+    if (static_cast<double>(width_) > MostEntries) {
+        return std::nullopt;
+    }
+    const std::int64_t every = cards_.Exchange.Every, progress = cards_.Exchange.Progress;
+    const double p = static_cast<double>(cardWeight_) / static_cast<double>(cards_.Total);
+    // From any state the card draws still to come until every need is met
+    // average at most sum_j t_j W / w_j, so the rows from s on add up to at
+    // most row s times that.
+    double toFinish = 0;
+    for (const TModelCard& card : cards_.Needed) {
+        toFinish += card.Weight == 0
+            ? Infinity
+            : static_cast<double>(card.Need) * static_cast<double>(cardWeight_) / static_cast<double>(card.Weight);
+    }
+    TSum sum;
+    // Past this many card draws every later term is negligible.
+    std::int64_t enough = std::numeric_limits<std::int64_t>::max();
+    for (std::int64_t e = 0; e < width_; ++e) {
+        // The counts a .. b bring e exchanges.
+        const std::int64_t a = e == 0 ? 0 : e * every - progress;
+        const std::int64_t b = std::min((e + 1) * every - progress, horizon) - 1;
+        if (a > b) {
+            continue;
+        }
+        if (cardWeight_ == 0) {
+            // No draw gives a needed card: only the exchanges count.
+            if (!Reach(0)) {
+                return std::nullopt;
+            }
+            sum.Add(Row(0, e, true) * static_cast<double>(b - a + 1));
+            continue;
+        }
+        const TCountLaw before(false, cards_.Total, cardWeight_, a);
+        const TCountLaw during(false, cards_.Total, cardWeight_, b - a + 1);
+        const std::int64_t first = std::max(before.Low(), before.LikelyLow());
+        const std::int64_t last = std::min(before.High(), before.LikelyHigh());
+        // Rows fall with s and with e, and a weight is at most 1 / p: what
+        // is left from row s on, in this block and every later one, is at
+        // most row s times the counts to go, or times the blocks to go and
+        // the card draws to finish over p.
+        const double blocks = static_cast<double>(width_ - e);
+        const double reach = std::min(static_cast<double>(horizon - a), blocks * toFinish / p);
+        // A block that starts past the rows built so far may be negligible
+        // before its first row is.
+        bool negligible = first >= enough;
+        while (!negligible && first >= rows_ && !settled_ && rows_ > 0) {
+            negligible = Row(rows_ - 1, e, true) * reach <= CutShare * sum.Value();
+            if (!negligible && !Reach(rows_)) {
+                return std::nullopt;
+            }
+        }
+        if (negligible) {
+            break;
+        }
+        // P(S_a = k) for k from `first`, and P(T > j) for the card draws T
+        // among the block's own counts, as far as asked.
+        std::vector<double> start, after;
+        TSum spent;
+        for (std::int64_t s = first;; ++s) {
+            if (!Reach(s)) {
+                return std::nullopt;
+            }
+            if (s >= rows_) {
+                // Settled: the rows from here on are all this one, and the
+                // weights left add up to the block's counts less those spent.
+                // Every row is at least this one, so the subtraction costs at
+                // most an ulp of the sum.
+                const double left = static_cast<double>(b - a + 1) - spent.Value();
+                sum.Add(Row(s, e, true) * std::max(left, 0.0));
+                break;
+            }
+            if (s <= last) {
+                start.push_back(before.Pmf(s));
+            }
+            after.push_back(during.AtLeast(static_cast<std::int64_t>(after.size()) + 1));
+            // sum_{n=a}^{b} P(S_n = s) = P(S_a <= s < S_{b+1}) / p, and
+            // S_{b+1} = S_a + T: a sum of positive terms over S_a = k.
+            TSum weight;
+            for (std::size_t k = 0; k < start.size(); ++k) {
+                weight.Add(start[k] * after[static_cast<std::size_t>(s - first) - k]);
+            }
+            const double row = Row(s, e, true);
+            sum.Add(row * weight.Value() / p);
+            spent.Add(weight.Value() / p);
+            if (row * reach <= CutShare * sum.Value()) {
+                enough = std::min(enough, s);
+                break;
+            }
+            // Past S_a's likely counts, what is left of this block is at most
+            // row s times P(S_{b+1} > s) / p <= P(T > s - last) / p.
+            if (s > last) {
+                const double rest = row * after[static_cast<std::size_t>(s - last)] / p;
+                if (rest <= CutShare * sum.Value() || rest < CutFloor) {
+                    break;
+                }
+            }
+        }
+    }
+    return sum.Value();
 }
 
 } // namespace corvanel

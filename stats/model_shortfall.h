@@ -40,6 +40,9 @@ public:
     // P(unmet = d) for d = 0 .. the needs' sum.
     void UnmetLaw(std::vector<double>& law) const;
 
+    // The mass of the states that a draw can still move.
+    double MovingMass() const;
+
     // One more draw after `drawn` draws.
     void Step(std::int64_t drawn);
 
@@ -79,7 +82,19 @@ public:
     // would pass its time or memory budget.
     std::optional<double> Side(std::int64_t draws, bool miss);
 
+    // The sum of the misses at 0 .. horizon - 1 draws, with the law of the
+    // draws that give a needed card carried forward draw by draw; none as
+    // for Side.
+    std::optional<double> MissSum(std::int64_t horizon);
+
+    // Whether the rows a count of `draws` draws asks for on average fit the
+    // budget, so that Side is not likely to give up after building them.
+    static bool Affordable(const TModelCards& cards, std::int64_t draws);
+
 private:
+    // MissSum over the runs of counts that bring the same exchanges, for
+    // waits too long to take count by count.
+    std::optional<double> MissSumByExchanges(std::int64_t horizon);
     bool Reach(std::int64_t cardDraws);
     double Row(std::int64_t cardDraws, std::int64_t allowed, bool miss) const;
 
@@ -90,7 +105,9 @@ private:
     std::vector<double> miss_, hit_; // row s at s * width_
     std::vector<double> unmet_;
     std::int64_t rows_ = 0;
-    bool settled_ = false; // every row past rows_ misses under CutFloor
+    // Every card that can come up holds its need, but for under CutFloor:
+    // the rows past rows_ are all the last one.
+    bool settled_ = false;
 };
 
 } // namespace corvanel

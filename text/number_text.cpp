@@ -251,6 +251,65 @@ std::string ShortestText(double value) {
     return error == std::errc() ? FigureExponent(std::string_view(buffer.data(), end)) : std::string();
 }
 
+double RoundedToDigits(double value, int digits) {
+    std::array<char, 40> buffer{};
+    const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                            std::chars_format::scientific, std::clamp(digits, 1, 17) - 1);
+    double rounded = value;
+    if (error == std::errc()) {
+        std::from_chars(buffer.data(), end, rounded);
+    }
+    return rounded;
+}
+
+std::string SignificantText(double value, int digits) {
+    if (digits <= ShownDigits) {
+        return FigureExponent(RatioText(RoundedToDigits(value, digits)));
+    }
+    return ShortestText(value);
+}
+
+namespace {
+
+// A whole number of 10^-decimals for a value in [0, 1], rounded down or up
+// from the value's decimal digits.
+std::int64_t DecimalUnits(double value, int decimals, bool up) {
+    const std::string text = CharsOf(value, std::chars_format::fixed, 30);
+    std::int64_t units = 0;
+    bool rest = false;
+    int fraction = -1; // digits after the point so far; -1 before it
+    for (const char c : text) {
+        if (c == '.') {
+            fraction = 0;
+        } else if (fraction < decimals) {
+            units = units * 10 + (c - '0');
+            fraction += fraction >= 0 ? 1 : 0;
+        } else {
+            rest = rest || c != '0';
+        }
+    }
+    return units + (up && rest ? 1 : 0);
+}
+
+std::string UnitsText(std::int64_t units, int decimals) {
+    std::string digits = std::to_string(units);
+    digits.insert(0, static_cast<std::size_t>(std::max(0, decimals + 1 - static_cast<int>(digits.size()))), '0');
+    digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+    return digits;
+}
+
+} // namespace
+
+std::pair<std::string, std::string> IntervalTexts(double low, double high) {
+    const double width = high - low;
+    if (!(width > 0) || low < 0 || high > 1) {
+        return {ShortestText(low), ShortestText(high)};
+    }
+    const int decimals = std::clamp(2 - static_cast<int>(std::floor(std::log10(width))), 1, 17);
+    return {UnitsText(DecimalUnits(low, decimals, false), decimals),
+            UnitsText(DecimalUnits(high, decimals, true), decimals)};
+}
+
 std::string ProbabilityText(double probability, const TNumberStyle& style) {
     if (std::isnan(probability)) {
         return "?";

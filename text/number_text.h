@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace corvanel {
 
@@ -52,6 +53,21 @@ std::string FigureExponent(std::string_view text);
 // The shortest digits that read back as the same double, "." as the point,
 // with the figures' exponent: the CSV's and the JSON's numbers.
 std::string ShortestText(double value);
+
+// `value` rounded to `digits` significant decimal digits (1 to 17), as the
+// nearest double.
+double RoundedToDigits(double value, int digits);
+
+// `value` to `digits` significant digits: RatioText's form up to 15 digits,
+// beyond that ShortestText, with the figures' exponent ("4.36e-25").
+// corvanel-cli's exact figures are good to about 1e-9 relative, hence 10
+// unless a reason calls for more.
+std::string SignificantText(double value, int digits = 10);
+
+// An interval's ends with two digits of its width, rounded outward so that
+// the texts still hold the interval: 0.46703..0.52897 reads "0.4670",
+// "0.5290". Ends outside [0, 1], or no width, are written in full.
+std::pair<std::string, std::string> IntervalTexts(double low, double high);
 
 // How the window writes numbers: ASCII digits with its locale's separators,
 // never the C library's (which follow LC_NUMERIC).

@@ -2,6 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "ui/analysis_charts.h"
 
+#include "ui/chart_parts.h"
+#include "ui/language.h"
+
 #include <QAreaSeries>
 #include <QChart>
 #include <QEvent>
@@ -16,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QResizeEvent>
 #include <QScatterSeries>
 #include <QValueAxis>
 
@@ -29,22 +33,6 @@ namespace {
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-// A tick step of 1, 2 or 5 times a power of ten that cuts `span` into at
-// most `ticks` parts, and the decimals its labels need.
-struct TTickStep {
-    double Step = 1;
-    int Decimals = 0;
-};
-TTickStep RoundTickStep(double span, double ticks) {
-    const double raw = std::max(span, 1e-12) / ticks;
-    const double power = std::floor(std::log10(raw));
-    const double unit = std::pow(10.0, power);
-    const double mantissa = raw / unit;
-    const double step = (mantissa <= 1 ? 1 : mantissa <= 2 ? 2 : mantissa <= 5 ? 5 : 10) * unit;
-    const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9)));
-    return {step, decimals};
 }
 
 // A range with ticks on multiples of a round step, labelled with just the
@@ -90,7 +78,9 @@ void UseLocale(QChartView& view, const QLocale& locale) {
 void PrepareView(QChartView& view) {
     view.setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     view.setRenderHint(QPainter::Antialiasing);
-    view.setMinimumSize(220, 160);
+    // Room for the title, the axes and the legend, in lines of text; the
+    // tab scrolls rather than squash it.
+    view.setMinimumSize(220, 18 * view.fontMetrics().height());
 }
 
 QChart* NewChart() {
@@ -128,13 +118,6 @@ std::vector<TConvergencePoint> DisplayedPoints(std::vector<TConvergencePoint> po
         shown.push_back(points.back());
     }
     return shown;
-}
-
-// A new list redraws and may lay the chart out again: skip it when nothing moved.
-void Replace(QXYSeries& series, const QList<QPointF>& points) {
-    if (series.points() != points) {
-        series.replace(points);
-    }
 }
 
 const QString CardNames[3] = {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
@@ -222,9 +205,10 @@ void TConvergenceChart::RetranslateUi() {
     band_->setName(tr("95%信頼区間"));
     ratio_->setName(tr("推定値"));
     exactLine_->setName(tr("厳密な確率"));
-    idealLine_->setName(tr("理想値 (1/N)"));
+    idealLine_->setName(tr("理想の確率 (1/N)"));
     limitLine_->setName(tr("実行の極限"));
     changes_->setName(tr("設定の変更"));
+    FitLegend(*chart(), width());
 }
 
 void TConvergenceChart::changeEvent(QEvent* event) {
@@ -232,6 +216,11 @@ void TConvergenceChart::changeEvent(QEvent* event) {
         RetranslateUi();
     }
     QChartView::changeEvent(event);
+}
+
+void TConvergenceChart::resizeEvent(QResizeEvent* event) {
+    QChartView::resizeEvent(event);
+    FitLegend(*chart(), width());
 }
 
 void TConvergenceChart::SetNumberStyle(const TNumberStyle& style, const QLocale& locale) {
@@ -283,6 +272,23 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
     const double first = std::pow(10.0, std::floor(std::log10(firstTrials)));
     const double last = points.empty() ? 10.0 : std::max(static_cast<double>(points.back().Trials), first * 10);
     const double right = std::pow(10.0, std::ceil(std::log10(last)));
+    // A power of ten per tick, or of 100 or 1000 where their labels would
+    // crowd and be cut short; the last label has room beyond the plot.
+    const double decades = std::max(1.0, std::round(std::log10(right / first)));
+    const QFontMetricsF metrics(trialsAxis_->labelsFont());
+    const double lastLabel = metrics.horizontalAdvance(chart()->locale().toString(right, 'f', 0));
+    const double plotWidth = chart()->plotArea().width() > 0 ? chart()->plotArea().width() : width() * 0.7;
+    double perTick = 1;
+    while (perTick < decades && plotWidth * perTick / decades < lastLabel * 1.2) {
+        ++perTick;
+    }
+    if (trialsAxis_->base() != std::pow(10.0, perTick)) {
+        trialsAxis_->setBase(std::pow(10.0, perTick));
+    }
+    const int rightMargin = std::max(4, static_cast<int>(std::ceil(lastLabel / 2)) + 2);
+    if (chart()->margins().right() != rightMargin) {
+        chart()->setMargins(QMargins(4, 4, rightMargin, 4));
+    }
     const auto flatLine = [&](QLineSeries& line, std::optional<double> value) {
         Replace(line, value ? QList<QPointF>{{first, *value}, {right, *value}} : QList<QPointF>{});
         if (value) {
@@ -308,8 +314,11 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
     showInLegend(*changes_, !marks.isEmpty());
     // The legend keeps its entries' old places until it is laid out again:
     // one shown later would lie over its neighbour.
-    if (legendChanged && chart()->legend()->layout() != nullptr) {
-        chart()->legend()->layout()->invalidate();
+    if (legendChanged) {
+        FitLegend(*chart(), width());
+        if (chart()->legend()->layout() != nullptr) {
+            chart()->legend()->layout()->invalidate();
+        }
     }
     if (low > high) {
         low = 0;
@@ -339,7 +348,8 @@ void TConvergenceChart::Show(const TRunFigures& run, const std::optional<TExactF
         description += tr("、実行の極限 %1").arg(probability(*limit_));
     }
     if (run.MixedSettings()) {
-        description += tr("、設定の変更 %1 回").arg(Text(CountText(run.ChangeCount(), style_)));
+        description += tr("、設定の変更 %1 回", nullptr, NumerusOf(run.ChangeCount()))
+                           .arg(Text(CountText(run.ChangeCount(), style_)));
     }
     setAccessibleDescription(description);
 }
@@ -393,6 +403,7 @@ void TCountsChart::RetranslateUi() {
     for (int card = 0; card < 3; ++card) {
         cards_[card].Exact->setName(tr("%1 厳密").arg(CardNames[card]));
     }
+    FitLegend(*chart(), width());
 }
 
 void TCountsChart::changeEvent(QEvent* event) {
@@ -400,6 +411,11 @@ void TCountsChart::changeEvent(QEvent* event) {
         RetranslateUi();
     }
     QChartView::changeEvent(event);
+}
+
+void TCountsChart::resizeEvent(QResizeEvent* event) {
+    QChartView::resizeEvent(event);
+    FitLegend(*chart(), width());
 }
 
 void TCountsChart::SetNumberStyle(const TNumberStyle& style, const QLocale& locale) {

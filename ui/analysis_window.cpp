@@ -13,6 +13,7 @@
 #include "ui/observed_view.h"
 #include "ui/plan_chart.h"
 #include "ui/plan_view.h"
+#include "ui/tab_layout.h"
 #include "ui/window_placement.h"
 
 #include <QDir>
@@ -121,44 +122,43 @@ void TAnalysisWindow::BuildControls() {
         return;
     }
     built_ = true;
-    auto* figures = new QGridLayout;
-    exactValue_ = AddFigure(*figures, 0, 0, QStringLiteral("ExactValue"));
-    idealValue_ = AddFigure(*figures, 0, 2, QStringLiteral("IdealValue"));
-    valueCounts_ = AddFigure(*figures, 1, 0, QStringLiteral("ValueCounts"));
-    runLimit_ = AddFigure(*figures, 1, 2, QStringLiteral("RunLimit"));
-    estimate_ = AddFigure(*figures, 2, 0, QStringLiteral("Estimate"));
-    interval_ = AddFigure(*figures, 2, 2, QStringLiteral("Interval"));
-    standardErrors_ = AddFigure(*figures, 3, 0, QStringLiteral("StandardErrors"));
-    trialsNeeded_ = AddFigure(*figures, 3, 2, QStringLiteral("TrialsNeeded"));
-    figures->setColumnStretch(1, 1);
-    figures->setColumnStretch(3, 1);
+    auto* figures = new TFigureGrid;
+    exactValue_ = figures->AddFigure(QStringLiteral("ExactValue"));
+    idealValue_ = figures->AddFigure(QStringLiteral("IdealValue"));
+    valueCounts_ = figures->AddFigure(QStringLiteral("ValueCounts"));
+    runLimit_ = figures->AddFigure(QStringLiteral("RunLimit"));
+    estimate_ = figures->AddFigure(QStringLiteral("Estimate"));
+    interval_ = figures->AddFigure(QStringLiteral("Interval"));
+    standardErrors_ = figures->AddFigure(QStringLiteral("StandardErrors"));
+    trialsNeeded_ = figures->AddFigure(QStringLiteral("TrialsNeeded"));
 
     runNote_ = new QLabel;
     runNote_->setObjectName(QStringLiteral("RunNote"));
     runNote_->setWordWrap(true);
     runNote_->setTextFormat(Qt::PlainText);
 
-    charts_ = new QWidget;
-    auto* chartRow = new QHBoxLayout(charts_);
-    chartRow->setContentsMargins(0, 0, 0, 0);
+    auto* chartRow = new TChartRow;
+    charts_ = chartRow;
     convergence_ = new TConvergenceChart;
     convergence_->setObjectName(QStringLiteral("ConvergenceChart"));
     counts_ = new TCountsChart;
     counts_->setObjectName(QStringLiteral("CountsChart"));
-    chartRow->addWidget(convergence_, 3);
-    chartRow->addWidget(counts_, 2);
+    chartRow->Add(convergence_, 3);
+    chartRow->Add(counts_, 2);
 
     save_ = new QPushButton;
     save_->setObjectName(QStringLiteral("SaveButton"));
     connect(save_, &QPushButton::clicked, this, &TAnalysisWindow::AskWhereToSave);
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(runNote_, 1);
-    bottom->addWidget(save_, 0, Qt::AlignBottom);
+    bottom->addStretch(1);
+    bottom->addWidget(save_);
 
-    auto* runTab = new QWidget;
-    auto* runLayout = new QVBoxLayout(runTab);
-    runLayout->addLayout(figures);
+    auto* runContent = new QWidget;
+    auto* runLayout = new QVBoxLayout(runContent);
+    runLayout->addWidget(figures);
+    runLayout->addWidget(runNote_);
     runLayout->addWidget(charts_, 1);
+    QWidget* runTab = NewTabScroll(runContent, QStringLiteral("RunScroll"));
     plan_ = new TPlanView;
     plan_->SetNumberStyle(style_);
     tabs_ = new QTabWidget;
@@ -233,6 +233,8 @@ bool TAnalysisWindow::ExactPending() const {
 
 void TAnalysisWindow::OnRunStarted(std::uint32_t seed) {
     run_.Start(seed);
+    // The run's lines keep the language they started in, whatever it is switched to.
+    runLanguage_ = CurrentLanguage();
     limit_.reset();
     limitFor_.reset();
     limitJob_.Drop();
@@ -390,6 +392,17 @@ void TAnalysisWindow::PlaceBesideOwner() {
             placed = PlaceBeside(ownerFrame, PreferredSize + extra, minimum, available);
         }
     }
+    // Else one above the other where the screen is tall enough for both: the
+    // main window moves to the top, and its question stays in view. So too
+    // where the room below it is less than the window would take.
+    const bool stackedShort =
+        placed.top() >= ownerFrame.bottom() && placed.height() < PreferredSize.height() + extra.height();
+    if ((placed.intersects(ownerFrame) || stackedShort) &&
+        ownerFrame.height() + minimum.height() <= available.height() && ownerFrame.y() > available.y()) {
+        owner->move(ownerFrame.x(), available.y());
+        ownerFrame = owner->frameGeometry();
+        placed = PlaceBeside(ownerFrame, PreferredSize + extra, minimum, available);
+    }
     setGeometry(placed.marginsRemoved(frame));
 }
 
@@ -457,7 +470,7 @@ void TAnalysisWindow::ShowExact() {
 }
 
 QString TAnalysisWindow::SettingsText(const TTrialSettings& settings) const {
-    return tr("総数 %1 枚、%2 回引いて A %3 枚、B %4 枚、C %5 枚以上")
+    return tr("総数 %1 枚、%2 回引いて A %3 枚、B %4 枚、C %5 枚以上", nullptr, NumerusOf(settings.DrawsPerTrial))
         .arg(Text(CountText(settings.PoolSize, style_)), Text(CountText(settings.DrawsPerTrial, style_)),
              Text(CountText(settings.NeedA, style_)), Text(CountText(settings.NeedB, style_)),
              Text(CountText(settings.NeedC, style_)));
@@ -552,7 +565,8 @@ void TAnalysisWindow::ShowRun() {
     if (run_.MixedSettings()) {
         note += tr("途中で設定が変わり、この実行には異なる設定の試行が混ざっています"
                    " (変更 %1 回、最後は %2 回目の試行から。グラフの▲)。"
-                   "厳密な確率は今の設定のものです。")
+                   "厳密な確率は今の設定のものです。",
+                   nullptr, NumerusOf(run_.ChangeCount()))
                     .arg(count(run_.ChangeCount()), count(run_.Changes().back().Trials));
         note += tr("設定の混ざった実行には実行の極限がありません。");
     }
@@ -801,7 +815,7 @@ bool TAnalysisWindow::SaveTo(const QString& path, QString* error) {
             more.Published = observed_->Published();
         }
         if (run_.Seed() && run_.LastSettings() && !run_.MixedSettings() && !run_.Empty()) {
-            more.Command = ReproducingCommand(*run_.Seed(), *run_.LastSettings(), run_.Trials(), CurrentLanguage());
+            more.Command = ReproducingCommand(*run_.Seed(), *run_.LastSettings(), run_.Trials(), runLanguage_);
         }
         content = QByteArray::fromStdString(FiguresCsv(run_, exact_, more) + plan_->CsvRows());
     } else if (suffix == QStringLiteral("png") || suffix == QStringLiteral("svg")) {

@@ -23,6 +23,7 @@
 #include "run/run_loop.h"
 #include "stats/analysis_figures.h"
 #include "stats/run_figures.h"
+#include "text/language.h"
 #include "text/number_text.h"
 #include "ui/latest_calculation.h"
 #include "ui/run_source.h"
@@ -88,9 +89,10 @@ public:
     // Redraws now rather than at the next refresh.
     void RefreshNow();
 
-    // Beside the main window where the screen has room, else where it covers
-    // least of it: at the first showing, and again when the main window's
-    // size changes with the language.
+    // Beside the main window where the screen has room for both, else below
+    // it with the main window moved to the top of the screen, its question in
+    // view; where neither fits, where it covers least of it. At the first
+    // showing, and again when the main window's size changes with the language.
     void PlaceBesideOwner();
 
     // Saves by the file's suffix: .png or .svg (the charts under a caption of
@@ -157,6 +159,7 @@ private:
     QPointer<QFileDialog> saveDialog_;
     QString savePath_;
     TRunFigures run_;
+    TLanguage runLanguage_ = TLanguage::Japanese;
     TTrialSettings currentSettings_{};
     std::optional<TExactFigures> exact_;
     QString exactError_;

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #pragma once
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,8 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionFrame>
+
+#include <algorithm>
 
 namespace corvanel {
 
@@ -35,6 +38,13 @@ public:
     void SetExplanation(const QString& explanation) {
         explanation_ = explanation;
         UpdateTooltip();
+    }
+
+    // Whether the text is wider than the room it has, and shows cut.
+    bool Cut() const { return fontMetrics().horizontalAdvance(text()) > TextRoom().width(); }
+    // The width that shows the whole text, and no less than the least width.
+    int WholeWidth() const {
+        return std::max(minimumWidth(), fontMetrics().horizontalAdvance(text()) + width() - TextRoom().width());
     }
 
     void SetFigure(const QString& text) {
@@ -78,9 +88,8 @@ private:
     }
 
     void UpdateTooltip() {
-        const bool cut = fontMetrics().horizontalAdvance(text()) > TextRoom().width();
         QStringList parts;
-        if (cut) {
+        if (Cut()) {
             parts.append(text());
         }
         if (!explanation_.isEmpty()) {
@@ -109,18 +118,166 @@ inline void SetFigureCaption(QLineEdit& field, const QString& caption) {
     }
 }
 
-// A figure and the label for its caption, in `row` at `column` and the column
-// after it; the caption comes with the language (SetFigureCaption).
-inline TFigureField* AddFigure(QGridLayout& grid, int row, int column, const QString& name) {
-    auto* label = new QLabel;
-    auto* field = new TFigureField;
-    field->setObjectName(name);
-    field->setMinimumWidth(100);
-    label->setBuddy(field);
-    grid.addWidget(label, row, column);
-    grid.addWidget(field, row, column + 1);
-    return field;
-}
+// Figures with their captions, two pairs to a row where the window is wide
+// enough to show every figure whole that way, else one pair to a row: a
+// figure is cut only where even a row of its own is too narrow.
+class TFigureGrid : public QWidget {
+public:
+    TFigureGrid() { Place(2); }
+
+    // A figure and the label for its caption, in the next place; the caption
+    // comes with the language (SetFigureCaption).
+    TFigureField* AddFigure(const QString& name) {
+        auto* label = new QLabel;
+        auto* field = new TFigureField;
+        field->setObjectName(name);
+        field->setMinimumWidth(100);
+        label->setBuddy(field);
+        AddPair(label, field);
+        return field;
+    }
+
+    // Any control with its caption in the next place; without a caption it
+    // takes the caption's room too.
+    void AddPair(QLabel* caption, QWidget* body, Qt::Alignment alignment = {}) {
+        cells_.append({caption, body, alignment, false});
+        Adopt(caption);
+        Adopt(body);
+        if (auto* edit = qobject_cast<QLineEdit*>(body)) {
+            connect(edit, &QLineEdit::textChanged, this, &TFigureGrid::Reflow);
+        }
+        Place(columns_);
+    }
+
+    // A control across the whole grid, on a row of its own.
+    void AddWide(QWidget* widget) {
+        cells_.append({nullptr, widget, {}, true});
+        Adopt(widget);
+        Place(columns_);
+    }
+
+    int Columns() const { return columns_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        Reflow();
+    }
+
+    // A caption's new text asks for a new layout.
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest) {
+            Reflow();
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    struct TCell {
+        QLabel* Caption;
+        QWidget* Body;
+        Qt::Alignment Alignment;
+        bool Wide;
+    };
+
+    void Adopt(QWidget* widget) {
+        if (widget != nullptr) {
+            widget->setParent(this);
+        }
+    }
+
+    // The width a body takes to show its text whole.
+    static int WholeWidth(const QWidget& body) {
+        if (const auto* figure = dynamic_cast<const TFigureField*>(&body)) {
+            return figure->WholeWidth();
+        }
+        return std::min(body.sizeHint().width(), body.maximumWidth());
+    }
+
+    // Two pairs to a row where every figure shows whole that way. The new
+    // layout waits for the event loop: this may run while the old one is
+    // being laid out.
+    void Reflow() {
+        if (cells_.isEmpty() || ColumnsThatFit() == columns_ || placing_) {
+            return;
+        }
+        placing_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+            placing_ = false;
+            const int columns = ColumnsThatFit();
+            if (columns != columns_) {
+                Place(columns);
+            }
+            },
+            Qt::QueuedConnection);
+    }
+
+    int ColumnsThatFit() const {
+        const int spacing = std::max(0, grid_->horizontalSpacing());
+        int captions[2] = {0, 0};
+        int bodies[2] = {0, 0};
+        int spans[2] = {0, 0};
+        int column = 0;
+        for (const TCell& cell : cells_) {
+            if (cell.Wide) {
+                column = 0;
+                continue;
+            }
+            if (!cell.Body->isHidden()) {
+                if (cell.Caption != nullptr) {
+                    captions[column] = std::max(captions[column], cell.Caption->sizeHint().width());
+                    bodies[column] = std::max(bodies[column], WholeWidth(*cell.Body));
+                } else {
+                    spans[column] = std::max(spans[column], WholeWidth(*cell.Body));
+                }
+            }
+            column = 1 - column;
+        }
+        int twoColumns = 3 * spacing;
+        for (int i = 0; i < 2; ++i) {
+            twoColumns += std::max(captions[i] + spacing + bodies[i], spans[i]);
+        }
+        return twoColumns <= width() ? 2 : 1;
+    }
+
+    // Laid out anew: a grid cannot move its widgets.
+    void Place(int columns) {
+        columns_ = columns;
+        delete layout();
+        grid_ = new QGridLayout(this);
+        grid_->setContentsMargins(0, 0, 0, 0);
+        int row = 0;
+        int column = 0;
+        for (const TCell& cell : cells_) {
+            if (cell.Wide) {
+                row += column > 0 ? 1 : 0;
+                grid_->addWidget(cell.Body, row++, 0, 1, 2 * columns);
+                column = 0;
+                continue;
+            }
+            if (cell.Caption != nullptr) {
+                grid_->addWidget(cell.Caption, row, 2 * column);
+                grid_->addWidget(cell.Body, row, 2 * column + 1, cell.Alignment);
+            } else {
+                grid_->addWidget(cell.Body, row, 2 * column, 1, 2, cell.Alignment);
+            }
+            if (++column == columns) {
+                column = 0;
+                ++row;
+            }
+        }
+        for (int i = 0; i < columns; ++i) {
+            grid_->setColumnStretch(2 * i + 1, 1);
+        }
+    }
+
+    QList<TCell> cells_;
+    QGridLayout* grid_ = nullptr;
+    int columns_ = 2;
+    bool placing_ = false;
+};
 
 // `field` is one that AddFigure made.
 inline void SetText(QLineEdit& field, const QString& text) {

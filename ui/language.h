@@ -20,6 +20,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 class QCoreApplication;
@@ -58,5 +61,12 @@ TLanguage CurrentLanguage();
 
 // A choice made in the window: set now and remembered for the next start.
 void ChooseLanguage(TLanguage language);
+
+// The count that picks a text's plural form, tr(text, nullptr, NumerusOf(n)),
+// where the text writes the count itself in the window's number style: from
+// 0 (a negative field value reads as plural too) up to what an int holds.
+inline int NumerusOf(std::int64_t count) {
+    return static_cast<int>(std::clamp<std::int64_t>(count, 0, std::numeric_limits<int>::max()));
+}
 
 } // namespace corvanel

@@ -4,9 +4,12 @@
 
 #include "text/chance_text.h"
 #include "text/number_text.h"
+#include "ui/chart_parts.h"
 #include "ui/figure_field.h"
 #include "ui/language.h"
+#include "ui/tab_layout.h"
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QColor>
@@ -15,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QLocale>
 #include <QPen>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -59,19 +63,23 @@ std::optional<TChance> PercentInBox(const QLineEdit& box) {
     return ParseChance(text.toStdString());
 }
 
+// A no-break space, so a wrapped label never leaves "%" alone on a line.
+const QString PercentSign = QStringLiteral("\u00A0%");
+
 // People read a chance as a percentage: two places, or three significant
-// digits when two places would show nothing.
+// digits when two places would show nothing, with the figures' one exponent.
 QString PercentText(double value) {
     const double percent = value * 100;
     if (percent != 0 && std::abs(percent) < 0.01) {
-        return QString::number(percent, 'g', 3) + QStringLiteral(" %");
+        const QString digits = QString::number(percent, 'g', 3);
+        return QString::fromStdString(FigureExponent(digits.toStdString())) + PercentSign;
     }
-    return QString::number(percent, 'f', 2) + QStringLiteral(" %");
+    return QString::number(percent, 'f', 2) + PercentSign;
 }
 
 // A percentage as typed: every digit it has, "3 %", "0.75 %", "95 %".
 QString TypedPercentText(double value) {
-    return QString::number(value * 100, 'g', 9) + QStringLiteral(" %");
+    return QString::number(value * 100, 'g', 9) + PercentSign;
 }
 
 QString IntervalText(const TInterval& interval) {
@@ -86,28 +94,24 @@ TObservedView::TObservedView(QWidget* parent) : QWidget(parent) {
     hits_ = NewBox(HitsBox, QStringLiteral("ObservedHits"));
     chance_ = NewBox(ChanceBox, QStringLiteral("PublishedChance"));
     level_ = NewBox(LevelBox, QStringLiteral("ObservedLevel"));
-    auto* boxes = new QGridLayout;
-    const std::array<std::pair<QLabel**, QLineEdit*>, 4> rows{
-        {{&drawsLabel_, draws_}, {&hitsLabel_, hits_}, {&chanceLabel_, chance_}, {&levelLabel_, level_}}};
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        *rows[i].first = new QLabel;
-        (*rows[i].first)->setBuddy(rows[i].second);
-        boxes->addWidget(*rows[i].first, static_cast<int>(i / 2), static_cast<int>(i % 2) * 2);
-        boxes->addWidget(rows[i].second, static_cast<int>(i / 2), static_cast<int>(i % 2) * 2 + 1);
-        connect(rows[i].second, &QLineEdit::textChanged, this, &TObservedView::Edited);
+    auto* boxes = new TFigureGrid;
+    for (const auto& [label, box] : std::array<std::pair<QLabel**, QLineEdit*>, 4>{
+             {{&drawsLabel_, draws_}, {&hitsLabel_, hits_}, {&chanceLabel_, chance_}, {&levelLabel_, level_}}}) {
+        *label = new QLabel;
+        (*label)->setBuddy(box);
+        boxes->AddPair(*label, box);
+        connect(box, &QLineEdit::textChanged, this, &TObservedView::Edited);
     }
 
-    auto* figures = new QGridLayout;
-    estimate_ = AddFigure(*figures, 0, 0, QStringLiteral("ObservedEstimate"));
-    posteriorMean_ = AddFigure(*figures, 0, 2, QStringLiteral("PosteriorMean"));
-    clopperPearson_ = AddFigure(*figures, 1, 0, QStringLiteral("ClopperPearson"));
-    jeffreys_ = AddFigure(*figures, 1, 2, QStringLiteral("Jeffreys"));
-    wilson_ = AddFigure(*figures, 2, 0, QStringLiteral("Wilson"));
-    posterior_ = AddFigure(*figures, 2, 2, QStringLiteral("Posterior"));
-    atMost_ = AddFigure(*figures, 3, 0, QStringLiteral("AtMost"));
-    atLeast_ = AddFigure(*figures, 3, 2, QStringLiteral("AtLeast"));
-    figures->setColumnStretch(1, 1);
-    figures->setColumnStretch(3, 1);
+    auto* figures = new TFigureGrid;
+    estimate_ = figures->AddFigure(QStringLiteral("ObservedEstimate"));
+    posteriorMean_ = figures->AddFigure(QStringLiteral("PosteriorMean"));
+    clopperPearson_ = figures->AddFigure(QStringLiteral("ClopperPearson"));
+    jeffreys_ = figures->AddFigure(QStringLiteral("Jeffreys"));
+    wilson_ = figures->AddFigure(QStringLiteral("Wilson"));
+    posterior_ = figures->AddFigure(QStringLiteral("Posterior"));
+    atMost_ = figures->AddFigure(QStringLiteral("AtMost"));
+    atLeast_ = figures->AddFigure(QStringLiteral("AtLeast"));
 
     reading_ = new QLabel;
     reading_->setObjectName(QStringLiteral("ObservedReading"));
@@ -119,10 +123,15 @@ TObservedView::TObservedView(QWidget* parent) : QWidget(parent) {
     chart_->setObjectName(QStringLiteral("PosteriorChart"));
     chart_->setRenderHint(QPainter::Antialiasing);
     chart_->setMinimumHeight(200);
+    chart_->installEventFilter(this);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(boxes);
-    layout->addLayout(figures);
+    auto* content = new QWidget;
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(NewTabScroll(content, QStringLiteral("ObservedScroll")));
+    auto* layout = new QVBoxLayout(content);
+    layout->addWidget(boxes);
+    layout->addWidget(figures);
     layout->addWidget(reading_);
     layout->addWidget(chart_, 1);
     RetranslateUi();
@@ -154,6 +163,13 @@ void TObservedView::RetranslateUi() {
     SetFigureCaption(*atLeast_, tr("公表どおりでこの数以上"));
     chart_->setAccessibleName(tr("引いた後の確率の分布のグラフ"));
     Show();
+}
+
+bool TObservedView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == chart_ && event->type() == QEvent::Resize) {
+        FitLegend(*chart_->chart(), chart_->width());
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TObservedView::changeEvent(QEvent* event) {
@@ -208,11 +224,13 @@ QString TObservedView::Reading() const {
     if (!rate_ || !observed) {
         return tr("引いた回数 (1 以上)、その中の当たりの数、0 より大きく 100 より小さい信頼水準を入れてください。");
     }
-    QString text = tr("%1 回引いて %2 回当たり: 確率は %3 から %4 の間 (Clopper–Pearson、%5)")
-                       .arg(observed->Draws)
-                       .arg(observed->Hits)
-                       .arg(PercentText(rate_->ClopperPearson.Low), PercentText(rate_->ClopperPearson.High),
-                            TypedPercentText(observed->Level));
+    //: The draws and the hits of a person's own: "300 回引いて", "2 回当たり".
+    const QString draws = tr("%Ln 回引いて", "draws made", observed->Draws);
+    const QString hits = tr("%Ln 回当たり", "hits seen", observed->Hits);
+    //: %1 is the draws ("300 回引いて"), %2 the hits among them ("2 回当たり").
+    QString text = tr("%1 %2: 確率は %3 から %4 の間 (Clopper–Pearson、%5)")
+                       .arg(draws, hits, PercentText(rate_->ClopperPearson.Low),
+                            PercentText(rate_->ClopperPearson.High), TypedPercentText(observed->Level));
     if (published_) {
         text += tr("。公表どおり %1 なら、当たりがこの数以下になるのは %2 の場合です")
                     .arg(TypedPercentText(published_->Chance), PercentText(published_->AtMost));
@@ -248,6 +266,9 @@ void TObservedView::ShowChart() {
             density->append(chance * 100, value);
         }
         chart->addSeries(density);
+        // The density axis's top: a round value above the peak.
+        const TTickStep yTick = RoundTickStep(most > 0 ? most * 1.05 : 1.0, 4);
+        const double top = std::max(1.0, std::ceil(most * 1.05 / yTick.Step)) * yTick.Step;
         // The intervals as bars below the density, one a row.
         const std::array<std::pair<QString, TInterval>, 4> intervals{{{tr("Clopper–Pearson"), rate_->ClopperPearson},
                                                                       {tr("Jeffreys"), rate_->Jeffreys},
@@ -256,7 +277,7 @@ void TObservedView::ShowChart() {
         for (std::size_t i = 0; i < intervals.size(); ++i) {
             auto* bar = new QLineSeries;
             bar->setName(intervals[i].first);
-            const double y = -most * 0.06 * static_cast<double>(i + 1);
+            const double y = -top * 0.06 * static_cast<double>(i + 1);
             bar->append(intervals[i].second.Low * 100, y);
             bar->append(intervals[i].second.High * 100, y);
             // Colours apart from the density's blue and from each other.
@@ -268,8 +289,8 @@ void TObservedView::ShowChart() {
         if (published_) {
             auto* line = new QLineSeries;
             line->setName(tr("公表された確率"));
-            line->append(published_->Chance * 100, -most * 0.3);
-            line->append(published_->Chance * 100, most * 1.05);
+            line->append(published_->Chance * 100, -top * 0.3);
+            line->append(published_->Chance * 100, top);
             QPen pen = line->pen();
             pen.setStyle(Qt::DashLine);
             pen.setWidth(2);
@@ -279,9 +300,22 @@ void TObservedView::ShowChart() {
         auto* x = new QValueAxis;
         x->setTitleText(tr("確率 (%)"));
         x->setRange(low * 100, high * 100);
-        auto* y = new QValueAxis;
+        const TTickStep xTick = RoundTickStep((high - low) * 100, 5);
+        x->setTickType(QValueAxis::TicksDynamic);
+        x->setTickAnchor(0);
+        x->setTickInterval(xTick.Step);
+        x->setLabelFormat(QStringLiteral("%.%1f").arg(xTick.Decimals));
+        // The density from 0 up, labelled at round values only: the rows of
+        // the intervals below 0 have no density to read.
+        auto* y = new QCategoryAxis;
         y->setTitleText(tr("密度"));
-        y->setRange(-most * 0.3, most * 1.05);
+        y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        y->setStartValue(-top * 0.3);
+        for (int tick = 0; tick * yTick.Step <= top + yTick.Step / 2; ++tick) {
+            const double value = tick * yTick.Step;
+            y->append(QLocale().toString(value, 'f', yTick.Decimals), value);
+        }
+        y->setRange(-top * 0.3, top);
         chart->addAxis(x, Qt::AlignBottom);
         chart->addAxis(y, Qt::AlignLeft);
         for (QAbstractSeries* series : chart->series()) {
@@ -292,6 +326,7 @@ void TObservedView::ShowChart() {
     QChart* old = chart_->chart();
     chart_->setChart(chart);
     delete old;
+    FitLegend(*chart, chart_->width());
 }
 
 } // namespace corvanel

@@ -2,6 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 #include "ui/plan_chart.h"
 
+#include "ui/chart_parts.h"
+#include "ui/language.h"
+
 #include <QCategoryAxis>
 #include <QChart>
 #include <QEvent>
@@ -34,27 +37,12 @@ void HideFromLegend(QChart& chart, QAbstractSeries* series) {
     }
 }
 
-void Replace(QXYSeries& series, const QList<QPointF>& points) {
-    if (series.points() != points) {
-        series.replace(points);
-    }
-}
-
 std::optional<std::int32_t> LevelDraws(const TDrawPlan& plan, std::size_t level) {
     return level == 0 ? plan.Draws50 : level == 1 ? plan.Draws90 : plan.Draws99;
 }
 
 // No trial draws more than this: the axis stops there.
 constexpr double MaxDraws = std::numeric_limits<std::int32_t>::max();
-
-// A step of 1, 2 or 5 times a power of ten, whole, cutting `span` into at
-// most `parts` parts.
-double RoundStep(double span, double parts) {
-    const double raw = std::max(span, 1.0) / std::max(parts, 1.0);
-    const double unit = std::pow(10.0, std::floor(std::log10(raw)));
-    const double mantissa = raw / unit;
-    return std::max(1.0, (mantissa <= 1 ? 1 : mantissa <= 2 ? 2 : mantissa <= 5 ? 5 : 10) * unit);
-}
 
 } // namespace
 
@@ -137,8 +125,8 @@ void TPlanChart::RetranslateUi() {
     linearAxis_->setTitleText(tr("1回の試行で引く回数"));
     logAxis_->setTitleText(tr("1回の試行で引く回数 (対数)"));
     chanceAxis_->setTitleText(tr("当たりの確率"));
-    exact_->setName(tr("厳密値"));
-    ideal_->setName(tr("理想値 (1/N)"));
+    exact_->setName(tr("厳密な確率"));
+    ideal_->setName(tr("理想の確率 (1/N)"));
     interval_->setName(tr("95%信頼区間"));
     estimate_->setName(tr("推定値 (95%信頼区間)"));
     ShowAgain();
@@ -384,7 +372,7 @@ void TPlanChart::FitDrawsAxis() {
             logAxis_->setRange(1, top);
         }
     } else {
-        const double step = RoundStep(last, labels - 1);
+        const double step = std::max(1.0, RoundTickStep(last, labels - 1).Step);
         const double top = std::min(std::ceil(last / step) * step, MaxDraws);
         if (linearAxis_->tickType() != QValueAxis::TicksDynamic) {
             linearAxis_->setTickType(QValueAxis::TicksDynamic);
@@ -399,6 +387,7 @@ void TPlanChart::FitDrawsAxis() {
     }
     ShowLevels();
     ShowMarkLines();
+    FitLegend(*chart(), width());
 }
 
 void TPlanChart::Describe() {
@@ -406,7 +395,7 @@ void TPlanChart::Describe() {
     if (plan_) {
         for (std::size_t level = 0; level < 3; ++level) {
             const std::optional<std::int32_t> draws = LevelDraws(*plan_, level);
-            parts.append(draws ? tr("%1 に %2 回").arg(LevelNames[level], Count(*draws))
+            parts.append(draws ? tr("%1 に %2 回", nullptr, NumerusOf(*draws)).arg(LevelNames[level], Count(*draws))
                                : tr("%1 には届かない").arg(LevelNames[level]));
         }
         if (logarithmic_) {

@@ -8,6 +8,8 @@
 #include "stats/model_planner.h"
 #include "stats/model_probability.h"
 #include "ui/figure_field.h"
+#include "ui/language.h"
+#include "ui/tab_layout.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -188,39 +190,36 @@ extrasJob_(
     inputs_ = new TPlanInputs;
     connect(inputs_, &TPlanInputs::Edited, this, &TPlanView::InputsEdited);
 
-    auto* figures = new QGridLayout;
-    draws50_ = AddFigure(*figures, 0, 0, QStringLiteral("Draws50"));
-    draws90_ = AddFigure(*figures, 0, 2, QStringLiteral("Draws90"));
-    draws99_ = AddFigure(*figures, 1, 0, QStringLiteral("Draws99"));
-    expected_ = AddFigure(*figures, 1, 2, QStringLiteral("ExpectedDraws"));
+    auto* figures = new TFigureGrid;
+    draws50_ = figures->AddFigure(QStringLiteral("Draws50"));
+    draws90_ = figures->AddFigure(QStringLiteral("Draws90"));
+    draws99_ = figures->AddFigure(QStringLiteral("Draws99"));
+    expected_ = figures->AddFigure(QStringLiteral("ExpectedDraws"));
 
     targetLabel_ = new QLabel;
     targetInput_ = new QLineEdit(QStringLiteral("90"));
     targetInput_->setObjectName(QStringLiteral("TargetPercent"));
     targetInput_->setMaximumWidth(120);
     targetLabel_->setBuddy(targetInput_);
-    figures->addWidget(targetLabel_, 2, 0);
-    figures->addWidget(targetInput_, 2, 1, Qt::AlignLeft);
-    targetDraws_ = AddFigure(*figures, 2, 2, QStringLiteral("TargetDraws"));
-    budgetDraws_ = AddFigure(*figures, 3, 0, QStringLiteral("BudgetDraws"));
-    budgetChance_ = AddFigure(*figures, 3, 2, QStringLiteral("BudgetChance"));
-    targetCost_ = AddFigure(*figures, 4, 0, QStringLiteral("TargetCost"));
-    averageCost_ = AddFigure(*figures, 4, 2, QStringLiteral("AverageCost"));
-    figures->setColumnStretch(1, 1);
-    figures->setColumnStretch(3, 1);
+    figures->AddPair(targetLabel_, targetInput_, Qt::AlignLeft);
+    targetDraws_ = figures->AddFigure(QStringLiteral("TargetDraws"));
+    budgetDraws_ = figures->AddFigure(QStringLiteral("BudgetDraws"));
+    budgetChance_ = figures->AddFigure(QStringLiteral("BudgetChance"));
+    targetCost_ = figures->AddFigure(QStringLiteral("TargetCost"));
+    averageCost_ = figures->AddFigure(QStringLiteral("AverageCost"));
     connect(targetInput_, &QLineEdit::textChanged, this, &TPlanView::TargetEdited);
 
     checkButton_ = new QPushButton;
     checkButton_->setObjectName(QStringLiteral("CheckBySimulation"));
     connect(checkButton_, &QPushButton::clicked, this, &TPlanView::CheckPressed);
-    figures->addWidget(checkButton_, 5, 0, 1, 2, Qt::AlignLeft);
-    simulatedShare_ = AddFigure(*figures, 5, 2, QStringLiteral("SimulatedShare"));
+    figures->AddPair(nullptr, checkButton_, Qt::AlignLeft);
+    simulatedShare_ = figures->AddFigure(QStringLiteral("SimulatedShare"));
     checkCommand_ = new QLabel;
     checkCommand_->setObjectName(QStringLiteral("SimulationCommand"));
     checkCommand_->setWordWrap(true);
     checkCommand_->setTextFormat(Qt::PlainText);
     checkCommand_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    figures->addWidget(checkCommand_, 6, 0, 1, 4);
+    figures->AddWide(checkCommand_);
     connect(&checkWatcher_, &QFutureWatcherBase::finished, this, [this] {
         const auto [generation, check] = checkWatcher_.result();
         CheckDone(generation, check);
@@ -245,17 +244,12 @@ extrasJob_(
     // chart too little room: the tab scrolls instead of squashing it.
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("PlanScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
+    QScrollArea* scroll = NewTabScroll(content, QStringLiteral("PlanScroll"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
     layout->addWidget(inputs_);
-    layout->addLayout(figures);
+    layout->addWidget(figures);
     layout->addWidget(myShare_);
     layout->addWidget(note_);
     layout->addWidget(chart_, 1);
@@ -268,8 +262,7 @@ void TPlanView::RetranslateUi() {
     SetFigureCaption(*draws90_, tr("90% に必要な回数"));
     SetFigureCaption(*draws99_, tr("99% に必要な回数"));
     SetFigureCaption(*expected_, tr("揃うまでの平均の回数"));
-    static_cast<TFigureField*>(expected_)->SetExplanation(
-        tr("回数の制限なく引き続けたとき、条件を満たすまでに引く回数の期待値"));
+    static_cast<TFigureField*>(expected_)->SetExplanation(tr("回数の制限なく引き続けたときの、揃うまでの平均の回数"));
     targetLabel_->setText(tr("目標の確率 (%)"));
     targetInput_->setAccessibleName(tr("目標の確率 (%)"));
     targetInput_->setToolTip(tr("0 より大きく 100 以下の百分率。その確率に届く最少の回数を右に示します"));
@@ -279,7 +272,7 @@ void TPlanView::RetranslateUi() {
     SetFigureCaption(*targetCost_, tr("目標に必要な費用"));
     SetFigureCaption(*averageCost_, tr("揃うまでの平均の費用"));
     myShare_->setAccessibleName(tr("自分の回数の位置"));
-    SetFigureCaption(*simulatedShare_, tr("シミュレーションの割合"));
+    SetFigureCaption(*simulatedShare_, tr("シミュレーションの推定値"));
     checkCommand_->setAccessibleName(tr("同じ試行をするコマンド"));
     ShowPlan();
     ShowTarget();
@@ -644,10 +637,11 @@ void TPlanView::ShowExtras() {
             const auto percent = [this](double value) {
                 return QString::fromStdString(FixedText(100 * value, 1, style_));
             };
-            share = tr("自分の %1 回: 同じ問いの人のうち %2% はもっと少ない回数で、%3% はもっと多い回数で揃います。")
+            share = tr("自分の %1 回: 同じ問いの人のうち %2% はもっと少ない回数で、%3% はもっと多い回数で揃います。",
+                       nullptr, NumerusOf(myCount))
                         .arg(Count(myCount), percent(*extras_->MyBefore), percent(1 - *extras_->MyAt));
         } else if (extrasCurrent) {
-            share = tr("自分の %1 回の位置は計算できません。").arg(Count(myCount));
+            share = tr("自分の %1 回の位置は計算できません。", nullptr, NumerusOf(myCount)).arg(Count(myCount));
         } else {
             share = myShare_->text().isEmpty() || !busyTimer_->isActive() ? tr("計算中…") : myShare_->text();
         }
@@ -808,7 +802,7 @@ void TPlanView::ShowCheck() {
     checkButton_->setAccessibleName(tr("シミュレーションで確かめる"));
     checkButton_->setEnabled(ready);
     checkButton_->setToolTip(ready ? tr("目標に必要な回数で、種を決めたシミュレーションを %1 回の試行だけ行い、"
-                                        "厳密な値と並べます")
+                                        "厳密な確率と並べます")
                                          .arg(Count(checkTrials_))
                                    : tr("目標に必要な回数がまだ出ていないため、確かめられません"));
     if (!check_) {
@@ -820,14 +814,14 @@ void TPlanView::ShowCheck() {
     const TInterval interval = WilsonInterval(check_->Hits, check_->Trials, WilsonConfidence);
     const auto probability = [this](double value) { return QString::fromStdString(ProbabilityText(value, style_)); };
     SetText(*simulatedShare_,
-            tr("%1 (95% 区間 %2 〜 %3)")
+            tr("%1 (95%信頼区間 %2 〜 %3)")
                 .arg(probability(static_cast<double>(check_->Hits) / check_->Trials), probability(interval.Low),
                      probability(interval.High)));
     QString text;
     if (check_->Exact) {
-        text = tr("厳密な値 %1。").arg(probability(*check_->Exact));
+        text = tr("厳密な確率 %1。").arg(probability(*check_->Exact));
     }
-    text += tr("%1 回で %2 回の試行、種 %3。")
+    text += tr("%1 回で %2 回の試行、種 %3。", nullptr, NumerusOf(check_->Settings.DrawsPerTrial))
                 .arg(Count(check_->Settings.DrawsPerTrial), Count(check_->Trials))
                 .arg(check_->Seed);
     text += tr("同じ試行: %1").arg(QString::fromStdString(SimulationCommand(*check_)));

@@ -163,22 +163,25 @@ class Exact(unittest.TestCase):
 
     def test_a_probability_under_1_never_reads_as_1(self):
         cases = [
-            (["--nums", 2147483647], "exact: 1 - under 5e-324"),  # a miss rarer than any double
-            (["--nums", 6000], "exact: 1 - 4.36e-25"),  # 1 - P(fewer than 2 A or 2 B), below
-            (["--nums", 0, "--count-a", 0, "--count-b", 0], "exact: 1"),  # certain
+            # a miss rarer than any double
+            (["--nums", 2147483647], "exact: 1 - under 5e-324", "ideal: 1 - under 5e-324"),
+            # 1 - P(fewer than 2 A or 2 B), below
+            (["--nums", 6000], "exact: 1 - 4.36e-25", "ideal: 1 - 4.37e-25"),
+            (["--nums", 0, "--count-a", 0, "--count-b", 0], "exact: 1", "ideal: 1"),  # certain
         ]
-        for args, line in cases:
+        for args, exact_line, ideal_line in cases:
             with self.subTest(args=args):
                 result = run("--seed", 1, "--trials", 3, "--exact", "--lang", "en", *args)
                 self.assertEqual(result.returncode, 0, result.stderr)
-                self.assertEqual(result.stdout.split("\n")[1], line)
-        # Pool 99: A and B each come with 331 of the 32768 generator values, the rest with the others.
-        p = 331 / 32768
+                self.assertEqual(result.stdout.split("\n")[1:3], [exact_line, ideal_line])
+        # Pool 99: A and B each come with 331 of the 32768 generator values, the rest with the others;
+        # ideally with 1/99 each.
         n = 6000
-        one_short = (1 - p) ** n + n * p * (1 - p) ** (n - 1)  # fewer than 2 of one card
-        both_short = sum(math.comb(n, a) * math.comb(n - a, b) * p ** (a + b) * (1 - 2 * p) ** (n - a - b)
-                         for a in range(2) for b in range(2))
-        self.assertEqual(f"{2 * one_short - both_short:.2e}", "4.36e-25")
+        for p, miss in [(331 / 32768, "4.36e-25"), (1 / 99, "4.37e-25")]:
+            one_short = (1 - p) ** n + n * p * (1 - p) ** (n - 1)  # fewer than 2 of one card
+            both_short = sum(math.comb(n, a) * math.comb(n - a, b) * p ** (a + b) * (1 - 2 * p) ** (n - a - b)
+                             for a in range(2) for b in range(2))
+            self.assertEqual(f"{2 * one_short - both_short:.2e}", miss)
 
     def test_distinct_trials_and_the_runs_limit(self):
         # 4096 = 2^12 draws a trial: 2^31 / 2^12 = 524288 distinct trials, after which the run repeats them.

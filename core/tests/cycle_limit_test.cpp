@@ -189,33 +189,41 @@ TEST(CycleLimit, DistinctTrials) {
     EXPECT_EQ(DistinctTrialsAmong(99, -3), 0);
 }
 
-TEST(CycleLimit, KnownWithoutCounting) {
-    // Every trial hits, or none can: the answer needs no draws, so these are
-    // quick in any build.
-    struct Case {
-        TTrialSettings settings;
-        std::int64_t hits;
-        std::int64_t trials;
-    };
-    const Case cases[] = {
-        {{99, 0, 0, 0, 0}, 1, 1}, // empty trials, nothing needed
-        {{99, 0, 1, 0, 0}, 0, 1}, // empty trials, A needed
-        {{99, -5, -1, INT32_MIN, 0}, 1, 1},
-        {{99, INT32_MIN, 0, 0, 1}, 0, 1},
-        {{99, 250, 0, 0, 0}, std::int64_t{1} << 30, std::int64_t{1} << 30},
-        {{99, INT32_MAX, -3, INT32_MIN, 0}, Cycle, Cycle},
-        {{200000, 251, 0, 1, 0}, 0, Cycle},                  // B owns no generator value
-        {{-5, 1 << 20, 0, 0, 1}, 0, 2048},                   // nor C, for a negative pool
-        {{99, 250, 100, 100, 51}, 0, std::int64_t{1} << 30}, // needs more draws than a trial has
-        {{99, 3, 4, 0, 0}, 0, Cycle},
-    };
-    for (const Case& c : cases) {
-        const auto limit = CycleLimitForSeed(c.settings, 1700000000u);
-        ASSERT_TRUE(limit);
-        EXPECT_EQ(limit->Hits, c.hits) << c.settings.PoolSize << " " << c.settings.DrawsPerTrial;
-        EXPECT_EQ(limit->Trials, c.trials) << c.settings.PoolSize << " " << c.settings.DrawsPerTrial;
-    }
+// Every trial hits, or none can: the answer needs no draws, so these are
+// quick in any build.
+struct TCycleLimitKnownCase {
+    const char* name;
+    TTrialSettings settings;
+    std::int64_t hits;
+    std::int64_t trials;
+};
+const TCycleLimitKnownCase CycleLimitKnownRows[] = {
+    {"EmptyTrialsNothingNeeded", {99, 0, 0, 0, 0}, 1, 1},
+    {"EmptyTrialsANeeded", {99, 0, 1, 0, 0}, 0, 1},
+    {"NegativeDrawsNothingNeeded", {99, -5, -1, INT32_MIN, 0}, 1, 1},
+    {"NegativeDrawsCNeeded", {99, INT32_MIN, 0, 0, 1}, 0, 1},
+    {"NothingNeeded", {99, 250, 0, 0, 0}, std::int64_t{1} << 30, std::int64_t{1} << 30},
+    {"MostDrawsNothingNeeded", {99, INT32_MAX, -3, INT32_MIN, 0}, Cycle, Cycle},
+    {"BOwnsNoGeneratorValue", {200000, 251, 0, 1, 0}, 0, Cycle},
+    {"NorCForANegativePool", {-5, 1 << 20, 0, 0, 1}, 0, 2048},
+    {"NeedsMoreDrawsThanATrialHas", {99, 250, 100, 100, 51}, 0, std::int64_t{1} << 30},
+    {"FourANeededInThreeDraws", {99, 3, 4, 0, 0}, 0, Cycle},
+};
+
+class CycleLimitKnownCases : public testing::TestWithParam<TCycleLimitKnownCase> {};
+
+TEST_P(CycleLimitKnownCases, KnownWithoutCounting) {
+    const TCycleLimitKnownCase& c = GetParam();
+    const auto limit = CycleLimitForSeed(c.settings, 1700000000u);
+    ASSERT_TRUE(limit);
+    EXPECT_EQ(limit->Hits, c.hits) << c.settings.PoolSize << " " << c.settings.DrawsPerTrial;
+    EXPECT_EQ(limit->Trials, c.trials) << c.settings.PoolSize << " " << c.settings.DrawsPerTrial;
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, CycleLimitKnownCases, testing::ValuesIn(CycleLimitKnownRows),
+                         [](const testing::TestParamInfo<TCycleLimitKnownCase>& row) {
+    return std::string(row.param.name);
+});
 
 TEST(CycleLimit, NothingWhenStopped) {
     std::stop_source stop;
@@ -229,80 +237,103 @@ TEST(CycleLimit, NothingWhenStopped) {
     EXPECT_FALSE(CycleLimitForSeed({99, 250, 2, 2, 0}, 0u, options));
 }
 
+// Tables live in one cache for the whole process: each of these cases starts
+// and ends with it empty, so a table ready from an earlier case changes no
+// method's choice.
+template <class TRow>
+class CycleTablesForgotten : public testing::TestWithParam<TRow> {
+protected:
+    void SetUp() override { ForgetCycleTables(); }
+    void TearDown() override { ForgetCycleTables(); }
+};
+
 // Stopped while it counts, on one thread: each method gives up part way and
 // says so, never a count of part of the cycle.
-TEST(CycleLimit, NothingWhenStoppedWhileCounting) {
-    ForgetCycleTables();
-    struct TCase {
-        const char* name;
-        TCycleLimitMethod method;
-        TTrialSettings settings;
-    };
-    const TCase cases[] = {
-        {"sweep", TCycleLimitMethod::Sweep, {99, 250, 2, 2, 0}},
-        {"blocks", TCycleLimitMethod::Blocks, {99, 1 << 20, 2, 2, 0}},
-    };
-    for (const TCase& c : cases) {
-        std::stop_source stop;
-        TCycleLimitOptions options;
-        options.Method = c.method;
-        options.Threads = 1;
-        options.Path = TEnginePath::Reference; // seconds of work: the stop comes first
-        std::jthread stopper([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            stop.request_stop();
-        });
-        EXPECT_FALSE(CycleLimit(c.settings, SeededState(0), options, stop.get_token())) << c.name;
-    }
+struct TCycleLimitStoppedCase {
+    const char* name;
+    TCycleLimitMethod method;
+    TTrialSettings settings;
+};
+const TCycleLimitStoppedCase CycleLimitStoppedRows[] = {
+    {"Sweep", TCycleLimitMethod::Sweep, {99, 250, 2, 2, 0}},
+    {"Blocks", TCycleLimitMethod::Blocks, {99, 1 << 20, 2, 2, 0}},
+};
+
+class CycleLimitStoppedCases : public CycleTablesForgotten<TCycleLimitStoppedCase> {};
+
+TEST_P(CycleLimitStoppedCases, NothingWhenStoppedWhileCounting) {
+    const TCycleLimitStoppedCase& c = GetParam();
+    std::stop_source stop;
+    TCycleLimitOptions options;
+    options.Method = c.method;
+    options.Threads = 1;
+    options.Path = TEnginePath::Reference; // seconds of work: the stop comes first
+    std::jthread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        stop.request_stop();
+    });
+    EXPECT_FALSE(CycleLimit(c.settings, SeededState(0), options, stop.get_token())) << c.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, CycleLimitStoppedCases, testing::ValuesIn(CycleLimitStoppedRows),
+                         [](const testing::TestParamInfo<TCycleLimitStoppedCase>& row) {
+    return std::string(row.param.name);
+});
 
 // Parts of the cycle, trial by trial against the run's own trials, by every
 // method and vector path, n odd and even. Starts just before the cycle's last
 // position, so the windows cross from its end to position 0.
-TEST(CycleLimit, PartsMatchTheTrials) {
-    struct Case {
-        TTrialSettings settings;
-        std::uint32_t firstState;
-        std::int64_t first, count;
-    };
-    const std::uint32_t nearEnd = StateBeforePosition(CycleMask - 99u);
-    const Case cases[] = {
-        {{99, 251, 2, 2, 0}, nearEnd, 0, 6000},                 // odd: every position starts one
-        {{99, 250, 2, 2, 0}, SeededState(0), 1000, 6000},       // the defaults
-        {{99, 1000, 10, 0, 0}, SeededState(7), 5000, 6000},     // A only
-        {{2, 77, 0, 0, 1}, nearEnd, 0, 6000},                   // C only, by the value 32767
-        {{99, 96, 1, 1, 1}, SeededState(3), 12345, 6000},       // all three, 2^v = 32
-        {{1000000, 8191, 1, 0, 0}, nearEnd, 0, 6000},           // wrapped products
-        {{INT32_MIN, 33, 17, 0, 0}, SeededState(1), 100, 6000}, // every even value is A
-        {{2, 20001, 10001, 0, 0}, SeededState(4), 0, 1000},     // long first windows, drawn
-    };
-    for (const Case& c : cases) {
-        std::map<std::int64_t, std::int64_t> expected; // by count
-        for (const TCycleLimitOptions& options : EveryMethod(c.settings, false)) {
-            std::int64_t count = c.count;
-            if (!FullPasses) {
-                if (options.Method == TCycleLimitMethod::Blocks) {
-                    continue; // a pass over the whole cycle
-                }
-                if (options.Method == TCycleLimitMethod::Tables) {
-                    if (CardValueTotal(CardValueCounts(c.settings.PoolSize)) > 1500) {
-                        continue; // a table built by a pass
-                    }
-                    count = 500; // each trial draws about a checkpoint gap
-                }
+struct TCycleLimitPartsCase {
+    const char* name;
+    TTrialSettings settings;
+    std::uint32_t firstState;
+    std::int64_t first, count;
+};
+const std::uint32_t nearEnd = StateBeforePosition(CycleMask - 99u);
+const TCycleLimitPartsCase CycleLimitPartsRows[] = {
+    {"OddEveryPositionStartsOne", {99, 251, 2, 2, 0}, nearEnd, 0, 6000},
+    {"Defaults", {99, 250, 2, 2, 0}, SeededState(0), 1000, 6000},
+    {"AOnly", {99, 1000, 10, 0, 0}, SeededState(7), 5000, 6000},
+    {"COnlyByTheValue32767", {2, 77, 0, 0, 1}, nearEnd, 0, 6000},
+    {"AllThreeWindowStep32", {99, 96, 1, 1, 1}, SeededState(3), 12345, 6000},
+    {"WrappedProducts", {1000000, 8191, 1, 0, 0}, nearEnd, 0, 6000},
+    {"EveryEvenValueIsA", {INT32_MIN, 33, 17, 0, 0}, SeededState(1), 100, 6000},
+    {"LongFirstWindowsDrawn", {2, 20001, 10001, 0, 0}, SeededState(4), 0, 1000},
+};
+
+class CycleLimitPartsCases : public CycleTablesForgotten<TCycleLimitPartsCase> {};
+
+TEST_P(CycleLimitPartsCases, PartsMatchTheTrials) {
+    const TCycleLimitPartsCase& c = GetParam();
+    std::map<std::int64_t, std::int64_t> expected; // by count
+    for (const TCycleLimitOptions& options : EveryMethod(c.settings, false)) {
+        std::int64_t count = c.count;
+        if (!FullPasses) {
+            if (options.Method == TCycleLimitMethod::Blocks) {
+                continue; // a pass over the whole cycle
             }
-            SCOPED_TRACE(testing::Message() << "pool " << c.settings.PoolSize << " draws " << c.settings.DrawsPerTrial
-                                            << " " << Describe(options));
-            const auto hits = CycleLimitHits(c.settings, c.firstState, c.first, count, options);
-            ASSERT_TRUE(hits);
-            if (!expected.contains(count)) {
-                expected[count] = PlainRangeHits(c.settings, c.firstState, c.first, count);
+            if (options.Method == TCycleLimitMethod::Tables) {
+                if (CardValueTotal(CardValueCounts(c.settings.PoolSize)) > 1500) {
+                    continue; // a table built by a pass
+                }
+                count = 500; // each trial draws about a checkpoint gap
             }
-            EXPECT_EQ(*hits, expected[count]);
         }
+        SCOPED_TRACE(testing::Message() << "pool " << c.settings.PoolSize << " draws " << c.settings.DrawsPerTrial
+                                        << " " << Describe(options));
+        const auto hits = CycleLimitHits(c.settings, c.firstState, c.first, count, options);
+        ASSERT_TRUE(hits);
+        if (!expected.contains(count)) {
+            expected[count] = PlainRangeHits(c.settings, c.firstState, c.first, count);
+        }
+        EXPECT_EQ(*hits, expected[count]);
     }
-    ForgetCycleTables();
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, CycleLimitPartsCases, testing::ValuesIn(CycleLimitPartsRows),
+                         [](const testing::TestParamInfo<TCycleLimitPartsCase>& row) {
+    return std::string(row.param.name);
+});
 
 // Windows nearly as long as the cycle, and long ones between: the first window
 // of each lane then comes from the complement of the window or from the
@@ -350,67 +381,81 @@ TEST(CycleLimit, LongWindowPartsMatchTheTrials) {
 // Whole limits, few distinct trials: the run's own first D trials. The first
 // case by every method, the others as CycleLimit picks (blocks, as no table
 // of theirs is ready).
-TEST(CycleLimit, FewDistinctTrialsMatchThePlainRun) {
+struct TCycleLimitFewDistinctCase {
+    const char* name;
+    TTrialSettings settings;
+    std::uint32_t seed;
+    bool everyMethod;
+};
+const TCycleLimitFewDistinctCase CycleLimitFewDistinctRows[] = {
+    {"Trials2048NeedsAtTheMean", {99, 1 << 20, 10592, 10592, 0}, 0u, true},
+    {"ThreeBlocksATrial", {99, 12288, 124, 124, 0}, 5u, false},
+    {"TwoTrialsHalvesOfTheCycle", {10, 1 << 30, 107380736, 0, 0}, 1u, false}, // A at the mean
+};
+
+class CycleLimitFewDistinctCases : public CycleTablesForgotten<TCycleLimitFewDistinctCase> {};
+
+TEST_P(CycleLimitFewDistinctCases, FewDistinctTrialsMatchThePlainRun) {
     if (!FullPasses) {
         GTEST_SKIP() << "whole passes over the cycle only in optimised builds";
     }
-    ForgetCycleTables();
-    struct Case {
-        TTrialSettings settings;
-        std::uint32_t seed;
-        bool everyMethod;
-    };
-    const Case cases[] = {
-        {{99, 1 << 20, 10592, 10592, 0}, 0u, true},  // 2048 trials, needs at the mean
-        {{99, 12288, 124, 124, 0}, 5u, false},       // 3 blocks a trial
-        {{10, 1 << 30, 107380736, 0, 0}, 1u, false}, // 2 trials, halves of the cycle; A at the mean
-    };
-    for (const Case& c : cases) {
-        const std::uint32_t firstState = SeededState(c.seed);
-        const std::int64_t expected = PlainRunHits(c.settings, firstState);
-        SCOPED_TRACE(testing::Message() << "pool " << c.settings.PoolSize << " draws " << c.settings.DrawsPerTrial
-                                        << " plain " << expected);
-        const auto limit = CycleLimit(c.settings, firstState);
-        ASSERT_TRUE(limit);
-        EXPECT_EQ(limit->Hits, expected);
-        EXPECT_EQ(limit->Trials, DistinctTrials(c.settings.DrawsPerTrial));
-        if (c.everyMethod) {
-            for (const TCycleLimitOptions& options : EveryMethod(c.settings, true)) {
-                SCOPED_TRACE(Describe(options));
-                EXPECT_EQ(CycleLimit(c.settings, firstState, options)->Hits, expected);
-            }
+    const TCycleLimitFewDistinctCase& c = GetParam();
+    const std::uint32_t firstState = SeededState(c.seed);
+    const std::int64_t expected = PlainRunHits(c.settings, firstState);
+    SCOPED_TRACE(testing::Message() << "pool " << c.settings.PoolSize << " draws " << c.settings.DrawsPerTrial
+                                    << " plain " << expected);
+    const auto limit = CycleLimit(c.settings, firstState);
+    ASSERT_TRUE(limit);
+    EXPECT_EQ(limit->Hits, expected);
+    EXPECT_EQ(limit->Trials, DistinctTrials(c.settings.DrawsPerTrial));
+    if (c.everyMethod) {
+        for (const TCycleLimitOptions& options : EveryMethod(c.settings, true)) {
+            SCOPED_TRACE(Describe(options));
+            EXPECT_EQ(CycleLimit(c.settings, firstState, options)->Hits, expected);
         }
     }
-    ForgetCycleTables();
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, CycleLimitFewDistinctCases, testing::ValuesIn(CycleLimitFewDistinctRows),
+                         [](const testing::TestParamInfo<TCycleLimitFewDistinctCase>& row) {
+    return std::string(row.param.name);
+});
 
 // Whole limits, many distinct trials (n odd: all 2^31 windows): against the
 // exact count by placing the cards' draws on the cycle.
-TEST(CycleLimit, ManyDistinctTrialsMatchTheCardPositions) {
+struct TCycleLimitManyDistinctCase {
+    const char* name;
+    TTrialSettings settings;
+    std::uint32_t seed;
+};
+const TCycleLimitManyDistinctCase CycleLimitManyDistinctRows[] = {
+    {"NegativePoolOddDraws", {-5, 1'000'001, 31, 0, 0}, 0u},
+    {"AllThreeWindowStep64", {1000000, 600'000, 37, 18, 19}, 3u},
+    {"FirstWindowWithNoC", {32767, 250, 0, 0, 1}, 1700000000u},
+};
+
+class CycleLimitManyDistinctCases : public testing::TestWithParam<TCycleLimitManyDistinctCase> {};
+
+TEST_P(CycleLimitManyDistinctCases, ManyDistinctTrialsMatchTheCardPositions) {
     if (!FullPasses) {
         GTEST_SKIP() << "whole sweeps over the cycle only in optimised builds";
     }
-    struct Case {
-        TTrialSettings settings;
-        std::uint32_t seed;
-    };
-    const Case cases[] = {
-        {{-5, 1'000'001, 31, 0, 0}, 0u},
-        {{1000000, 600'000, 37, 18, 19}, 3u}, // 2^6 divides n
-        {{32767, 250, 0, 0, 1}, 1700000000u}, // the first window with no C
-    };
-    for (const Case& c : cases) {
-        const std::uint32_t firstState = SeededState(c.seed);
-        const std::int64_t expected = EventHits(c.settings, firstState);
-        SCOPED_TRACE(testing::Message() << "pool " << c.settings.PoolSize << " draws " << c.settings.DrawsPerTrial
-                                        << " expected " << expected);
-        EXPECT_GT(expected, 0);
-        EXPECT_LT(expected, DistinctTrials(c.settings.DrawsPerTrial));
-        const auto limit = CycleLimit(c.settings, firstState);
-        ASSERT_TRUE(limit);
-        EXPECT_EQ(limit->Hits, expected);
-    }
+    const TCycleLimitManyDistinctCase& c = GetParam();
+    const std::uint32_t firstState = SeededState(c.seed);
+    const std::int64_t expected = EventHits(c.settings, firstState);
+    SCOPED_TRACE(testing::Message() << "pool " << c.settings.PoolSize << " draws " << c.settings.DrawsPerTrial
+                                    << " expected " << expected);
+    EXPECT_GT(expected, 0);
+    EXPECT_LT(expected, DistinctTrials(c.settings.DrawsPerTrial));
+    const auto limit = CycleLimit(c.settings, firstState);
+    ASSERT_TRUE(limit);
+    EXPECT_EQ(limit->Hits, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, CycleLimitManyDistinctCases, testing::ValuesIn(CycleLimitManyDistinctRows),
+                         [](const testing::TestParamInfo<TCycleLimitManyDistinctCase>& row) {
+    return std::string(row.param.name);
+});
 
 } // namespace
 } // namespace corvanel

@@ -111,44 +111,50 @@ TEST(EnginePaths, SupportedPathsInPriorityOrder) {
     EXPECT_EQ(EnginePathByName("sse9"), std::nullopt);
 }
 
-TEST(EnginePaths, ChoiceByDrawCountAndForcedPath) {
-    using enum TEnginePath;
-    const std::vector<TEnginePath> all{Avx512, Avx2, Baseline, Reference};
-    const std::vector<TEnginePath> noAvx2{Avx512, Baseline, Reference};
-    const std::vector<TEnginePath> plain{Baseline, Reference};
-    const std::vector<TEnginePath> none{};
-    struct TCase {
-        std::int32_t Draws;
-        const std::vector<TEnginePath>& Supported;
-        std::optional<TEnginePath> Forced;
-        TEnginePath Expected;
-    };
-    const TCase cases[] = {
-        {INT32_MAX, all, std::nullopt, Avx512},
-        {MinAvx512Draws, all, std::nullopt, Avx512},
-        {MinAvx512Draws - 1, all, std::nullopt, Avx2},
-        {250, all, std::nullopt, Avx2},
-        {MinLaneDraws, all, std::nullopt, Avx2},
-        {MinLaneDraws - 1, all, std::nullopt, Reference},
-        {0, all, std::nullopt, Reference},
-        {INT32_MIN, all, std::nullopt, Reference},
-        {250, noAvx2, std::nullopt, Avx512},
-        {250, plain, std::nullopt, Baseline},
-        {250, none, std::nullopt, Reference},
-        // A forced path wins over the draw count, but not over a short trial
-        // or a CPU that lacks it.
-        {250, all, Avx512, Avx512},
-        {INT32_MAX, all, Baseline, Baseline},
-        {INT32_MAX, all, Reference, Reference},
-        {INT32_MAX, plain, Avx2, Baseline},
-        {MinLaneDraws - 1, all, Avx512, Reference},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "draws " << c.Draws << " supported " << c.Supported.size() << " forced "
-                                        << (c.Forced ? EnginePathName(*c.Forced) : "none"));
-        EXPECT_EQ(ChooseEnginePath(c.Draws, c.Supported, c.Forced), c.Expected);
-    }
+const std::vector<TEnginePath> AllPaths{TEnginePath::Avx512, TEnginePath::Avx2, TEnginePath::Baseline,
+                                        TEnginePath::Reference};
+const std::vector<TEnginePath> NoAvx2{TEnginePath::Avx512, TEnginePath::Baseline, TEnginePath::Reference};
+const std::vector<TEnginePath> PlainPaths{TEnginePath::Baseline, TEnginePath::Reference};
+const std::vector<TEnginePath> NoPaths{};
+
+struct TChoiceCase {
+    const char* Name;
+    std::int32_t Draws;
+    const std::vector<TEnginePath>& Supported;
+    std::optional<TEnginePath> Forced;
+    TEnginePath Expected;
+};
+
+const TChoiceCase ChoiceRows[] = {
+    {"LongestTrial", INT32_MAX, AllPaths, std::nullopt, TEnginePath::Avx512},
+    {"FirstAvx512Count", MinAvx512Draws, AllPaths, std::nullopt, TEnginePath::Avx512},
+    {"LastAvx2Count", MinAvx512Draws - 1, AllPaths, std::nullopt, TEnginePath::Avx2},
+    {"DefaultDraws", 250, AllPaths, std::nullopt, TEnginePath::Avx2},
+    {"FirstLaneCount", MinLaneDraws, AllPaths, std::nullopt, TEnginePath::Avx2},
+    {"LastPlainLoopCount", MinLaneDraws - 1, AllPaths, std::nullopt, TEnginePath::Reference},
+    {"NoDraws", 0, AllPaths, std::nullopt, TEnginePath::Reference},
+    {"MostNegativeDraws", INT32_MIN, AllPaths, std::nullopt, TEnginePath::Reference},
+    {"NoAvx2", 250, NoAvx2, std::nullopt, TEnginePath::Avx512},
+    {"NoVectorExtensions", 250, PlainPaths, std::nullopt, TEnginePath::Baseline},
+    {"NothingSupported", 250, NoPaths, std::nullopt, TEnginePath::Reference},
+    // A forced path wins over the draw count, but not over a short trial
+    // or a CPU that lacks it.
+    {"ForcedAvx512UnderItsCount", 250, AllPaths, TEnginePath::Avx512, TEnginePath::Avx512},
+    {"ForcedBaseline", INT32_MAX, AllPaths, TEnginePath::Baseline, TEnginePath::Baseline},
+    {"ForcedReference", INT32_MAX, AllPaths, TEnginePath::Reference, TEnginePath::Reference},
+    {"ForcedAvx2TheCpuLacks", INT32_MAX, PlainPaths, TEnginePath::Avx2, TEnginePath::Baseline},
+    {"ForcedAvx512OnAShortTrial", MinLaneDraws - 1, AllPaths, TEnginePath::Avx512, TEnginePath::Reference},
+};
+
+class EnginePathChoice : public testing::TestWithParam<TChoiceCase> {};
+
+TEST_P(EnginePathChoice, ByDrawCountAndForcedPath) {
+    const TChoiceCase& c = GetParam();
+    EXPECT_EQ(ChooseEnginePath(c.Draws, c.Supported, c.Forced), c.Expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, EnginePathChoice, testing::ValuesIn(ChoiceRows),
+                         [](const testing::TestParamInfo<TChoiceCase>& row) { return std::string(row.param.Name); });
 
 // Run by CTest once per path with CORVANEL_ENGINE set, and once without.
 TEST(EnginePaths, ForcedPathIsTheOneChosen) {

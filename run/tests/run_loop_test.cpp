@@ -76,61 +76,62 @@ TEST(RunLoop, TicksShowTheTrialAndTheSummaryAfterIt) {
 // At the largest count a run takes no more trials, tick by tick or in a
 // batch: the last trials still count their hits, and a refused trial draws
 // nothing. The summary at the limit uses the loop's decimal separator.
-TEST(RunLoop, EndsAtTheCountLimit) {
-    struct TCase {
-        const char* Name;
-        TTrialSettings Settings;
-        std::int32_t HitsBefore;
-        const char* Separator;
-        const char* LastSummary;
-    };
-    const TCase cases[] = {
-        {"never a hit", {99, 250, 251, 251, 0}, 7, ",", "総カウント=2147483647, 当たり=7, 割合=3,25962901267206E-9"},
-        {"every trial a hit",
-         {99, 250, 0, 0, 0},
-         MaxTrialCount - 2,
-         ".",
-         "総カウント=2147483647, 当たり=2147483647, 割合=1"},
-        {"all but one a hit",
-         {99, 250, 0, 0, 0},
-         MaxTrialCount - 3,
-         ".",
-         "総カウント=2147483647, 当たり=2147483646, 割合=0.999999999534339"},
-        {"no draws", {99, 0, 0, 0, 0}, MaxTrialCount - 2, ".", "総カウント=2147483647, 当たり=2147483647, 割合=1"},
-    };
-    for (const TCase& c : cases) {
-        for (const bool batch : {false, true}) {
-            SCOPED_TRACE(testing::Message() << c.Name << (batch ? ", in a batch" : ", tick by tick"));
-            TRunTotals totals;
-            TDrawGenerator generator;
-            TRunLoop loop(totals, generator);
-            loop.SetDecimalSeparator(c.Separator);
-            loop.Start(9u);
-            totals = {MaxTrialCount - 2, c.HitsBefore};
-            if (batch) {
-                TBatchOptions options;
-                options.Trials = 5;
-                options.Threads = 2;
-                EXPECT_EQ(loop.RunBatch(c.Settings, options), 2);
-            } else {
-                ASSERT_TRUE(loop.Tick(c.Settings));
-                const std::optional<TTickOutput> last = loop.Tick(c.Settings);
-                ASSERT_TRUE(last);
-                EXPECT_EQ(last->Summary, c.LastSummary);
-            }
-            EXPECT_TRUE(RunIsFull(totals));
-            EXPECT_EQ(loop.Summary(), c.LastSummary);
+struct TRunLoopCase {
+    const char* Name;
+    TTrialSettings Settings;
+    std::int32_t HitsBefore;
+    const char* Separator;
+    const char* LastSummary;
+};
+const TRunLoopCase RunLoopRows[] = {
+    {"NeverAHit", {99, 250, 251, 251, 0}, 7, ",", "総カウント=2147483647, 当たり=7, 割合=3,25962901267206E-9"},
+    {"EveryTrialAHit", {99, 250, 0, 0, 0}, MaxTrialCount - 2, ".", "総カウント=2147483647, 当たり=2147483647, 割合=1"},
+    {"AllButOneAHit",
+     {99, 250, 0, 0, 0},
+     MaxTrialCount - 3,
+     ".",
+     "総カウント=2147483647, 当たり=2147483646, 割合=0.999999999534339"},
+    {"NoDraws", {99, 0, 0, 0, 0}, MaxTrialCount - 2, ".", "総カウント=2147483647, 当たり=2147483647, 割合=1"},
+};
 
-            const std::uint32_t state = generator.State();
-            EXPECT_FALSE(loop.Tick(c.Settings));
-            TBatchOptions more;
-            more.Trials = 5;
-            EXPECT_EQ(loop.RunBatch(c.Settings, more), 0);
-            EXPECT_EQ(generator.State(), state);
-            EXPECT_EQ(loop.Summary(), c.LastSummary);
+class RunLoopCases : public testing::TestWithParam<TRunLoopCase> {};
+
+TEST_P(RunLoopCases, EndsAtTheCountLimit) {
+    const TRunLoopCase& c = GetParam();
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(testing::Message() << c.Name << (batch ? ", in a batch" : ", tick by tick"));
+        TRunTotals totals;
+        TDrawGenerator generator;
+        TRunLoop loop(totals, generator);
+        loop.SetDecimalSeparator(c.Separator);
+        loop.Start(9u);
+        totals = {MaxTrialCount - 2, c.HitsBefore};
+        if (batch) {
+            TBatchOptions options;
+            options.Trials = 5;
+            options.Threads = 2;
+            EXPECT_EQ(loop.RunBatch(c.Settings, options), 2);
+        } else {
+            ASSERT_TRUE(loop.Tick(c.Settings));
+            const std::optional<TTickOutput> last = loop.Tick(c.Settings);
+            ASSERT_TRUE(last);
+            EXPECT_EQ(last->Summary, c.LastSummary);
         }
+        EXPECT_TRUE(RunIsFull(totals));
+        EXPECT_EQ(loop.Summary(), c.LastSummary);
+
+        const std::uint32_t state = generator.State();
+        EXPECT_FALSE(loop.Tick(c.Settings));
+        TBatchOptions more;
+        more.Trials = 5;
+        EXPECT_EQ(loop.RunBatch(c.Settings, more), 0);
+        EXPECT_EQ(generator.State(), state);
+        EXPECT_EQ(loop.Summary(), c.LastSummary);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, RunLoopCases, testing::ValuesIn(RunLoopRows),
+                         [](const testing::TestParamInfo<TRunLoopCase>& row) { return std::string(row.param.Name); });
 
 struct TRunText {
     std::string Lines;
@@ -185,29 +186,35 @@ void ExpectSameRun(const TRunText& actual, const TRunText& expected) {
     EXPECT_EQ(actual.State, expected.State);
 }
 
-TEST(RunBatch, SameAsTicksOnEveryThreadCount) {
-    struct TCase {
-        TTrialSettings Settings;
-        std::int32_t Trials;
-    };
-    const TCase cases[] = {
-        {Initial, 3000},              // several blocks of side-by-side trials
-        {{99, 1, 0, 0, 0}, 70000},    // more than one block of one-draw trials
-        {{2, 5000, 2400, 0, 0}, 900}, // trials that run one at a time
-        {{-1, 37, 0, 0, 1}, 500},     // only value 0 is card A
-        {{99, 0, 0, 0, 0}, 70000},    // no draws: every trial a hit
-        {{99, -5, 1, 0, 0}, 10},      // no draws: every trial a miss
-        {Initial, 1},
-    };
-    for (const TCase& c : cases) {
-        const TRunText expected = TickedRun(1700000000u, c.Settings, c.Trials);
-        for (const unsigned threads : {1u, 2u, 3u, 8u}) {
-            SCOPED_TRACE(testing::Message()
-                         << "nums " << c.Settings.DrawsPerTrial << " trials " << c.Trials << " threads " << threads);
-            ExpectSameRun(BatchRun(1700000000u, c.Settings, c.Trials, threads), expected);
-        }
+struct TRunBatchCase {
+    const char* Name;
+    TTrialSettings Settings;
+    std::int32_t Trials;
+};
+const TRunBatchCase RunBatchRows[] = {
+    {"SeveralBlocksSideBySide", Initial, 3000},
+    {"SeveralBlocksOfOneDraw", {99, 1, 0, 0, 0}, 70000},
+    {"TrialsOneAtATime", {2, 5000, 2400, 0, 0}, 900},
+    {"OnlyValue0IsA", {-1, 37, 0, 0, 1}, 500},
+    {"NoDrawsEveryTrialAHit", {99, 0, 0, 0, 0}, 70000},
+    {"NoDrawsEveryTrialAMiss", {99, -5, 1, 0, 0}, 10},
+    {"OneTrial", Initial, 1},
+};
+
+class RunBatchCases : public testing::TestWithParam<TRunBatchCase> {};
+
+TEST_P(RunBatchCases, SameAsTicksOnEveryThreadCount) {
+    const TRunBatchCase& c = GetParam();
+    const TRunText expected = TickedRun(1700000000u, c.Settings, c.Trials);
+    for (const unsigned threads : {1u, 2u, 3u, 8u}) {
+        SCOPED_TRACE(testing::Message() << "nums " << c.Settings.DrawsPerTrial << " trials " << c.Trials << " threads "
+                                        << threads);
+        ExpectSameRun(BatchRun(1700000000u, c.Settings, c.Trials, threads), expected);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, RunBatchCases, testing::ValuesIn(RunBatchRows),
+                         [](const testing::TestParamInfo<TRunBatchCase>& row) { return std::string(row.param.Name); });
 
 // The words differ, nothing else: each English line is its Japanese line
 // with the verdict swapped, on the ticks' path and both of the batch's.

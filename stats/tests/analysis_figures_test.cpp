@@ -18,74 +18,88 @@
 namespace corvanel {
 namespace {
 
-TEST(DeviationFromExact, MeasuredWhereItCanBeAndSaidWhereItCannot) {
-    using TKind = TDeviation::TKind;
-    constexpr std::int64_t Most = 2147483647;
-    struct TCase {
-        const char* name;
-        double ratio;
-        std::int64_t trials;
-        double exact;
-        TSureness sureness;
-        TKind kind;
-        double errors; // Measured: the distance; Beyond: the side
-    };
-    const TCase cases[] = {
-        {"inside", 0.6, 100, 0.5, TSureness::Neither, TKind::Measured, 2.0},
-        {"far above", 0.6, 1000000, 0.5, TSureness::Neither, TKind::Beyond, 1},
-        {"a double short of 1, ratio lower", 0.99, 100, 0.99999999999999989, TSureness::Neither, TKind::Beyond, -1},
-        {"computed 1, ratio 1, few trials", 1.0, 10, 1.0, TSureness::Neither, TKind::Measured, 0},
-        {"computed 1, ratio 1, many trials", 1.0, Most, 1.0, TSureness::Neither, TKind::Unresolved, 0},
-        {"computed 1, one miss in many", 1.0 - 1.0 / double(Most), Most, 1.0, TSureness::Neither, TKind::Unresolved, 0},
-        {"computed 0, a hit", 0.001, 1000, 0.0, TSureness::Neither, TKind::Beyond, 1},
-        {"computed 0, no hit", 0.0, 1000, 0.0, TSureness::Neither, TKind::Measured, 0},
-        {"impossible, a hit", 0.001, 1000, 0.0, TSureness::Impossible, TKind::Impossible, 0},
-        {"sure, all hits", 1.0, 1000, 1.0, TSureness::Sure, TKind::Measured, 0},
-    };
-    for (const TCase& c : cases) {
-        const std::optional<TDeviation> deviation = DeviationFromExact(c.ratio, c.trials, c.exact, c.sureness);
-        ASSERT_TRUE(deviation.has_value()) << c.name;
-        EXPECT_EQ(deviation->Kind, c.kind) << c.name;
-        if (c.kind == TKind::Measured) {
-            EXPECT_NEAR(deviation->Errors, c.errors, 1e-9) << c.name;
-        }
-        if (c.kind == TKind::Beyond) {
-            EXPECT_EQ(deviation->Side, int(c.errors)) << c.name;
-        }
-        EXPECT_FALSE(DeviationFromExact(c.ratio, 0, c.exact, c.sureness)) << c.name;
+using TKind = TDeviation::TKind;
+constexpr std::int64_t Most = 2147483647;
+struct TDeviationFromExactCase {
+    const char* name;
+    double ratio;
+    std::int64_t trials;
+    double exact;
+    TSureness sureness;
+    TKind kind;
+    double errors; // Measured: the distance; Beyond: the side
+};
+const TDeviationFromExactCase DeviationFromExactRows[] = {
+    {"Inside", 0.6, 100, 0.5, TSureness::Neither, TKind::Measured, 2.0},
+    {"FarAbove", 0.6, 1000000, 0.5, TSureness::Neither, TKind::Beyond, 1},
+    {"ADoubleShortOf1RatioLower", 0.99, 100, 0.99999999999999989, TSureness::Neither, TKind::Beyond, -1},
+    {"Computed1Ratio1FewTrials", 1.0, 10, 1.0, TSureness::Neither, TKind::Measured, 0},
+    {"Computed1Ratio1ManyTrials", 1.0, Most, 1.0, TSureness::Neither, TKind::Unresolved, 0},
+    {"Computed1OneMissInMany", 1.0 - 1.0 / double(Most), Most, 1.0, TSureness::Neither, TKind::Unresolved, 0},
+    {"Computed0AHit", 0.001, 1000, 0.0, TSureness::Neither, TKind::Beyond, 1},
+    {"Computed0NoHit", 0.0, 1000, 0.0, TSureness::Neither, TKind::Measured, 0},
+    {"ImpossibleAHit", 0.001, 1000, 0.0, TSureness::Impossible, TKind::Impossible, 0},
+    {"SureAllHits", 1.0, 1000, 1.0, TSureness::Sure, TKind::Measured, 0},
+};
+
+class DeviationFromExactCases : public testing::TestWithParam<TDeviationFromExactCase> {};
+
+TEST_P(DeviationFromExactCases, MeasuredWhereItCanBeAndSaidWhereItCannot) {
+    const TDeviationFromExactCase& c = GetParam();
+    const std::optional<TDeviation> deviation = DeviationFromExact(c.ratio, c.trials, c.exact, c.sureness);
+    ASSERT_TRUE(deviation.has_value()) << c.name;
+    EXPECT_EQ(deviation->Kind, c.kind) << c.name;
+    if (c.kind == TKind::Measured) {
+        EXPECT_NEAR(deviation->Errors, c.errors, 1e-9) << c.name;
+    }
+    if (c.kind == TKind::Beyond) {
+        EXPECT_EQ(deviation->Side, int(c.errors)) << c.name;
+    }
+    EXPECT_FALSE(DeviationFromExact(c.ratio, 0, c.exact, c.sureness)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, DeviationFromExactCases, testing::ValuesIn(DeviationFromExactRows),
+                         [](const testing::TestParamInfo<TDeviationFromExactCase>& row) {
+    return std::string(row.param.name);
+});
+
+struct THitSurenessCase {
+    const char* name;
+    TTrialSettings settings;
+    TSureness sureness;
+};
+const THitSurenessCase HitSurenessRows[] = {
+    {"DefaultQuestion", {99, 250, 2, 2, 0}, TSureness::Neither},
+    {"NoNeeds", {99, 250, 0, 0, 0}, TSureness::Sure},
+    {"NegativeNeeds", {99, 250, -3, 0, -1}, TSureness::Sure},
+    {"EveryDrawIsAEnoughDraws", {0, 250, 250, 0, 0}, TSureness::Sure},
+    {"EveryDrawIsATooFewDraws", {0, 250, 251, 0, 0}, TSureness::Impossible},
+    {"NoDrawsOneNeeded", {99, 0, 1, 0, 0}, TSureness::Impossible},
+    {"NeedsBeyondTheDraws", {99, 3, 2, 2, 0}, TSureness::Impossible},
+    {"NeedsJustFitTheDraws", {99, 4, 2, 2, 0}, TSureness::Neither},
+    // A pool of 200000 wraps: only A comes up, never B.
+    {"ACardThatNeverComesUp", {200000, 250, 0, 1, 0}, TSureness::Impossible},
+};
+
+class HitSurenessCases : public testing::TestWithParam<THitSurenessCase> {};
+
+TEST_P(HitSurenessCases, FromTheSettingsAloneAndAsComputed) {
+    const THitSurenessCase& c = GetParam();
+    const TExactFigures figures = ComputeExactFigures(c.settings);
+    EXPECT_EQ(figures.Sureness, c.sureness) << c.name;
+    // Where it is sure or impossible, the computed value agrees.
+    if (c.sureness == TSureness::Sure) {
+        EXPECT_EQ(figures.Probability, 1.0) << c.name;
+    }
+    if (c.sureness == TSureness::Impossible) {
+        EXPECT_EQ(figures.Probability, 0.0) << c.name;
     }
 }
 
-TEST(HitSureness, FromTheSettingsAloneAndAsComputed) {
-    struct TCase {
-        const char* name;
-        TTrialSettings settings;
-        TSureness sureness;
-    };
-    const TCase cases[] = {
-        {"default question", {99, 250, 2, 2, 0}, TSureness::Neither},
-        {"no needs", {99, 250, 0, 0, 0}, TSureness::Sure},
-        {"negative needs", {99, 250, -3, 0, -1}, TSureness::Sure},
-        {"every draw is A, enough draws", {0, 250, 250, 0, 0}, TSureness::Sure},
-        {"every draw is A, too few draws", {0, 250, 251, 0, 0}, TSureness::Impossible},
-        {"no draws, one needed", {99, 0, 1, 0, 0}, TSureness::Impossible},
-        {"needs beyond the draws", {99, 3, 2, 2, 0}, TSureness::Impossible},
-        {"needs just fit the draws", {99, 4, 2, 2, 0}, TSureness::Neither},
-        // A pool of 200000 wraps: only A comes up, never B.
-        {"a card that never comes up", {200000, 250, 0, 1, 0}, TSureness::Impossible},
-    };
-    for (const TCase& c : cases) {
-        const TExactFigures figures = ComputeExactFigures(c.settings);
-        EXPECT_EQ(figures.Sureness, c.sureness) << c.name;
-        // Where it is sure or impossible, the computed value agrees.
-        if (c.sureness == TSureness::Sure) {
-            EXPECT_EQ(figures.Probability, 1.0) << c.name;
-        }
-        if (c.sureness == TSureness::Impossible) {
-            EXPECT_EQ(figures.Probability, 0.0) << c.name;
-        }
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Rows, HitSurenessCases, testing::ValuesIn(HitSurenessRows),
+                         [](const testing::TestParamInfo<THitSurenessCase>& row) {
+    return std::string(row.param.name);
+});
 
 // Bin(n, p)(k) from log-gamma in long double: a closed form, not Boost's pdf.
 double PmfFromLogGamma(std::int64_t n, std::int64_t k, long double p) {
@@ -179,33 +193,41 @@ TEST(FiguresCsv, TinyValuesInTheFiguresExponent) {
     EXPECT_EQ(back, exact.Probability) << value;
 }
 
-TEST(TrialsForHalfWidth, TheFewestTrialsThatReachTheWidth) {
-    struct TCase {
-        double probability;
-        std::int64_t atLeast, atMost;
+struct TTrialsForHalfWidthCase {
+    const char* name;
+    double probability;
+    std::int64_t atLeast, atMost;
+};
+const TTrialsForHalfWidthCase TrialsForHalfWidthRows[] = {
+    // About (1.96 / 0.001)^2 p (1 - p) for p well inside (0, 1).
+    {"Half", 0.5, 960000, 960400},
+    {"DefaultQuestion", 0.516528, 959000, 959700},
+    // With no hit at all the interval is [0, z^2 / (n + z^2)]: about z^2 / 0.002 trials.
+    {"NoHit", 0.0, 1910, 1921},
+    {"AllHits", 1.0, 1910, 1921},
+};
+
+class TrialsForHalfWidthCases : public testing::TestWithParam<TTrialsForHalfWidthCase> {};
+
+TEST_P(TrialsForHalfWidthCases, TheFewestTrialsThatReachTheWidth) {
+    const TTrialsForHalfWidthCase& c = GetParam();
+    const std::int64_t trials = TrialsForHalfWidth(c.probability, 0.001);
+    EXPECT_GE(trials, c.atLeast) << c.probability;
+    EXPECT_LE(trials, c.atMost) << c.probability;
+    // The smallest such count: one trial fewer is too wide.
+    const auto halfWidth = [&](std::int64_t n) {
+        const std::int64_t hits = std::llround(c.probability * double(n));
+        const TInterval interval = WilsonInterval(hits, n, WilsonConfidence);
+        return (interval.High - interval.Low) / 2;
     };
-    const TCase cases[] = {
-        // About (1.96 / 0.001)^2 p (1 - p) for p well inside (0, 1).
-        {0.5, 960000, 960400},
-        {0.516528, 959000, 959700},
-        // With no hit at all the interval is [0, z^2 / (n + z^2)]: about z^2 / 0.002 trials.
-        {0.0, 1910, 1921},
-        {1.0, 1910, 1921},
-    };
-    for (const TCase& c : cases) {
-        const std::int64_t trials = TrialsForHalfWidth(c.probability, 0.001);
-        EXPECT_GE(trials, c.atLeast) << c.probability;
-        EXPECT_LE(trials, c.atMost) << c.probability;
-        // The smallest such count: one trial fewer is too wide.
-        const auto halfWidth = [&](std::int64_t n) {
-            const std::int64_t hits = std::llround(c.probability * double(n));
-            const TInterval interval = WilsonInterval(hits, n, WilsonConfidence);
-            return (interval.High - interval.Low) / 2;
-        };
-        EXPECT_LE(halfWidth(trials), 0.001 + 1e-6) << c.probability;
-        EXPECT_GT(halfWidth(trials - 1), 0.001 - 1e-6) << c.probability;
-    }
+    EXPECT_LE(halfWidth(trials), 0.001 + 1e-6) << c.probability;
+    EXPECT_GT(halfWidth(trials - 1), 0.001 - 1e-6) << c.probability;
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, TrialsForHalfWidthCases, testing::ValuesIn(TrialsForHalfWidthRows),
+                         [](const testing::TestParamInfo<TTrialsForHalfWidthCase>& row) {
+    return std::string(row.param.name);
+});
 
 } // namespace
 } // namespace corvanel

@@ -24,43 +24,49 @@ TEST(DistinctTrialInterval, OverTheDistinctTrialsOnly) {
     EXPECT_TRUE(same(DistinctTrialInterval(3000, 1500, 2048, std::nullopt), WilsonInterval(1024, 2048, confidence)));
 }
 
-TEST(WilsonInterval, KnownValues) {
-    struct Case {
-        std::int64_t hits, trials;
-        double confidence, low, high;
-    };
-    const Case cases[] = {
-        {0, 10, 0.95, 0, 0.277532799862889},
-        {5, 10, 0.95, 0.236593090512564, 0.763406909487436},
-        {10, 10, 0.95, 0.722467200137111, 1},
-        {81, 263, 0.95, 0.255288519878274, 0.3662095769828},
-        {1, 1000000, 0.99, 1.17405474999632e-07, 8.51743383475559e-06},
-        {1073741823, 2147483647, 0.95, 0.499978852553154, 0.500021146981184},
-        {0, 2147483647, 0.95, 0, 1.78881865721721e-09},
-    };
-    for (const Case& c : cases) {
-        const TInterval interval = WilsonInterval(c.hits, c.trials, c.confidence);
-        EXPECT_NEAR(interval.Low, c.low, 1e-12 * c.low) << c.hits << "/" << c.trials;
-        EXPECT_NEAR(interval.High, c.high, 1e-12 * c.high) << c.hits << "/" << c.trials;
-    }
+// Against values worked out independently, and the inputs with no proper
+// interval: no trials, a confidence of 1, 0 or NaN, hits outside 0..trials.
+struct TWilsonCase {
+    const char* name;
+    std::int64_t hits, trials;
+    double confidence, low, high;
+};
+const TWilsonCase WilsonKnownRows[] = {
+    {"NoHitIn10", 0, 10, 0.95, 0, 0.277532799862889},
+    {"HalfOf10", 5, 10, 0.95, 0.236593090512564, 0.763406909487436},
+    {"AllOf10", 10, 10, 0.95, 0.722467200137111, 1},
+    {"81Of263", 81, 263, 0.95, 0.255288519878274, 0.3662095769828},
+    {"OneInAMillionAt99", 1, 1000000, 0.99, 1.17405474999632e-07, 8.51743383475559e-06},
+    {"HalfOfTheMost", 1073741823, 2147483647, 0.95, 0.499978852553154, 0.500021146981184},
+    {"NoHitInTheMost", 0, 2147483647, 0.95, 0, 1.78881865721721e-09},
+};
+const TWilsonCase WilsonDegenerateRows[] = {
+    {"NoTrials", 0, 0, 0.95, 0, 1},
+    {"HitsButNoTrials", 3, 0, 0.95, 0, 1},
+    {"NegativeTrials", 0, -7, 0.95, 0, 1},
+    {"FullConfidence", 3, 4, 1.0, 0, 1},
+    {"ConfidenceNaN", 3, 4, std::numeric_limits<double>::quiet_NaN(), 0, 1},
+    {"NoConfidence", 3, 4, 0.0, 0.75, 0.75},
+    // hits clamped to 0..trials
+    {"NegativeHits", -2, 4, 0.0, 0, 0},
+    {"MoreHitsThanTrials", 9, 4, 0.0, 1, 1},
+};
+
+class WilsonCases : public testing::TestWithParam<TWilsonCase> {};
+
+TEST_P(WilsonCases, MatchesItsValue) {
+    const TWilsonCase& c = GetParam();
+    const TInterval interval = WilsonInterval(c.hits, c.trials, c.confidence);
+    EXPECT_NEAR(interval.Low, c.low, 1e-12 * c.low);
+    EXPECT_NEAR(interval.High, c.high, 1e-12 * c.high);
 }
 
-TEST(WilsonInterval, DegenerateInputs) {
-    struct Case {
-        std::int64_t hits, trials;
-        double confidence, low, high;
-    };
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const Case cases[] = {
-        {0, 0, 0.95, 0, 1},      {3, 0, 0.95, 0, 1}, {0, -7, 0.95, 0, 1}, {3, 4, 1.0, 0, 1}, {3, 4, nan, 0, 1},
-        {3, 4, 0.0, 0.75, 0.75}, {-2, 4, 0.0, 0, 0}, {9, 4, 0.0, 1, 1}, // hits clamped to 0..trials
-    };
-    for (const Case& c : cases) {
-        const TInterval interval = WilsonInterval(c.hits, c.trials, c.confidence);
-        EXPECT_EQ(interval.Low, c.low) << c.hits << "/" << c.trials << " at " << c.confidence;
-        EXPECT_EQ(interval.High, c.high) << c.hits << "/" << c.trials << " at " << c.confidence;
-    }
+std::string WilsonCaseName(const testing::TestParamInfo<TWilsonCase>& row) {
+    return row.param.name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Known, WilsonCases, testing::ValuesIn(WilsonKnownRows), WilsonCaseName);
+INSTANTIATE_TEST_SUITE_P(Degenerate, WilsonCases, testing::ValuesIn(WilsonDegenerateRows), WilsonCaseName);
 
 TEST(WilsonInterval, HoldsTheRatioAndWidensWithConfidence) {
     for (const std::int64_t hits : {0, 1, 17, 50, 99, 100}) {

@@ -80,8 +80,7 @@ TEST_P(PlanAgainstBruteForce, FewestDrawsScanAndExpectedSum) {
     // Room for every count: the curve's points are each count's own figure.
     for (const THitCurvePoint& point : HitCurve(c.Settings, c.Model, static_cast<std::size_t>(c.Horizon) + 2)) {
         const long double hit = EnumerateOutcomes(WithDraws(c.Settings, point.Draws), c.Model).Hit;
-        EXPECT_NEAR(point.Exact, static_cast<double>(hit), 1e-12 * static_cast<double>(hit) + 1e-300)
-            << point.Draws;
+        EXPECT_NEAR(point.Exact, static_cast<double>(hit), 1e-12 * static_cast<double>(hit) + 1e-300) << point.Draws;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace corvanel {
 namespace {
@@ -183,8 +184,8 @@ TEST_P(ShortestTextCases, FewestDigitsThatReadBack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ShortestTextCases,
-    testing::Values(ShortestCase{"Zero", 0.0, "0"}, ShortestCase{"One", 1.0, "1"}, ShortestCase{"Quarter", 0.25, "0.25"},
-                    ShortestCase{"Third", 1.0 / 3, "0.3333333333333333"},
+    testing::Values(ShortestCase{"Zero", 0.0, "0"}, ShortestCase{"One", 1.0, "1"},
+                    ShortestCase{"Quarter", 0.25, "0.25"}, ShortestCase{"Third", 1.0 / 3, "0.3333333333333333"},
                     ShortestCase{"JustUnderOne", 0.9999999999999999, "0.9999999999999999"},
                     ShortestCase{"TenThousandth", 1e-4, "1e-4"}, ShortestCase{"Small", 1.5e-5, "1.5e-5"},
                     ShortestCase{"SmallestResolved", SmallestResolved, "1e-300"},
@@ -210,6 +211,64 @@ TEST(ShortestText, ReadsBackEveryDouble) {
         ASSERT_EQ(text.find_first_of("E+"), std::string::npos) << text;
     }
 }
+
+struct SignificantCase {
+    std::string_view name;
+    double value;
+    int digits;
+    std::string_view text;
+};
+
+std::ostream& operator<<(std::ostream& out, const SignificantCase& c) {
+    return out << c.text;
+}
+
+class SignificantTextCases : public testing::TestWithParam<SignificantCase> {};
+
+TEST_P(SignificantTextCases, RoundsToTheDigitsAsked) {
+    EXPECT_EQ(SignificantText(GetParam().value, GetParam().digits), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SignificantTextCases,
+    testing::Values(SignificantCase{"TenDigits", 0.5165277969459503, 10, "0.5165277969"},
+                    SignificantCase{"Quarter", 0.25, 10, "0.25"},
+                    SignificantCase{"SmallWithTheFiguresExponent", 4.3613e-25, 3, "4.36e-25"},
+                    SignificantCase{"SmallestResolved", 1e-300, 10, "1e-300"},
+                    SignificantCase{"WholePartKept", 212594393186.997, 12, "212594393187"},
+                    // Ten digits round a double short of 1 to 1; callers ask for more.
+                    SignificantCase{"ShortOfOneAtTen", 0.99999999999999989, 10, "1"},
+                    SignificantCase{"ShortOfOneAtSeventeen", 0.99999999999999989, 17, "0.9999999999999999"}),
+    [](const testing::TestParamInfo<SignificantCase>& param) { return std::string(param.param.name); });
+
+struct IntervalCase {
+    std::string_view name;
+    double low, high;
+    std::string_view lowText, highText;
+};
+
+std::ostream& operator<<(std::ostream& out, const IntervalCase& c) {
+    return out << c.lowText << " to " << c.highText;
+}
+
+class IntervalTextsCases : public testing::TestWithParam<IntervalCase> {};
+
+// Two digits of the width, the low end rounded down and the high end up, so
+// the texts hold the interval.
+TEST_P(IntervalTextsCases, TwoDigitsOfTheWidthRoundedOutward) {
+    const IntervalCase& c = GetParam();
+    EXPECT_EQ(IntervalTexts(c.low, c.high), std::pair(std::string(c.lowText), std::string(c.highText)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, IntervalTextsCases,
+    testing::Values(IntervalCase{"Wide", 0.20765960080204765, 0.9385080552796037, "0.207", "0.939"},
+                    IntervalCase{"Narrow", 0.4670312, 0.5289701, "0.4670", "0.5290"},
+                    IntervalCase{"ExactEndsNotRoundedUp", 0.25, 0.75, "0.250", "0.750"},
+                    IntervalCase{"TinyFromZero", 0, 1.78881865721721e-09, "0.00000000000", "0.00000000179"},
+                    IntervalCase{"NoWidth", 0.5, 0.5, "0.5", "0.5"},
+                    IntervalCase{"OutsideZeroToOne", -0.1, 0.2, "-0.1", "0.2"}),
+    [](const testing::TestParamInfo<IntervalCase>& param) { return std::string(param.param.name); });
 
 struct ProbabilityCase {
     std::string_view name;
@@ -247,26 +306,26 @@ constexpr auto Neither = TSureness::Neither;
 
 INSTANTIATE_TEST_SUITE_P(
     Values, ProbabilityTextCases,
-    testing::Values(
-        ProbabilityCase{"DefaultQuestion", 0.51652812345, std::nullopt, "0.516528"},
-        ProbabilityCase{"SixDigitsAfterTheZeros", 0.000123456789, std::nullopt, "0.000123457"},
-        ProbabilityCase{"Small", 1.5e-20, std::nullopt, "1.50000e-20"},
-        ProbabilityCase{"SmallRoundsUp", 3.3333e-5, std::nullopt, "3.33330e-5"},
-        ProbabilityCase{"JustUnderOne", 0.99999987, std::nullopt, "0.9999999"},
-        ProbabilityCase{"RoundsUpButIsNotOne", 0.9999996, std::nullopt, "0.9999996"},
-        ProbabilityCase{"Zero", 0.0, std::nullopt, "0"}, ProbabilityCase{"One", 1.0, std::nullopt, "1"},
-        ProbabilityCase{"OneMissInTheMostTrials", 2147483646.0 / 2147483647.0, std::nullopt, "0.9999999995"},
-        ProbabilityCase{"ADoubleShortOfOne", 0.99999999999999989, std::nullopt, "> 0.999999999999999"},
-        ProbabilityCase{"ExactDefaultQuestion", 0.51652812345, Neither, "0.516528"},
-        ProbabilityCase{"ExactComputedOne", 1.0, Neither, "> 0.999999999"},
-        ProbabilityCase{"ExactADoubleShortOfOne", 0.99999999999999989, Neither, "> 0.999999999"},
-        ProbabilityCase{"ExactCloserThanResolved", 0.9999999997, Neither, "> 0.999999999"},
-        ProbabilityCase{"ExactResolvedNearOne", 0.9999999986, Neither, "0.999999999"},
-        ProbabilityCase{"ExactSure", 1.0, TSureness::Sure, "1"},
-        ProbabilityCase{"ExactComputedZero", 0.0, Neither, "< 1e-300"},
-        ProbabilityCase{"ExactUnderResolved", 1e-310, Neither, "< 1e-300"},
-        ProbabilityCase{"ExactSmall", 2.5e-200, Neither, "2.50000e-200"},
-        ProbabilityCase{"ExactImpossible", 0.0, TSureness::Impossible, "0"}),
+    testing::Values(ProbabilityCase{"DefaultQuestion", 0.51652812345, std::nullopt, "0.516528"},
+                    ProbabilityCase{"SixDigitsAfterTheZeros", 0.000123456789, std::nullopt, "0.000123457"},
+                    ProbabilityCase{"Small", 1.5e-20, std::nullopt, "1.50000e-20"},
+                    ProbabilityCase{"SmallRoundsUp", 3.3333e-5, std::nullopt, "3.33330e-5"},
+                    ProbabilityCase{"JustUnderOne", 0.99999987, std::nullopt, "0.9999999"},
+                    ProbabilityCase{"RoundsUpButIsNotOne", 0.9999996, std::nullopt, "0.9999996"},
+                    ProbabilityCase{"Zero", 0.0, std::nullopt, "0"}, ProbabilityCase{"One", 1.0, std::nullopt, "1"},
+                    ProbabilityCase{"OneMissInTheMostTrials", 2147483646.0 / 2147483647.0, std::nullopt,
+                                    "0.9999999995"},
+                    ProbabilityCase{"ADoubleShortOfOne", 0.99999999999999989, std::nullopt, "> 0.999999999999999"},
+                    ProbabilityCase{"ExactDefaultQuestion", 0.51652812345, Neither, "0.516528"},
+                    ProbabilityCase{"ExactComputedOne", 1.0, Neither, "> 0.999999999"},
+                    ProbabilityCase{"ExactADoubleShortOfOne", 0.99999999999999989, Neither, "> 0.999999999"},
+                    ProbabilityCase{"ExactCloserThanResolved", 0.9999999997, Neither, "> 0.999999999"},
+                    ProbabilityCase{"ExactResolvedNearOne", 0.9999999986, Neither, "0.999999999"},
+                    ProbabilityCase{"ExactSure", 1.0, TSureness::Sure, "1"},
+                    ProbabilityCase{"ExactComputedZero", 0.0, Neither, "< 1e-300"},
+                    ProbabilityCase{"ExactUnderResolved", 1e-310, Neither, "< 1e-300"},
+                    ProbabilityCase{"ExactSmall", 2.5e-200, Neither, "2.50000e-200"},
+                    ProbabilityCase{"ExactImpossible", 0.0, TSureness::Impossible, "0"}),
     [](const testing::TestParamInfo<ProbabilityCase>& param) { return std::string(param.param.name); });
 
 TEST(CountText, GroupsByThousandsWithTheStylesSeparator) {

@@ -16,23 +16,31 @@ TEST(TrialLine, VerdictAndCountsWithTheirOwnSpacing) {
     EXPECT_EQ(TrialLine(false, {INT32_MIN, INT32_MIN, INT32_MIN}), "はずれ:A=-2147483648, B=-2147483648,C=-2147483648");
 }
 
-TEST(SummaryLine, CountsAndRatio) {
-    struct Case {
-        std::int32_t trials, hits;
-        std::string_view text;
-    };
-    const Case cases[] = {
-        {4, 1, "総カウント=4, 当たり=1, 割合=0.25"},
-        {3, 2, "総カウント=3, 当たり=2, 割合=0.666666666666667"},
-        {1, 1, "総カウント=1, 当たり=1, 割合=1"},
-        {1, 0, "総カウント=1, 当たり=0, 割合=0"},
-        {30000, 1, "総カウント=30000, 当たり=1, 割合=3.33333333333333E-5"},
-        {INT32_MAX, INT32_MAX - 1, "総カウント=2147483647, 当たり=2147483646, 割合=0.999999999534339"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(SummaryLine(c.trials, c.hits), c.text);
-    }
+struct TSummaryLineCase {
+    const char* name;
+    std::int32_t trials, hits;
+    std::string_view text;
+};
+const TSummaryLineCase SummaryLineRows[] = {
+    {"AQuarter", 4, 1, "総カウント=4, 当たり=1, 割合=0.25"},
+    {"TwoThirds", 3, 2, "総カウント=3, 当たり=2, 割合=0.666666666666667"},
+    {"AllHits", 1, 1, "総カウント=1, 当たり=1, 割合=1"},
+    {"NoHit", 1, 0, "総カウント=1, 当たり=0, 割合=0"},
+    {"SmallRatio", 30000, 1, "総カウント=30000, 当たり=1, 割合=3.33333333333333E-5"},
+    {"MostTrials", INT32_MAX, INT32_MAX - 1, "総カウント=2147483647, 当たり=2147483646, 割合=0.999999999534339"},
+};
+
+class SummaryLineCases : public testing::TestWithParam<TSummaryLineCase> {};
+
+TEST_P(SummaryLineCases, CountsAndRatio) {
+    const TSummaryLineCase& c = GetParam();
+    EXPECT_EQ(SummaryLine(c.trials, c.hits), c.text);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, SummaryLineCases, testing::ValuesIn(SummaryLineRows),
+                         [](const testing::TestParamInfo<TSummaryLineCase>& row) {
+    return std::string(row.param.name);
+});
 
 TEST(SummaryLine, LocaleSeparator) {
     EXPECT_EQ(SummaryLine(4, 1, ","), "総カウント=4, 当たり=1, 割合=0,25");

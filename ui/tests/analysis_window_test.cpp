@@ -10,6 +10,7 @@
 #include "stats/run_figures.h"
 #include "ui/analysis_charts.h"
 #include "ui/analysis_window.h"
+#include "ui/language.h"
 #include "ui/plan_chart.h"
 #include "ui/plan_view.h"
 
@@ -30,7 +31,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScatterSeries>
+#include <QScopeGuard>
 #include <QSemaphore>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -174,6 +177,39 @@ QList<QStringList> CsvRows(const QByteArray& csv) {
         }
     }
     return rows;
+}
+
+// A row kind or name as the usage guide lists it: "count_b" and "need_c" in
+// their "_a" form.
+QString AsListed(const QString& name) {
+    const bool ofCard = name.endsWith(QLatin1String("_b")) || name.endsWith(QLatin1String("_c"));
+    return ofCard ? name.chopped(2) + QStringLiteral("_a") : name;
+}
+
+// The CSV's row kinds with the names the usage guide's table gives each; no
+// names for a kind whose name is a number (the series).
+std::map<QString, QSet<QString>> GuideCsvLayout() {
+    QFile file(QStringLiteral(CORVANEL_USAGE_GUIDE));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return {};
+    }
+    const QString guide = QString::fromUtf8(file.readAll());
+    const qsizetype start = guide.indexOf(QStringLiteral("### The CSV"));
+    const QRegularExpression quoted(QStringLiteral("`([a-z_0-9]+)`"));
+    std::map<QString, QSet<QString>> layout;
+    for (const QString& line :
+         guide.mid(start, guide.indexOf(QStringLiteral("\n### "), start + 1) - start).split(QLatin1Char('\n'))) {
+        const QStringList cells = line.split(QLatin1Char('|'));
+        if (cells.size() < 4 || !cells[1].trimmed().startsWith(QLatin1Char('`'))) {
+            continue;
+        }
+        const QString kind = quoted.match(cells[1]).captured(1);
+        QSet<QString>& names = layout[kind];
+        for (const QRegularExpressionMatch& name : quoted.globalMatch(cells[2])) {
+            names.insert(name.captured(1));
+        }
+    }
+    return layout;
 }
 
 // The value of the row `section,name`, or a null string.
@@ -667,8 +703,9 @@ void TAnalysisWindowTest::SaveDialogLeavesTheMainWindowFree() {
     window.SaveDialog()->close();
 }
 
-// The CSV holds what it takes to make the run again with the same seed: the
-// version, the seed, the settings and the trials, and the exact value.
+// The window's one check of its CSV, whose rows stats/ tests: it is written
+// for the run the window followed, with the command that makes the same
+// trials again, in the lines' language.
 void TAnalysisWindowTest::CsvReproducesTheRun() {
     TFormFixture fixture;
     fixture.Seconds = 1234567890u;
@@ -683,24 +720,30 @@ void TAnalysisWindowTest::CsvReproducesTheRun() {
     for (const QStringList& row : rows) {
         QCOMPARE(row.size(), 5);
     }
-    QCOMPARE(CsvValue(rows, "program", "version"), QString::fromLatin1(Version.data(), qsizetype(Version.size())));
-    const TTrialSettings settings{CsvValue(rows, "run", "pool_size").toInt(),
-                                  CsvValue(rows, "run", "draws_per_trial").toInt(),
-                                  CsvValue(rows, "run", "need_a").toInt(), CsvValue(rows, "run", "need_b").toInt(),
-                                  CsvValue(rows, "run", "need_c").toInt()};
-    QVERIFY((settings == TTrialSettings{99, 250, 2, 2, 1}));
-    const std::uint32_t seed = CsvValue(rows, "run", "seed").toUInt();
-    QCOMPARE(seed, 1234567890u);
-    const int trials = CsvValue(rows, "run", "trials").toInt();
-    QCOMPARE(trials, 120);
-    const TExpectedCounts expected = ExpectedCounts(seed, settings, trials);
-    QCOMPARE(CsvValue(rows, "run", "hits").toInt(), expected.Hits);
-    QCOMPARE(ParsedDouble(CsvValue(rows, "run", "ratio")), expected.Hits / 120.0);
-    QCOMPARE(CsvValue(rows, "run", "command"),
-             QStringLiteral("corvanel-cli --seed 1234567890 --total 99 --nums 250 --count-a 2 --count-b 2 "
-                            "--count-c 1 --trials 120"));
-    QCOMPARE(ParsedDouble(CsvValue(rows, "exact", "probability")), HitProbability(settings));
-    QCOMPARE(CsvValue(rows, "count_a", QStringLiteral("2"), 2).toLongLong(), expected.A.at(2));
+    const TTrialSettings settings{99, 250, 2, 2, 1};
+    QCOMPARE(CsvValue(rows, "run", "need_c"), QStringLiteral("1"));
+    QCOMPARE(CsvValue(rows, "run", "hits").toInt(), ExpectedCounts(1234567890u, settings, 120).Hits);
+    const QString command = QStringLiteral("corvanel-cli --seed 1234567890 --total 99 --nums 250 --count-a 2 "
+                                           "--count-b 2 --count-c 1 --trials 120");
+    QCOMPARE(CsvValue(rows, "run", "command"), command);
+    QVERIFY(!CsvValue(rows, "exact", "probability").isEmpty());
+    // Every row is one the usage guide describes.
+    const std::map<QString, QSet<QString>> guide = GuideCsvLayout();
+    for (const QStringList& row : rows.mid(1)) {
+        const auto kind = guide.find(AsListed(row[0]));
+        QVERIFY2(kind != guide.end(), qPrintable(row.join(QLatin1Char(','))));
+        QVERIFY2(kind->second.isEmpty() || kind->second.contains(AsListed(row[1])),
+                 qPrintable(row.join(QLatin1Char(','))));
+    }
+
+    // The run keeps the language it started in; a run in English replays in English.
+    SetLanguage(TLanguage::English);
+    const auto japaneseAgain = qScopeGuard([] { SetLanguage(TLanguage::Japanese); });
+    QCOMPARE(CsvValue(CsvRows(Saved(window, dir.filePath(QStringLiteral("switched.csv")))), "run", "command"), command);
+    RunAndStop(fixture, 3);
+    const QList<QStringList> english = CsvRows(Saved(window, dir.filePath(QStringLiteral("english.csv"))));
+    QCOMPARE(CsvValue(english, "run", "command"),
+             QString(command).replace(QStringLiteral("--trials 120"), QStringLiteral("--trials 3 --lang en")));
 }
 
 // Under a comma locale the window writes "0,516528" as the main window's

@@ -5,6 +5,7 @@
 #include "ui/analysis_window.h"
 #include "ui/command_line.h"
 #include "ui/language.h"
+#include "ui/plan_chart.h"
 #include "ui/plan_view.h"
 
 #include <QAbstractAxis>
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QChart>
 #include <QChartView>
+#include <QFile>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineEdit>
@@ -23,6 +25,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <tuple>
 
 namespace corvanel::testing {
 
@@ -185,6 +188,60 @@ QStringList Snapshot(QWidget& window) {
     return snapshot;
 }
 
+// The glossary of the usage guide: one row for each idea, its English and
+// Japanese names and the names it retired ("a; b").
+struct TGlossaryRow {
+    QString English;
+    QString Japanese;
+    QStringList Retired;
+};
+
+QList<TGlossaryRow> Glossary() {
+    QFile file(QStringLiteral(CORVANEL_USAGE_GUIDE));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return {};
+    }
+    const QString guide = QString::fromUtf8(file.readAll());
+    const qsizetype start = guide.indexOf(QStringLiteral("### Glossary"));
+    QList<TGlossaryRow> rows;
+    for (const QString& line : guide.mid(start).split(QLatin1Char('\n')).mid(1)) {
+        if (line.startsWith(QLatin1Char('#'))) {
+            break;
+        }
+        const QStringList cells = line.split(QLatin1Char('|'));
+        // "| idea | English | Japanese | retired |", the header and its rule left out.
+        if (cells.size() != 6 || cells[2].trimmed() == QStringLiteral("English") ||
+            cells[2].startsWith(QLatin1Char('-'))) {
+            continue;
+        }
+        TGlossaryRow row{cells[2].trimmed(), cells[3].trimmed(), {}};
+        for (const QString& name : cells[4].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            row.Retired.append(name.trimmed());
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+// Every text of the main window and of the analysis window's three tabs.
+QStringList AllTexts(TForm1& form, TAnalysisWindow& analysis) {
+    QStringList texts;
+    auto& tabs = *analysis.findChild<QTabWidget*>();
+    for (int tab = 0; tab < tabs.count(); ++tab) {
+        tabs.setCurrentIndex(tab);
+        Settle();
+        for (QWidget* window : {static_cast<QWidget*>(&form), static_cast<QWidget*>(&analysis)}) {
+            QList<QWidget*> widgets = window->findChildren<QWidget*>();
+            widgets.prepend(window);
+            for (const QWidget* widget : widgets) {
+                texts.append(TextsOf(*widget));
+            }
+        }
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
 } // namespace
 
 class TLanguageTest : public QObject {
@@ -202,6 +259,8 @@ private slots:
     void MenuChoiceAppliesAtOnceAndIsStored();
     void RunKeepsItsLanguage();
     void FallbackCueFollowsTheLanguage();
+    void TextsUseTheGlossary();
+    void OneOfACountReadsSingular();
 };
 
 void TLanguageTest::cleanup() {
@@ -417,6 +476,60 @@ void TLanguageTest::FallbackCueFollowsTheLanguage() {
     QVERIFY(total.toolTip().contains(QStringLiteral("Not a number: read as 99")));
     Switch(TLanguage::Japanese);
     QVERIFY(total.toolTip().contains(JapaneseText));
+}
+
+// In either language the window names each idea of the glossary by its name
+// there, and by none of the names it retired.
+void TLanguageTest::TextsUseTheGlossary() {
+    const QList<TGlossaryRow> glossary = Glossary();
+    QVERIFY2(!glossary.isEmpty(), CORVANEL_USAGE_GUIDE);
+    TFormFixture fixture;
+    TAnalysisWindow& analysis = OpenAnalysis(fixture);
+    for (const TLanguage language : {TLanguage::Japanese, TLanguage::English}) {
+        Switch(language);
+        analysis.RefreshNow();
+        const QStringList texts = AllTexts(fixture.Form, analysis);
+        const QString all = texts.join(QLatin1Char('\n'));
+        for (const TGlossaryRow& row : glossary) {
+            const QString& term = language == TLanguage::English ? row.English : row.Japanese;
+            QVERIFY2(all.contains(term, Qt::CaseInsensitive), qPrintable(term));
+            for (const QString& retired : row.Retired) {
+                const QStringList found = texts.filter(retired, Qt::CaseInsensitive);
+                QVERIFY2(found.isEmpty(),
+                         qPrintable(retired + QStringLiteral(" in: ") + found.join(QLatin1Char('\n'))));
+            }
+        }
+    }
+}
+
+// English counts of one in the singular: one draw a trial, one change of the
+// settings during a run, one draw to a level.
+void TLanguageTest::OneOfACountReadsSingular() {
+    Switch(TLanguage::English);
+    TFormFixture fixture;
+    TForm1& form = fixture.Form;
+    form.show();
+    form.Total->setText(QStringLiteral("1"));
+    form.CountA->setText(QStringLiteral("1"));
+    form.CountB->setText(QStringLiteral("0"));
+    fixture.Press();
+    fixture.Ticks(2);
+    form.Nums->setText(QStringLiteral("1"));
+    fixture.Ticks(2);
+    fixture.Press();
+    form.ShowAnalysis();
+    auto& window = *form.findChild<TAnalysisWindow*>();
+    QVERIFY(QTest::qWaitFor([&] { return !window.ExactPending() && !window.PlanView()->Pending(); }, 10000));
+    window.RefreshNow();
+    const QString note = window.findChild<QLabel*>(QStringLiteral("RunNote"))->text();
+    const QString convergence =
+        window.findChild<QChartView*>(QStringLiteral("ConvergenceChart"))->accessibleDescription();
+    const QString plan = window.PlanView()->Chart().accessibleDescription();
+    for (const auto& [text, singular, plural] :
+         {std::tuple{note, "(1 change, ", "1 changes"}, std::tuple{convergence, "settings changed 1 time", "1 times"},
+          std::tuple{plan, "50 % at 1 draw,", "1 draws"}}) {
+        QVERIFY2(text.contains(QLatin1String(singular)) && !text.contains(QLatin1String(plural)), qPrintable(text));
+    }
 }
 
 } // namespace corvanel::testing

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include <tuple>
+
 namespace corvanel::testing {
 
 class TObservedViewTest : public QObject {
@@ -86,6 +88,13 @@ void TObservedViewTest::EnglishNamesTheBoxes() {
              QStringLiteral("2 hits in 300 draws: the chance is between 0.08 % and 2.39 % "
                             "(Clopper–Pearson, 95 %); a published 3 % would give this few "
                             "hits or fewer in 0.57 % of cases."));
+    // One of a kind in the singular, none and many in the plural.
+    for (const auto& [draws, hits, starts] :
+         {std::tuple{"1", "1", "1 hit in 1 draw: "}, std::tuple{"1", "0", "0 hits in 1 draw: "},
+          std::tuple{"2", "1", "1 hit in 2 draws: "}}) {
+        Type(view, QLatin1String(draws), QLatin1String(hits), QString(), QStringLiteral("95"));
+        QVERIFY2(view.Reading().startsWith(QLatin1String(starts)), qPrintable(view.Reading()));
+    }
     SetLanguage(TLanguage::Japanese);
     QCoreApplication::sendPostedEvents();
 }

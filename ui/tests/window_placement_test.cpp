@@ -9,6 +9,7 @@
 
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 
 #include <initializer_list>
 #include <limits>
@@ -123,8 +124,8 @@ void TWindowPlacementTest::ShownWindowLiesOnScreen() {
 }
 
 // Run on a 1280x800 screen and at a 1.5 scale (see CMakeLists.txt): the
-// analysis window opens wholly on the screen, its charts and save button
-// included, and beside the main window where there is room for it.
+// analysis window opens wholly on the screen, its save button and the run's
+// tab included, and beside the main window where there is room for it.
 void TWindowPlacementTest::AnalysisWindowOpensBesideOnScreen() {
     TFormFixture fixture;
     TForm1& form = fixture.Form;
@@ -143,9 +144,12 @@ void TWindowPlacementTest::AnalysisWindowOpensBesideOnScreen() {
              qPrintable(text(analysis->frameGeometry()) + QStringLiteral(" on ") + text(available)));
     auto* save = analysis->findChild<QPushButton*>(QStringLiteral("SaveButton"));
     QVERIFY2(available.contains(onScreen(*save)), qPrintable(text(onScreen(*save))));
+    // The run's tab scrolls to its charts where the screen is too small for all of it.
+    auto* scroll = analysis->findChild<QScrollArea*>(QStringLiteral("RunScroll"));
+    QVERIFY2(available.contains(onScreen(*scroll)), qPrintable(text(onScreen(*scroll))));
     for (QWidget* chart : std::initializer_list<QWidget*>{analysis->findChild<TConvergenceChart*>(),
                                                           analysis->findChild<TCountsChart*>()}) {
-        QVERIFY2(available.contains(onScreen(*chart)), qPrintable(text(onScreen(*chart))));
+        QVERIFY(scroll->widget()->isAncestorOf(chart));
         QVERIFY(chart->height() >= chart->minimumHeight());
     }
     // With room below the main window, nothing of it is covered, START! least.

@@ -58,9 +58,12 @@
         <source>なし (総数が0以下)</source>
         <translation>None (a pool of 0 or less)</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>総数 %1 枚、%2 回引いて A %3 枚、B %4 枚、C %5 枚以上</source>
-        <translation>pool of %1, %2 draws, at least %3 A, %4 B and %5 C</translation>
+        <translation>
+            <numerusform>pool of %1, %2 draw, at least %3 A, %4 B and %5 C</numerusform>
+            <numerusform>pool of %1, %2 draws, at least %3 A, %4 B and %5 C</numerusform>
+        </translation>
     </message>
     <message>
         <source>実行中。</source>
@@ -114,9 +117,12 @@
         <source>達しています (%1 回以上)</source>
         <translation>reached (%1 or more)</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>途中で設定が変わり、この実行には異なる設定の試行が混ざっています (変更 %1 回、最後は %2 回目の試行から。グラフの▲)。厳密な確率は今の設定のものです。</source>
-        <translation> The settings changed during the run, which mixes trials of different settings (%1 changes, the last from trial %2; ▲ on the chart). The exact probability is that of the current settings.</translation>
+        <translation>
+            <numerusform> The settings changed during the run, which mixes trials of different settings (%1 change, the last from trial %2; ▲ on the chart). The exact probability is that of the current settings.</numerusform>
+            <numerusform> The settings changed during the run, which mixes trials of different settings (%1 changes, the last from trial %2; ▲ on the chart). The exact probability is that of the current settings.</numerusform>
+        </translation>
     </message>
     <message>
         <source>この実行は今の欄と違う設定 (%1) で行われました。厳密な確率は今の欄の設定 (%2) のものです。</source>
@@ -282,10 +288,6 @@
         <translation>Exact probability</translation>
     </message>
     <message>
-        <source>理想値 (1/N)</source>
-        <translation>Ideal</translation>
-    </message>
-    <message>
         <source>設定の変更</source>
         <translation>Settings changed</translation>
     </message>
@@ -301,9 +303,12 @@
         <source>、厳密な確率 %1</source>
         <translation>, exact probability %1</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>、設定の変更 %1 回</source>
-        <translation>, settings changed %1 times</translation>
+        <translation>
+            <numerusform>, settings changed %1 time</numerusform>
+            <numerusform>, settings changed %1 times</numerusform>
+        </translation>
     </message>
     <message>
         <source>実行の極限</source>
@@ -312,6 +317,10 @@
     <message>
         <source>、実行の極限 %1</source>
         <translation>, run&apos;s limit %1</translation>
+    </message>
+    <message>
+        <source>理想の確率 (1/N)</source>
+        <translation>Ideal probability (1/N)</translation>
     </message>
 </context>
 <context>
@@ -521,10 +530,6 @@
         <translation>Enter the draws made (1 or more), the hits among them and a level over 0 and under 100.</translation>
     </message>
     <message>
-        <source>%1 回引いて %2 回当たり: 確率は %3 から %4 の間 (Clopper–Pearson、%5)</source>
-        <translation>%2 hits in %1 draws: the chance is between %3 and %4 (Clopper–Pearson, %5)</translation>
-    </message>
-    <message>
         <source>。公表どおり %1 なら、当たりがこの数以下になるのは %2 の場合です</source>
         <translation>; a published %1 would give this few hits or fewer in %2 of cases</translation>
     </message>
@@ -572,6 +577,28 @@
         <source>引いた後の確率の分布のグラフ</source>
         <translation>Chart of the chance after the draws</translation>
     </message>
+    <message numerus="yes">
+        <source>%Ln 回引いて</source>
+        <comment>draws made</comment>
+        <extracomment>The draws and the hits of a person&apos;s own: &quot;300 回引いて&quot;, &quot;2 回当たり&quot;.</extracomment>
+        <translation>
+            <numerusform>%Ln draw</numerusform>
+            <numerusform>%Ln draws</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%Ln 回当たり</source>
+        <comment>hits seen</comment>
+        <translation>
+            <numerusform>%Ln hit</numerusform>
+            <numerusform>%Ln hits</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 %2: 確率は %3 から %4 の間 (Clopper–Pearson、%5)</source>
+        <extracomment>%1 is the draws (&quot;300 回引いて&quot;), %2 the hits among them (&quot;2 回当たり&quot;).</extracomment>
+        <translation>%2 in %1: the chance is between %3 and %4 (Clopper–Pearson, %5)</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TPlanChart</name>
@@ -596,14 +623,6 @@
         <translation>Hit probability</translation>
     </message>
     <message>
-        <source>厳密値</source>
-        <translation>Exact value</translation>
-    </message>
-    <message>
-        <source>理想値 (1/N)</source>
-        <translation>Ideal value (1/N)</translation>
-    </message>
-    <message>
         <source>今の回数</source>
         <translation>Current draws</translation>
     </message>
@@ -613,15 +632,18 @@
     </message>
     <message>
         <source>推定値 (95%信頼区間)</source>
-        <translation>Estimate (95% confidence interval)</translation>
+        <translation>Estimate (95% interval)</translation>
     </message>
     <message>
         <source>今の回数 (%1 回)</source>
         <translation>Current draws (%1)</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%1 に %2 回</source>
-        <translation>%1 at %2 draws</translation>
+        <translation>
+            <numerusform>%1 at %2 draw</numerusform>
+            <numerusform>%1 at %2 draws</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1 には届かない</source>
@@ -637,7 +659,7 @@
     </message>
     <message>
         <source>、推定値 %1 (95%信頼区間 %2〜%3)</source>
-        <translation>, estimate %1 (95% confidence interval %2 to %3)</translation>
+        <translation>, estimate %1 (95% interval %2 to %3)</translation>
     </message>
     <message>
         <source>計算中</source>
@@ -674,6 +696,14 @@
     <message>
         <source>自分の回数 %1 回</source>
         <translation>my draws %1</translation>
+    </message>
+    <message>
+        <source>厳密な確率</source>
+        <translation>Exact probability</translation>
+    </message>
+    <message>
+        <source>理想の確率 (1/N)</source>
+        <translation>Ideal probability (1/N)</translation>
     </message>
 </context>
 <context>
@@ -834,10 +864,6 @@
         <translation>Average draws until met</translation>
     </message>
     <message>
-        <source>回数の制限なく引き続けたとき、条件を満たすまでに引く回数の期待値</source>
-        <translation>The expected number of draws until the needs are met, drawing on without a limit</translation>
-    </message>
-    <message>
         <source>目標の確率 (%)</source>
         <translation>Target probability (%)</translation>
     </message>
@@ -918,17 +944,19 @@
         <source>必要なカード %1 が出ないため、何回引いても条件は満たせません。</source>
         <translation>The needed card %1 never comes up: no number of draws meets the needs.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>自分の %1 回: 同じ問いの人のうち %2% はもっと少ない回数で、%3% はもっと多い回数で揃います。</source>
-        <translation>My %1 draws: of people with the same question, %2% meet the needs in fewer draws and %3% need more.</translation>
+        <translation>
+            <numerusform>My %1 draw: of people with the same question, %2% meet the needs in fewer draws and %3% need more.</numerusform>
+            <numerusform>My %1 draws: of people with the same question, %2% meet the needs in fewer draws and %3% need more.</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>自分の %1 回の位置は計算できません。</source>
-        <translation>Where my %1 draws stand cannot be worked out.</translation>
-    </message>
-    <message>
-        <source>シミュレーションの割合</source>
-        <translation>Simulated share</translation>
+        <translation>
+            <numerusform>Where my %1 draw stands cannot be worked out.</numerusform>
+            <numerusform>Where my %1 draws stand cannot be worked out.</numerusform>
+        </translation>
     </message>
     <message>
         <source>同じ試行をするコマンド</source>
@@ -947,28 +975,39 @@
         <translation>Check by simulation</translation>
     </message>
     <message>
-        <source>目標に必要な回数で、種を決めたシミュレーションを %1 回の試行だけ行い、厳密な値と並べます</source>
-        <translation>A seeded simulation of %1 trials at the draws for the target, shown beside the exact value</translation>
-    </message>
-    <message>
         <source>目標に必要な回数がまだ出ていないため、確かめられません</source>
         <translation>Nothing to check until there are draws for the target</translation>
-    </message>
-    <message>
-        <source>%1 (95% 区間 %2 〜 %3)</source>
-        <translation>%1 (95% interval %2 to %3)</translation>
     </message>
     <message>
         <source>同じ試行: %1</source>
         <translation>The same trials: %1</translation>
     </message>
-    <message>
-        <source>厳密な値 %1。</source>
-        <translation>Exact %1. </translation>
+    <message numerus="yes">
+        <source>%1 回で %2 回の試行、種 %3。</source>
+        <translation>
+            <numerusform>%2 trials of %1 draw, seed %3. </numerusform>
+            <numerusform>%2 trials of %1 draws, seed %3. </numerusform>
+        </translation>
     </message>
     <message>
-        <source>%1 回で %2 回の試行、種 %3。</source>
-        <translation>%2 trials of %1 draws, seed %3. </translation>
+        <source>回数の制限なく引き続けたときの、揃うまでの平均の回数</source>
+        <translation>The average draws until met, drawing on without a limit</translation>
+    </message>
+    <message>
+        <source>シミュレーションの推定値</source>
+        <translation>Simulation&apos;s estimate</translation>
+    </message>
+    <message>
+        <source>目標に必要な回数で、種を決めたシミュレーションを %1 回の試行だけ行い、厳密な確率と並べます</source>
+        <translation>A seeded simulation of %1 trials at the draws for the target, shown beside the exact probability</translation>
+    </message>
+    <message>
+        <source>%1 (95%信頼区間 %2 〜 %3)</source>
+        <translation>%1 (95% interval %2 to %3)</translation>
+    </message>
+    <message>
+        <source>厳密な確率 %1。</source>
+        <translation>Exact probability %1. </translation>
     </message>
 </context>
 <context>
