@@ -47,6 +47,8 @@ std::vector<TModelCase> Cases() {
     // 0.1234567 %: a denominator of 10^9, two values a draw.
     add("chances 10^9", {0, 600, 1, 1, 0}, ChancesModel(1'234'567, 7'500'000, 0));
     add("chances 10", {0, 10, 1, 0, 0}, ChancesModel(7'500'000, 0, 0));
+    // Short trials of two pickups: the lanes count one more card.
+    add("chances 10 AB", {0, 10, 1, 1, 0}, ChancesModel(7'500'000, 7'500'000, 0));
     // Long trials: blocks of few trials, each in lanes of its own.
     add("chances 10^5", {0, 100'000, 700, 700, 0}, ChancesModel(7'500'000, 7'500'000, 0));
     add("deck 60 of 7", {60, 7, 1, 1, 1}, DeckModel(4, 4, 10));

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace corvanel::lanes {
@@ -36,15 +38,51 @@ template <typename TIsa>
     }
 }
 
-template <typename TIsa, bool TwoValues>
-[[gnu::always_inline]] inline void CountWindows(const std::uint32_t* starts, std::size_t count, std::uint32_t reads,
-                                                std::uint32_t extraReads, const TDrawRule& rule,
-                                                TWindowCounts* counts) {
+// The limits a window counts: the first Cards cards' and the acceptance (3).
+template <std::size_t Cards>
+inline constexpr auto CountedLimits = [] {
+    std::array<std::size_t, Cards + 1> limits{};
+    for (std::size_t k = 0; k < Cards; ++k) {
+        limits[k] = k;
+    }
+    limits[Cards] = 3;
+    return limits;
+}();
+
+// Three vectors of N lanes, a, b, c, as N rows {a, b, c} in three vectors:
+// part p holds lanes p * N .. p * N + N - 1 of the rows laid end to end.
+template <std::size_t N, std::size_t Part>
+struct TRowLanes {
+    static constexpr std::size_t Row(std::size_t i) { return (Part * N + i) / 3; }
+    static constexpr std::size_t Field(std::size_t i) { return (Part * N + i) % 3; }
+    // From a (index t) and b (index N + t); the c fields are filled next.
+    static constexpr int FromAB(std::size_t i) {
+        return static_cast<int>(Field(i) == 0 ? Row(i) : Field(i) == 1 ? N + Row(i) : 0);
+    }
+    static constexpr int WithC(std::size_t i) { return static_cast<int>(Field(i) == 2 ? N + Row(i) : i); }
+};
+
+template <std::size_t Part, typename TWord, std::size_t... I>
+[[gnu::always_inline]] inline void RowPart(const TWord& a, const TWord& b, const TWord& c, TWord& out,
+                                           std::index_sequence<I...>) {
+    constexpr std::size_t n = sizeof...(I);
+    const TWord ab = __builtin_shufflevector(a, b, TRowLanes<n, Part>::FromAB(I)...);
+    out = __builtin_shufflevector(ab, c, TRowLanes<n, Part>::WithC(I)...);
+}
+
+// Cards: how many of A, B, C have limits of their own (1 .. 3); a card whose
+// limit is the one before it counts the same reads, so it takes that count.
+template <typename TIsa, bool TwoValues, std::size_t Cards>
+[[gnu::always_inline]] inline bool CountWindows(std::uint32_t state, const TTrialJumps& jumps, std::size_t count,
+                                                std::uint32_t reads, std::uint32_t extraReads, const TDrawRule& rule,
+                                                TWindowTrials& trials) {
+    static_assert(sizeof(TTrialTally) == 3 * sizeof(std::uint32_t));
     using TWord = typename TIsa::TWord;
     using TSigned = typename TIsa::TSigned;
     constexpr std::size_t lanes = TIsa::Lanes;
     constexpr std::size_t unroll = TIsa::Unroll;
     constexpr std::size_t group = lanes * unroll;
+    static_assert(group <= MaxGroupTrials && MaxWindowTrials % group == 0);
 
     const TWord zero{};
     const TWord mul = zero + TDrawGenerator::Multiplier;
@@ -56,15 +94,29 @@ template <typename TIsa, bool TwoValues>
     }
     limits[3] = (TSigned)(zero + rule.Accept);
     const TSigned target = (TSigned)(zero + reads);
+    // Lane j of a group starts j strides after the group's state.
+    TWord startMuls[unroll];
+    TWord startAdds[unroll];
+    {
+        std::uint32_t muls[group];
+        std::uint32_t adds[group];
+        for (std::size_t j = 0; j < group; ++j) {
+            muls[j] = jumps.Trial[j].Mul;
+            adds[j] = jumps.Trial[j].Add * 2u;
+        }
+        std::memcpy(startMuls, muls, sizeof(startMuls));
+        std::memcpy(startAdds, adds, sizeof(startAdds));
+    }
+    const TGeneratorJump groupJump = jumps.Trial[group];
+    TWord unended{};
 
     for (std::size_t first = 0; first < count; first += group) {
-        const std::size_t done = std::min(group, count - first);
-        std::uint32_t words[group]{};
-        for (std::size_t j = 0; j < done; ++j) {
-            words[j] = starts[first + j] * 2u;
-        }
         TWord doubled[unroll];
-        std::memcpy(doubled, words, sizeof(doubled));
+        const TWord start = zero + state * 2u;
+        for (std::size_t u = 0; u < unroll; ++u) {
+            doubled[u] = startMuls[u] * start + startAdds[u];
+        }
+        state = groupJump.Apply(state);
         // Writes through a reference: a vector returned by value would change
         // the default target's ABI (-Wpsabi).
         const auto read = [&](std::size_t u, TSigned& x) {
@@ -77,12 +129,18 @@ template <typename TIsa, bool TwoValues>
                 x = (TSigned)(doubled[u] >> 17);
             }
         };
-        TWord below[unroll][4]{};
+        // Set lane by lane: braces here would clear the counters through memory.
+        TWord below[unroll][4];
+        for (std::size_t u = 0; u < unroll; ++u) {
+            for (std::size_t k = 0; k < 4; ++k) {
+                below[u][k] = zero;
+            }
+        }
         for (std::uint32_t r = 0; r < reads; ++r) {
             for (std::size_t u = 0; u < unroll; ++u) {
                 TSigned x;
                 read(u, x);
-                for (std::size_t k = 0; k < 4; ++k) {
+                for (const std::size_t k : CountedLimits<Cards>) {
                     CountBelow<TIsa>(below[u][k], x, limits[k]);
                 }
             }
@@ -94,20 +152,31 @@ template <typename TIsa, bool TwoValues>
                 // A trial done drawing reads x as 2^31 - 1, above every limit.
                 const TWord drawing = (TWord)((TSigned)below[u][3] < target);
                 const TSigned counted = (TSigned)((TWord)x | (~drawing >> 1));
-                for (std::size_t k = 0; k < 4; ++k) {
+                for (const std::size_t k : CountedLimits<Cards>) {
                     CountBelow<TIsa>(below[u][k], counted, limits[k]);
                 }
             }
         }
-        std::uint32_t out[unroll][4][lanes];
-        static_assert(sizeof(out) == sizeof(below));
-        std::memcpy(out, below, sizeof(out));
-        for (std::size_t j = 0; j < done; ++j) {
-            const std::size_t u = j / lanes;
-            const std::size_t lane = j % lanes;
-            counts[first + j] = {{out[u][0][lane], out[u][1][lane], out[u][2][lane]}, out[u][3][lane]};
+        // Lanes past `count` ran trials of no one; `trials` has room for them.
+        for (std::size_t u = 0; u < unroll; ++u) {
+            for (std::size_t k = Cards; k < 3; ++k) {
+                below[u][k] = below[u][Cards - 1];
+            }
+            const std::size_t at = first + u * lanes;
+            TWord rows[3];
+            const TWord b = below[u][1] - below[u][0];
+            const TWord c = below[u][2] - below[u][1];
+            RowPart<0>(below[u][0], b, c, rows[0], std::make_index_sequence<lanes>{});
+            RowPart<1>(below[u][0], b, c, rows[1], std::make_index_sequence<lanes>{});
+            RowPart<2>(below[u][0], b, c, rows[2], std::make_index_sequence<lanes>{});
+            std::memcpy(&trials.Tallies[at], rows, sizeof(rows));
+            std::memcpy(&trials.Accepted[at], &below[u][3], sizeof(TWord));
+            unended |= below[u][3] ^ (TWord)target;
         }
     }
+    std::uint32_t ended[lanes];
+    std::memcpy(ended, &unended, sizeof(ended));
+    return std::any_of(std::begin(ended), std::end(ended), [](std::uint32_t lane) { return lane != 0; });
 }
 
 // Lane j starts at the first value of read j: perRead * j + 1 steps on from
@@ -226,15 +295,25 @@ template <typename TIsa>
     }
 }
 
+template <typename TIsa, std::size_t Cards>
+[[gnu::always_inline]] inline bool CountWindowsOfCards(std::uint32_t state, const TTrialJumps& jumps, std::size_t count,
+                                                       std::uint32_t reads, std::uint32_t extraReads,
+                                                       const TDrawRule& rule, TWindowTrials& trials) {
+    return rule.TwoValues ? CountWindows<TIsa, true, Cards>(state, jumps, count, reads, extraReads, rule, trials)
+                          : CountWindows<TIsa, false, Cards>(state, jumps, count, reads, extraReads, rule, trials);
+}
+
 template <typename TIsa>
-[[gnu::always_inline]] inline void CountWindowsOf(const std::uint32_t* starts, std::size_t count, std::uint32_t reads,
-                                                  std::uint32_t extraReads, const TDrawRule& rule,
-                                                  TWindowCounts* counts) {
-    if (rule.TwoValues) {
-        CountWindows<TIsa, true>(starts, count, reads, extraReads, rule, counts);
-    } else {
-        CountWindows<TIsa, false>(starts, count, reads, extraReads, rule, counts);
+[[gnu::always_inline]] inline bool CountWindowsOf(std::uint32_t state, const TTrialJumps& jumps, std::size_t count,
+                                                  std::uint32_t reads, std::uint32_t extraReads, const TDrawRule& rule,
+                                                  TWindowTrials& trials) {
+    if (rule.Below[2] != rule.Below[1]) {
+        return CountWindowsOfCards<TIsa, 3>(state, jumps, count, reads, extraReads, rule, trials);
     }
+    if (rule.Below[1] != rule.Below[0]) {
+        return CountWindowsOfCards<TIsa, 2>(state, jumps, count, reads, extraReads, rule, trials);
+    }
+    return CountWindowsOfCards<TIsa, 1>(state, jumps, count, reads, extraReads, rule, trials);
 }
 
 struct TVectors16 {
@@ -327,9 +406,18 @@ constexpr std::int32_t MaxPlannedDeckDraws = 1 << 16;
 
 } // namespace
 
-void CountChanceWindowsBaseline(const std::uint32_t* starts, std::size_t count, std::uint32_t reads,
-                                std::uint32_t extraReads, const TDrawRule& rule, TWindowCounts* counts) {
-    CountWindowsOf<TModelIsa<TVectors16, 2, false>>(starts, count, reads, extraReads, rule, counts);
+TTrialJumps TrialJumpsOf(const TGeneratorJump& stride) {
+    TTrialJumps jumps;
+    for (std::size_t j = 1; j < jumps.Trial.size(); ++j) {
+        const TGeneratorJump& before = jumps.Trial[j - 1];
+        jumps.Trial[j] = {stride.Mul * before.Mul, stride.Apply(before.Add)};
+    }
+    return jumps;
+}
+
+bool CountChanceWindowsBaseline(std::uint32_t state, const TTrialJumps& jumps, std::size_t count, std::uint32_t reads,
+                                std::uint32_t extraReads, const TDrawRule& rule, TWindowTrials& trials) {
+    return CountWindowsOf<TModelIsa<TVectors16, 2, false>>(state, jumps, count, reads, extraReads, rule, trials);
 }
 
 void CountChanceReadsBaseline(std::uint32_t state, std::uint32_t reads, const TDrawRule& rule, TWindowCounts& counts) {
@@ -339,17 +427,18 @@ void CountChanceReadsBaseline(std::uint32_t state, std::uint32_t reads, const TD
 #ifdef CORVANEL_X86_LANES
 
 // Sixteen registers: two state vectors and their eight counters.
-[[gnu::target("avx2")]] void CountChanceWindowsAvx2(const std::uint32_t* starts, std::size_t count, std::uint32_t reads,
-                                                    std::uint32_t extraReads, const TDrawRule& rule,
-                                                    TWindowCounts* counts) {
-    CountWindowsOf<TModelIsa<TVectors32, 2, false>>(starts, count, reads, extraReads, rule, counts);
+[[gnu::target("avx2")]] bool CountChanceWindowsAvx2(std::uint32_t state, const TTrialJumps& jumps, std::size_t count,
+                                                    std::uint32_t reads, std::uint32_t extraReads,
+                                                    const TDrawRule& rule, TWindowTrials& trials) {
+    return CountWindowsOf<TModelIsa<TVectors32, 2, false>>(state, jumps, count, reads, extraReads, rule, trials);
 }
 
 // Thirty-two registers: four state vectors and their sixteen counters.
-[[gnu::target("avx512f,avx512bw")]] void CountChanceWindowsAvx512(const std::uint32_t* starts, std::size_t count,
-                                                                  std::uint32_t reads, std::uint32_t extraReads,
-                                                                  const TDrawRule& rule, TWindowCounts* counts) {
-    CountWindowsOf<TModelIsa<TVectors64, 4, true>>(starts, count, reads, extraReads, rule, counts);
+[[gnu::target("avx512f,avx512bw")]] bool CountChanceWindowsAvx512(std::uint32_t state, const TTrialJumps& jumps,
+                                                                  std::size_t count, std::uint32_t reads,
+                                                                  std::uint32_t extraReads, const TDrawRule& rule,
+                                                                  TWindowTrials& trials) {
+    return CountWindowsOf<TModelIsa<TVectors64, 4, true>>(state, jumps, count, reads, extraReads, rule, trials);
 }
 [[gnu::target("avx2")]] void CountChanceReadsAvx2(std::uint32_t state, std::uint32_t reads, const TDrawRule& rule,
                                                   TWindowCounts& counts) {

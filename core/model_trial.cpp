@@ -116,9 +116,11 @@ TTrialTally ChanceTrialFast(std::uint32_t state, std::uint32_t draws, const TDra
 constexpr std::size_t MinSideBySideTrials = 16;
 
 // Trials side by side in vector lanes, a group at a time: the lanes count
-// each trial's first window, the rest is read one trial at a time.
-void ChanceTrialsFast(const TEnginePathRow& row, std::uint32_t state, const TGeneratorJump& stride, std::uint32_t draws,
+// each trial's first window, the few it leaves short are read on one trial
+// at a time.
+void ChanceTrialsFast(const TEnginePathRow& row, std::uint32_t state, std::uint64_t strideSteps, std::uint32_t draws,
                       const TDrawRule& rule, std::span<TTrialTally> tallies) {
+    const TGeneratorJump stride = GeneratorJump(strideSteps);
     const lanes::TChanceLaneKernel laneKernel = row.ChanceReads;
     // Side by side pays only when most lanes are busy; long trials (and
     // their blocks are short) take lanes of their own instead.
@@ -140,20 +142,27 @@ void ChanceTrialsFast(const TEnginePathRow& row, std::uint32_t state, const TGen
     const std::uint32_t extraReads = rejected == 0
         ? 0u
         : static_cast<std::uint32_t>(std::min<double>(draws, std::ceil(expected + 4.0 * std::sqrt(expected)) + 1.0));
-    const TGeneratorJump window = GeneratorJump((std::uint64_t{draws} + extraReads) * (rule.TwoValues ? 2u : 1u));
-    constexpr std::size_t Group = 256;
-    std::array<std::uint32_t, Group> starts{};
-    std::array<lanes::TWindowCounts, Group> counts{};
+    const std::uint64_t windowSteps = (std::uint64_t{draws} + extraReads) * (rule.TwoValues ? 2u : 1u);
+    constexpr std::size_t Group = lanes::MaxWindowTrials;
+    const lanes::TTrialJumps jumps = lanes::TrialJumpsOf(stride);
+    const TGeneratorJump groupJump = GeneratorJump(strideSteps * Group);
+    lanes::TWindowTrials window;
     for (std::size_t first = 0; first < tallies.size(); first += Group) {
         const std::size_t count = std::min(Group, tallies.size() - first);
-        for (std::size_t i = 0; i < count; ++i) {
-            starts[i] = state;
-            state = stride.Apply(state);
+        const bool unended = kernel(state, jumps, count, draws, extraReads, rule, window);
+        std::copy_n(window.Tallies.begin(), count, tallies.begin() + static_cast<std::ptrdiff_t>(first));
+        for (std::size_t i = 0; unended && i < count; ++i) {
+            if (window.Accepted[i] == draws) {
+                continue;
+            }
+            const TTrialTally& tally = window.Tallies[i];
+            const auto a = static_cast<std::uint32_t>(tally.A);
+            const auto ab = a + static_cast<std::uint32_t>(tally.B);
+            const lanes::TWindowCounts counts{{a, ab, ab + static_cast<std::uint32_t>(tally.C)}, window.Accepted[i]};
+            tallies[first + i] = FinishChanceTrial(GeneratorJump(strideSteps * i + windowSteps).Apply(state), draws,
+                                                   rule, counts, laneKernel);
         }
-        kernel(starts.data(), count, draws, extraReads, rule, counts.data());
-        for (std::size_t i = 0; i < count; ++i) {
-            tallies[first + i] = FinishChanceTrial(window.Apply(starts[i]), draws, rule, counts[i], laneKernel);
-        }
+        state = groupJump.Apply(state);
     }
 }
 
@@ -242,8 +251,8 @@ void RunModelTrialsOn(TEnginePath path, TDrawGenerator& generator, const TTrialS
     const bool onRow = row != nullptr && row->CpuHasIt() && settings.DrawsPerTrial > 0;
     const TGeneratorJump stride = GeneratorJump(TrialStride(settings, model));
     if (model.Kind == TDrawModelKind::Chances && onRow && row->ChanceReads != nullptr) {
-        ChanceTrialsFast(*row, generator.State(), stride, static_cast<std::uint32_t>(settings.DrawsPerTrial),
-                         ChanceRule(model), tallies);
+        ChanceTrialsFast(*row, generator.State(), TrialStride(settings, model),
+                         static_cast<std::uint32_t>(settings.DrawsPerTrial), ChanceRule(model), tallies);
     } else if (model.Kind == TDrawModelKind::Deck && onRow && row->DeckTrials != nullptr) {
         row->DeckTrials(generator.State(), stride, settings, model, tallies);
     } else {

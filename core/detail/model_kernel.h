@@ -3,11 +3,12 @@
 #pragma once
 
 // The draw models' kernels. Chances trials side by side: each vector lane
-// reads one trial's first window of as many reads as the trial makes draws,
-// and counts the reads below each card's limit and below the acceptance. A
-// rejected read is above every limit, so the window's counts are the draws it
-// made; the caller then reads the draws the rejections left
-// (core/model_trial.cpp). And the deck's loop, one trial at a time.
+// jumps to one trial's start and reads its first window of as many reads as
+// the trial makes draws, counting the reads below each card's limit and
+// below the acceptance. A rejected read is above every limit, so the
+// window's counts are the draws it made; the caller then reads the draws the
+// rejections left (core/model_trial.cpp). And the deck's loop, one trial at
+// a time.
 //
 // Internal to core: defined in model_kernels.cpp; the engine path table
 // (engine_table.h) names the kernels of each path.
@@ -55,13 +56,37 @@ inline TTrialTally TallyFromBelow(const TWindowCounts& counts) {
             static_cast<std::int32_t>(counts.Below[2] - counts.Below[1])};
 }
 
-// Counts of `reads` (>= 1) reads by `rule` from each of `count` starting
-// states (the state before a trial's first read), then of up to `extraReads`
-// more, each counted only while fewer than `reads` were accepted: the reads
-// of a trial with a few rejections all fall in one window. A trial whose
-// window ends short of `reads` accepted reads ends reads + extraReads reads on.
-using TChanceWindowKernel = void (*)(const std::uint32_t* starts, std::size_t count, std::uint32_t reads,
-                                     std::uint32_t extraReads, const TDrawRule& rule, TWindowCounts* counts);
+// Trials side by side: at most this many a call, and at most this many in
+// one group of a path's lanes (AVX-512's sixteen lanes, four times unrolled).
+inline constexpr std::size_t MaxWindowTrials = 256;
+inline constexpr std::size_t MaxGroupTrials = 64;
+
+// The jumps from a call's state to the starts of its trials: Trial[j] is j
+// strides. Worked out once a batch, so no lane waits on the one before it.
+struct TTrialJumps {
+    std::array<TGeneratorJump, MaxGroupTrials + 1> Trial{};
+};
+
+TTrialJumps TrialJumpsOf(const TGeneratorJump& stride);
+
+// A call's trials: trial i's tally (of its first window) and its accepted
+// reads at index i. Kernels write whole groups: room for MaxWindowTrials.
+struct TWindowTrials {
+    std::array<TTrialTally, MaxWindowTrials> Tallies{};
+    std::array<std::uint32_t, MaxWindowTrials> Accepted{};
+};
+
+// Counts of `reads` (>= 1) reads by `rule` for each of `count` (at most
+// MaxWindowTrials) trials, trial i starting i strides after `state` (the
+// state before its first read), then of up to `extraReads` more, each
+// counted only while fewer than `reads` were accepted: the reads of a trial
+// with a few rejections all fall in one window. A trial whose window ends
+// short of `reads` accepted reads ends reads + extraReads reads on. True
+// when some trial (or an idle lane past `count`) ended short: only then need
+// the caller look through Accepted.
+using TChanceWindowKernel = bool (*)(std::uint32_t state, const TTrialJumps& jumps, std::size_t count,
+                                     std::uint32_t reads, std::uint32_t extraReads, const TDrawRule& rule,
+                                     TWindowTrials& trials);
 
 // Adds to `counts` those of `reads` (>= 1) consecutive reads by `rule` from
 // `state`, one window of one trial in vector lanes, for long windows.
@@ -73,15 +98,15 @@ using TChanceLaneKernel = void (*)(std::uint32_t state, std::uint32_t reads, con
 using TDeckTrialsKernel = void (*)(std::uint32_t state, const TGeneratorJump& stride, const TTrialSettings& settings,
                                    const TDrawModel& model, std::span<TTrialTally> tallies);
 
-void CountChanceWindowsBaseline(const std::uint32_t* starts, std::size_t count, std::uint32_t reads,
-                                std::uint32_t extraReads, const TDrawRule& rule, TWindowCounts* counts);
+bool CountChanceWindowsBaseline(std::uint32_t state, const TTrialJumps& jumps, std::size_t count, std::uint32_t reads,
+                                std::uint32_t extraReads, const TDrawRule& rule, TWindowTrials& trials);
 void CountChanceReadsBaseline(std::uint32_t state, std::uint32_t reads, const TDrawRule& rule, TWindowCounts& counts);
 #ifdef CORVANEL_X86_LANES
-void CountChanceWindowsAvx2(const std::uint32_t* starts, std::size_t count, std::uint32_t reads,
-                            std::uint32_t extraReads, const TDrawRule& rule, TWindowCounts* counts);
+bool CountChanceWindowsAvx2(std::uint32_t state, const TTrialJumps& jumps, std::size_t count, std::uint32_t reads,
+                            std::uint32_t extraReads, const TDrawRule& rule, TWindowTrials& trials);
 void CountChanceReadsAvx2(std::uint32_t state, std::uint32_t reads, const TDrawRule& rule, TWindowCounts& counts);
-void CountChanceWindowsAvx512(const std::uint32_t* starts, std::size_t count, std::uint32_t reads,
-                              std::uint32_t extraReads, const TDrawRule& rule, TWindowCounts* counts);
+bool CountChanceWindowsAvx512(std::uint32_t state, const TTrialJumps& jumps, std::size_t count, std::uint32_t reads,
+                              std::uint32_t extraReads, const TDrawRule& rule, TWindowTrials& trials);
 void CountChanceReadsAvx512(std::uint32_t state, std::uint32_t reads, const TDrawRule& rule, TWindowCounts& counts);
 #endif
 

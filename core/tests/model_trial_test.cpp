@@ -71,6 +71,11 @@ std::vector<TModelCase> ModelCases() {
         {"chances_20000_long", {0, 5001, 1, 1, 1}, ChancesModel(50'000'000, 150'000'000, 350'000'000)},
         {"chances_400_side_by_side_longest", {0, 4096, 30, 30, 0}, ChancesModel(7'500'000, 7'500'000, 0)},
         {"chances_one_draw", {0, 1, 1, 0, 0}, ChancesModel(7'500'000, 0, 0)},
+        // Lanes count only the cards with limits of their own; 2 in 5 reads
+        // rejected, so many trials end past their lanes' windows.
+        {"chances_20000_a_only", {0, 10, 1, 0, 0}, ChancesModel(50'000, 0, 0)},
+        {"chances_20000_a_and_c", {0, 12, 1, 0, 1}, ChancesModel(50'000, 0, 150'000)},
+        {"chances_400_b_only", {0, 12, 0, 1, 0}, ChancesModel(0, 7'500'000, 0)},
         {"deck_60", {60, 7, 1, 1, 1}, DeckModel(4, 4, 10)},
         {"deck_1", {1, 1, 1, 0, 0}, DeckModel(1, 0, 0)},
         {"deck_20000", {20000, 300, 1, 1, 1}, DeckModel(1000, 2000, 3000)},
