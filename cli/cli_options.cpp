@@ -527,7 +527,10 @@ std::string CliHelp() {
         std::string names = "  ";
         names += row.Short.empty() ? "" : std::string(row.Short) + ",";
         names += row.Name;
-        names += row.ValueName.empty() ? "" : " " + std::string(row.ValueName);
+        if (!row.ValueName.empty()) {
+            names += ' ';
+            names += row.ValueName;
+        }
         names.resize(std::max(Column, names.size() + 1), ' ');
         help += names + std::string(row.Description) + "\n";
     }

@@ -291,11 +291,15 @@ std::int64_t DecimalUnits(double value, int decimals, bool up) {
     return units + (up && rest ? 1 : 0);
 }
 
+// Built by concatenation: GCC 12 at -O3 warns falsely (-Wrestrict) on an insert.
 std::string UnitsText(std::int64_t units, int decimals) {
     std::string digits = std::to_string(units);
-    digits.insert(0, static_cast<std::size_t>(std::max(0, decimals + 1 - static_cast<int>(digits.size()))), '0');
-    digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
-    return digits;
+    const auto places = static_cast<std::size_t>(decimals);
+    if (digits.size() <= places) {
+        digits = std::string(places + 1 - digits.size(), '0') + digits;
+    }
+    const std::size_t point = digits.size() - places;
+    return digits.substr(0, point) + '.' + digits.substr(point);
 }
 
 } // namespace
