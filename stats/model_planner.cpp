@@ -83,7 +83,13 @@ public:
         if (const auto known = seen_.find(draws); known != seen_.end()) {
             return known->second;
         }
-        const double value = HitProbability(WithDraws(settings_, draws), model_);
+        // The table of card draws, once built, answers a count in a few
+        // rows where the count on its own walks every split of its draws.
+        std::optional<double> hit;
+        if (TCardDrawShortfall* table = Shortfall(); table && TCardDrawShortfall::Affordable(cards_, draws)) {
+            hit = table->Side(draws, false);
+        }
+        const double value = hit ? *hit : HitProbability(WithDraws(settings_, draws), model_);
         seen_.emplace(draws, value);
         return value;
     }

@@ -369,6 +369,9 @@ std::optional<double> TCardDrawShortfall::Side(std::int64_t draws, bool miss) {
     if (allowed >= width_) {
         return miss ? 0.0 : 1.0;
     }
+    if (allowed < unfilled_) {
+        return miss ? 1.0 : 0.0;
+    }
     const TCountLaw law(false, cards_.Total, cardWeight_, draws);
     const auto mode = std::clamp(static_cast<std::int64_t>(law.Mode()), law.Low(), law.High());
     if (!Reach(mode)) {
@@ -462,12 +465,15 @@ std::optional<double> TCardDrawShortfall::MissSum(std::int64_t horizon) {
             next[k] += q * weights[k];
             next[k + 1] += p * weights[k];
         }
-        // Counts whose chance is under the floor are dropped from both ends.
+        // Counts whose chance is under 1e-32 are dropped from both ends: the
+        // sum is at least the miss at no draws, 1, and mass dropped at one
+        // count is missing from at most 2^20 later ones.
+        constexpr double DropBelow = 1e-32;
         std::size_t from = 0, to = next.size();
-        while (to - from > 1 && next[to - 1] < CutFloor) {
+        while (to - from > 1 && next[to - 1] < DropBelow) {
             --to;
         }
-        while (to - from > 1 && next[from] < CutFloor) {
+        while (to - from > 1 && next[from] < DropBelow) {
             ++from;
         }
         weights.assign(next.begin() + static_cast<std::ptrdiff_t>(from),
@@ -500,6 +506,11 @@ std::optional<double> TCardDrawShortfall::MissSumByExchanges(std::int64_t horizo
         const std::int64_t a = e == 0 ? 0 : e * every - progress;
         const std::int64_t b = std::min((e + 1) * every - progress, horizon) - 1;
         if (a > b) {
+            continue;
+        }
+        if (e < unfilled_) {
+            // A card with no weight is still short: every count misses.
+            sum.Add(static_cast<double>(b - a + 1));
             continue;
         }
         if (cardWeight_ == 0) {
