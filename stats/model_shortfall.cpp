@@ -31,6 +31,9 @@ using namespace model_law;
 
 // The table's budget: entries held (a double each).
 constexpr double MostEntries = 8e6;
+// A row's binomial terms are taken afresh from Boost this often: each ratio
+// costs at most 4 ulp, so a term is good to about 1000 ulp at worst.
+constexpr int RowAnchorSteps = 256;
 
 // P(lo <= X <= hi) weighed by f(X) <= 1, walked out from the likeliest count
 // of the range: a sum of positive terms, cut once what is left is under
@@ -280,20 +283,21 @@ void TUnmetRows::Row(std::int64_t cardDraws, std::vector<double>& law) {
         const TCountLaw split(false, weight_, weight, cardDraws);
         const std::int64_t start = std::clamp(static_cast<std::int64_t>(split.Mode()), std::int64_t{0}, hi);
         // From the likeliest m outward: the terms fall both ways, and those
-        // under the floor are left out.
+        // under the floor are left out (so every term walked is a normal
+        // number and needs no fresh start).
         const auto add = [&](std::int64_t m, double p) {
             law[static_cast<std::size_t>(need - m)] += p * Short(set, m) * Held(held, cardDraws - m);
         };
         double p = 0;
         for (std::int64_t m = start, steps = 0; m >= 0; --m, ++steps) {
-            p = steps % AnchorSteps == 0 || p < Tiny ? split.Pmf(m) : p / split.Ratio(m);
+            p = steps % RowAnchorSteps == 0 ? split.Pmf(m) : p / split.Ratio(m);
             if (p < CutFloor) {
                 break;
             }
             add(m, p);
         }
         for (std::int64_t m = start + 1, steps = 0; m <= hi; ++m, ++steps) {
-            p = steps % AnchorSteps == 0 || p < Tiny ? split.Pmf(m) : p * split.Ratio(m - 1);
+            p = steps % RowAnchorSteps == 0 ? split.Pmf(m) : p * split.Ratio(m - 1);
             if (p < CutFloor) {
                 break;
             }
@@ -330,24 +334,23 @@ bool TCardDrawShortfall::Reach(std::int64_t cardDraws) {
         // Both sides of each allowance summed from their own ends; the hit
         // grows with e and the miss falls, so the smaller is the hit up to
         // where they cross.
-        const std::size_t at = smaller_.size();
-        smaller_.resize(at + width);
+        std::vector<double>& row = smaller_.emplace_back(width);
         double above = 0, below = 0;
         for (std::size_t e = width; e-- > 0;) {
             above += unmet_[e + 1];
-            smaller_[at + e] = above;
+            row[e] = above;
         }
         std::size_t cross = 0;
         for (; cross < width; ++cross) {
             below += unmet_[cross];
-            if (below > smaller_[at + cross]) {
+            if (below > row[cross]) {
                 break;
             }
-            smaller_[at + cross] = below;
+            row[cross] = below;
         }
         cross_.push_back(static_cast<std::int64_t>(cross));
         ++rows_;
-        settled_ = width == 0 || (cross > 0 ? 1 - smaller_[at] : smaller_[at]) < CutFloor;
+        settled_ = width == 0 || (cross > 0 ? 1 - row[0] : row[0]) < CutFloor;
     }
     return true;
 }
@@ -360,7 +363,7 @@ double TCardDrawShortfall::Row(std::int64_t cardDraws, std::int64_t allowed, boo
     }
     // Past a settled table every row is its last.
     const std::int64_t row = std::min(cardDraws, rows_ - 1);
-    const double smaller = smaller_[static_cast<std::size_t>(row * law_.Width() + left)];
+    const double smaller = smaller_[static_cast<std::size_t>(row)][static_cast<std::size_t>(left)];
     return miss == (left >= cross_[static_cast<std::size_t>(row)]) ? smaller : 1 - smaller;
 }
 
@@ -423,7 +426,10 @@ std::optional<double> TCardDrawShortfall::MissSum(std::int64_t horizon) {
     const double total = static_cast<double>(cards_.Total);
     const double p = static_cast<double>(cardWeight_) / total;
     const double q = static_cast<double>(cards_.FreeWeight()) / total;
-    std::vector<double> weights{1.0}, next, above;
+    // The counts in use are weights[first ..]: the dropped low ones are
+    // cleared out only now and then.
+    std::vector<double> weights{1.0}, above;
+    std::size_t first = 0;
     std::int64_t low = 0;
     TSum sum;
     for (std::int64_t n = 0; n < horizon; ++n) {
@@ -433,13 +439,14 @@ std::optional<double> TCardDrawShortfall::MissSum(std::int64_t horizon) {
         }
         // Rows fall with s: past s the rest is at most row s times the
         // chance of a larger count.
-        above.assign(weights.size() + 1, 0.0);
-        for (std::size_t k = weights.size(); k-- > 0;) {
+        above.resize(weights.size() + 1);
+        above[weights.size()] = 0;
+        for (std::size_t k = weights.size(); k-- > first;) {
             above[k] = above[k + 1] + weights[k];
         }
         TSum miss;
-        for (std::size_t k = 0; k < weights.size(); ++k) {
-            const std::int64_t s = low + static_cast<std::int64_t>(k);
+        for (std::size_t k = first; k < weights.size(); ++k) {
+            const std::int64_t s = low + static_cast<std::int64_t>(k - first);
             if (!Reach(s)) {
                 return std::nullopt;
             }
@@ -460,25 +467,26 @@ std::optional<double> TCardDrawShortfall::MissSum(std::int64_t horizon) {
         if (miss.Value() * static_cast<double>(horizon - n) <= CutShare * sum.Value()) {
             break;
         }
-        next.assign(weights.size() + 1, 0.0);
-        for (std::size_t k = 0; k < weights.size(); ++k) {
-            next[k] += q * weights[k];
-            next[k + 1] += p * weights[k];
+        weights.push_back(0);
+        for (std::size_t k = weights.size() - 1; k > first; --k) {
+            weights[k] = q * weights[k] + p * weights[k - 1];
         }
+        weights[first] *= q;
         // Counts whose chance is under 1e-32 are dropped from both ends: the
         // sum is at least the miss at no draws, 1, and mass dropped at one
         // count is missing from at most 2^20 later ones.
         constexpr double DropBelow = 1e-32;
-        std::size_t from = 0, to = next.size();
-        while (to - from > 1 && next[to - 1] < DropBelow) {
-            --to;
+        while (weights.size() - first > 1 && weights.back() < DropBelow) {
+            weights.pop_back();
         }
-        while (to - from > 1 && next[from] < DropBelow) {
-            ++from;
+        while (weights.size() - first > 1 && weights[first] < DropBelow) {
+            ++first;
+            ++low;
         }
-        weights.assign(next.begin() + static_cast<std::ptrdiff_t>(from),
-                       next.begin() + static_cast<std::ptrdiff_t>(to));
-        low += static_cast<std::int64_t>(from);
+        if (first > weights.size() / 2) {
+            weights.erase(weights.begin(), weights.begin() + static_cast<std::ptrdiff_t>(first));
+            first = 0;
+        }
     }
     return sum.Value();
 }

@@ -145,11 +145,11 @@ private:
     std::int64_t width_ = 0;   // the needs' sum: the answer is certain from width_ exchanges on
     std::int64_t unfilled_ = 0; // the needs of the cards with no weight, never met by a draw
     TUnmetRows law_;
-    // Row s at s * law_.Width() holds the smaller of P(U_s > e) and
+    // Row s holds the smaller of P(U_s > e) and
     // P(U_s <= e) for the cards with weight, e < law_.Width(): the hit for e
     // below cross_[s], the miss from there on. The other is 1 less it, good
     // to an ulp or two as it is at least 1/2.
-    std::vector<double> smaller_;
+    std::vector<std::vector<double>> smaller_;
     std::vector<std::int64_t> cross_;
     std::vector<double> unmet_;
     std::int64_t rows_ = 0;
