@@ -50,16 +50,18 @@ double WeighedMass(const TCountLaw& law, std::int64_t lo, std::int64_t hi, TWeig
     }
     const std::int64_t start = std::clamp(static_cast<std::int64_t>(law.Mode()), lo, hi);
     TSum sum;
+    const double startPmf = law.Pmf(start);
     double p = 0;
     for (std::int64_t x = start, steps = 0; x >= lo; --x, ++steps) {
-        p = steps % AnchorSteps == 0 || p < Tiny ? law.Pmf(x) : p / law.Ratio(x);
+        p = steps == 0 ? startPmf : steps % AnchorSteps == 0 || p < Tiny ? law.Pmf(x) : p / law.Ratio(x);
         sum.Add(p * weigh(x));
         const double rest = law.BelowBound(x, p);
         if (rest <= CutShare * sum.Value() || rest < CutFloor) {
             break;
         }
     }
-    for (std::int64_t x = start + 1, steps = 0; x <= hi; ++x, ++steps) {
+    p = startPmf;
+    for (std::int64_t x = start + 1, steps = 1; x <= hi; ++x, ++steps) {
         p = steps % AnchorSteps == 0 || p < Tiny ? law.Pmf(x) : p * law.Ratio(x - 1);
         sum.Add(p * weigh(x));
         const double rest = law.AboveBound(x, p);
@@ -288,15 +290,17 @@ void TUnmetRows::Row(std::int64_t cardDraws, std::vector<double>& law) {
         const auto add = [&](std::int64_t m, double p) {
             law[static_cast<std::size_t>(need - m)] += p * Short(set, m) * Held(held, cardDraws - m);
         };
-        double p = 0;
+        const double startPmf = split.Pmf(start);
+        double p = startPmf;
         for (std::int64_t m = start, steps = 0; m >= 0; --m, ++steps) {
-            p = steps % RowAnchorSteps == 0 ? split.Pmf(m) : p / split.Ratio(m);
+            p = steps == 0 ? startPmf : steps % RowAnchorSteps == 0 ? split.Pmf(m) : p / split.Ratio(m);
             if (p < CutFloor) {
                 break;
             }
             add(m, p);
         }
-        for (std::int64_t m = start + 1, steps = 0; m <= hi; ++m, ++steps) {
+        p = startPmf;
+        for (std::int64_t m = start + 1, steps = 1; m <= hi; ++m, ++steps) {
             p = steps % RowAnchorSteps == 0 ? split.Pmf(m) : p * split.Ratio(m - 1);
             if (p < CutFloor) {
                 break;
@@ -325,6 +329,9 @@ bool TCardDrawShortfall::Affordable(const TModelCards& cards, std::int64_t draws
 }
 
 bool TCardDrawShortfall::Reach(std::int64_t cardDraws) {
+    if (settled_ || cardDraws < rows_) {
+        return true;
+    }
     const auto width = static_cast<std::size_t>(law_.Width());
     while (!settled_ && rows_ <= cardDraws) {
         if (static_cast<double>(rows_ + 1) * static_cast<double>(std::max<std::size_t>(width, 1)) > MostEntries) {
@@ -444,8 +451,15 @@ std::optional<double> TCardDrawShortfall::MissSum(std::int64_t horizon) {
         for (std::size_t k = weights.size(); k-- > first;) {
             above[k] = above[k + 1] + weights[k];
         }
+        // The hits grow with s: when the largest count carried still hits
+        // with under 1e-17, every count misses but for that share.
+        const std::int64_t top = low + static_cast<std::int64_t>(weights.size() - 1 - first);
         TSum miss;
-        for (std::size_t k = first; k < weights.size(); ++k) {
+        const bool allMiss = Reach(top) && Row(top, allowed, false) <= CutShare;
+        if (allMiss) {
+            miss.Add(above[first]);
+        }
+        for (std::size_t k = first; !allMiss && k < weights.size(); ++k) {
             const std::int64_t s = low + static_cast<std::int64_t>(k - first);
             if (!Reach(s)) {
                 return std::nullopt;
