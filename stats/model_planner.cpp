@@ -239,8 +239,8 @@ bool TableIsCheaper(const TModelCards& cards, std::int64_t draws) {
 
 // sum over n of P(no hit after n draws) for n below `horizon`, by which a
 // hit is certain.
-double SumOfMisses(const TTrialSettings& settings, const TDrawModel& model, const TModelCards& cards,
-                   std::int64_t horizon, TCardDrawShortfall* shortfall) {
+std::optional<double> SumOfMisses(const TTrialSettings& settings, const TDrawModel& model, const TModelCards& cards,
+                                  std::int64_t horizon, TCardDrawShortfall* shortfall) {
     // The capped law's states are held in memory, so past this many each
     // count's miss is summed on its own.
     constexpr double LawStates = 1e6;
@@ -250,9 +250,15 @@ double SumOfMisses(const TTrialSettings& settings, const TDrawModel& model, cons
         carry += (sum - next) + term;
         sum = next;
     };
+    // Past this many state steps (about a second) the law carried draw by
+    // draw is not tried: no answer rather than one that takes minutes.
+    constexpr double MostLawSteps = 3e8;
     if (shortfall && TableIsCheaper(cards, horizon)) {
         if (const std::optional<double> misses = shortfall->MissSum(horizon)) {
             return *misses;
+        }
+        if (TCappedLaw::StateCount(cards) * static_cast<double>(horizon) > MostLawSteps) {
+            return std::nullopt;
         }
     }
     if (TCappedLaw::StateCount(cards) <= LawStates) {
