@@ -30,7 +30,7 @@ namespace {
 using namespace model_law;
 
 // The table's budget: entries held (a double each).
-constexpr double MostEntries = 8e6;
+constexpr double MostEntries = 1.6e7;
 // A row's binomial terms are taken afresh from Boost this often: each ratio
 // costs at most 4 ulp, so a term is good to about 1000 ulp at worst.
 constexpr int RowAnchorSteps = 256;
