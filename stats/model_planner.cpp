@@ -83,10 +83,12 @@ public:
         if (const auto known = seen_.find(draws); known != seen_.end()) {
             return known->second;
         }
-        // The table of card draws, once built, answers a count in a few
-        // rows where the count on its own walks every split of its draws.
+        // With an exchange the table of card draws answers a count in a few
+        // rows where the count on its own walks every split of its draws;
+        // without one the count on its own is quick.
         std::optional<double> hit;
-        if (TCardDrawShortfall* table = Shortfall(); table && TCardDrawShortfall::Affordable(cards_, draws)) {
+        if (TCardDrawShortfall* table = Shortfall();
+            table && cards_.Exchange.Every > 0 && TCardDrawShortfall::Affordable(cards_, draws)) {
             hit = table->Side(draws, false);
         }
         const double value = hit ? *hit : HitProbability(WithDraws(settings_, draws), model_);
