@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
-// Error bound of TCardDrawShortfall::Side. The table's row s comes after s
-// steps of the capped law (about 2s ulp), each of its entries a sum of
-// positive terms; the binomial weights are Boost's pdf, walked by their ratio
-// for at most AnchorSteps terms (a few dozen ulp). The walk over s stops once
-// what is left is at most 1e-17 of the sum: the binomial's tail past the
-// last term is bounded geometrically (the binomial is log-concave), and the
-// rows' entries it multiplies are at most 1, or at most the last one's where
-// they fall (U_s falls as s grows: the miss side going up, the hit side going
-// down). Once every card that can come up holds its need but for under
-// 1e-305, later rows are taken as the last one. So each side is good to about 2s + 100 ulp
-// (under 1e-12 relative for s up to 10^3, 3e-10 at 10^6), and under 1e-300
-// absolute near the bottom of the double range.
+// Error bound of TCardDrawShortfall::Side. Each entry of row s is a sum of at
+// most 8 positive products: a binomial term (Boost's pdf walked by its ratio
+// for at most RowAnchorSteps terms, about 1000 ulp at worst) times A and B
+// (sums of positive terms, a few dozen ulp, cut at 1e-17 of themselves); the
+// row's tails add an ulp a term, and the side kept as 1 less the other is at
+// least 1/2. So a row is good to about 1000 ulp whatever s, and terms under
+// 1e-305 are left out. The walk over s stops once what is left is at most
+// 1e-17 of the sum: the binomial's tail past the last term is bounded
+// geometrically (the binomial is log-concave), and the rows' entries it
+// multiplies are at most 1, or at most the last one's where they fall (U_s
+// falls as s grows: the miss side going up, the hit side going down). Once
+// every card with weight holds its need but for under 1e-305, later rows are
+// taken as the last one. So each side is good to about 1100 ulp (2.5e-13
+// relative), and under 1e-300 absolute near the bottom of the double range.
 
 #include "stats/model_shortfall.h"
 
@@ -311,10 +313,7 @@ void TUnmetRows::Row(std::int64_t cardDraws, std::vector<double>& law) {
 }
 
 TCardDrawShortfall::TCardDrawShortfall(const TModelCards& cards)
-    : cards_(cards),
-      cardWeight_(cards.Total - cards.FreeWeight()),
-      width_(cards.NeedSum()),
-      law_(cards) {
+    : cards_(cards), cardWeight_(cards.Total - cards.FreeWeight()), width_(cards.NeedSum()), law_(cards) {
     unfilled_ = width_ - law_.Width();
 }
 

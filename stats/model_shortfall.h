@@ -102,9 +102,9 @@ private:
     std::vector<TCard> cards_;
     std::uint64_t weight_ = 0;
     std::int64_t width_ = 0;
-    std::vector<TPair> pairs_;         // {0, 1}, {0, 2}, {1, 2} as there are cards
-    std::vector<double> allShort_;     // A for three cards, m < width_
-    std::vector<double> allHeld_;      // B for three cards, grown with k
+    std::vector<TPair> pairs_;     // {0, 1}, {0, 2}, {1, 2} as there are cards
+    std::vector<double> allShort_; // A for three cards, m < width_
+    std::vector<double> allHeld_;  // B for three cards, grown with k
 };
 
 // With replacement, the draws that give no needed card change nothing, so
@@ -142,7 +142,7 @@ private:
 
     TModelCards cards_;
     std::uint64_t cardWeight_ = 0;
-    std::int64_t width_ = 0;   // the needs' sum: the answer is certain from width_ exchanges on
+    std::int64_t width_ = 0;    // the needs' sum: the answer is certain from width_ exchanges on
     std::int64_t unfilled_ = 0; // the needs of the cards with no weight, never met by a draw
     TUnmetRows law_;
     // Row s holds the smaller of P(U_s > e) and
