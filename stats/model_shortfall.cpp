@@ -221,12 +221,13 @@ double TUnmetRows::Short(unsigned set, std::int64_t m) const {
     }
 }
 
-double TUnmetRows::Held(unsigned set, std::int64_t k) {
+double TUnmetRows::Held(unsigned set, std::int64_t k) const {
+    // The tables are grown to the row's draws before it is made.
     switch (CardCount(set)) {
     case 0: return k == 0 ? 1 : 0;
     case 1: return k >= cards_[static_cast<std::size_t>(std::countr_zero(set))].Need ? 1 : 0;
-    case 2: GrowHeld(k); return PairOf(set).Held[static_cast<std::size_t>(k)];
-    default: GrowHeld(k); return allHeld_[static_cast<std::size_t>(k)];
+    case 2: return PairOf(set).Held[static_cast<std::size_t>(k)];
+    default: return allHeld_[static_cast<std::size_t>(k)];
     }
 }
 

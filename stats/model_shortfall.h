@@ -95,7 +95,7 @@ private:
     };
 
     double Short(unsigned set, std::int64_t m) const;
-    double Held(unsigned set, std::int64_t k);
+    double Held(unsigned set, std::int64_t k) const;
     const TPair& PairOf(unsigned set) const;
     void GrowHeld(std::int64_t k);
 
