@@ -49,6 +49,19 @@ const TInput Inputs[] = {
     {"chances_33_needs_50_50_50_exchange_100",
      {0, 200, 50, 50, 50},
      ChancesModel(333'333'333, 333'333'333, 333'333'333, {100, 0})},
+    // Needs whose capped law has millions of states or thousands of rows:
+    // the rows of the unmet needs are taken directly.
+    {"chances_1_needs_200_200_200_exchange_100",
+     {0, 16000, 200, 200, 200},
+     ChancesModel(10'000'000, 10'000'000, 10'000'000, {100, 0})},
+    {"chances_1_needs_1_1_2000_exchange_100",
+     {0, 100000, 1, 1, 2000},
+     ChancesModel(10'000'000, 10'000'000, 10'000'000, {100, 0})},
+    // A card with no chance and a need of 20000 beside two that settle
+    // after about 1000 card draws.
+    {"chances_0_1_1_needs_20000_5_5_exchange_100",
+     {0, 2'000'000, 20000, 5, 5},
+     ChancesModel(0, 10'000'000, 10'000'000, {100, 0})},
     // Waits of billions of draws: a few card draws between exchanges, or
     // every need met long before the first.
     {"chances_1e-7_needs_5_5_5_exchange_2e9",

@@ -83,7 +83,15 @@ public:
         if (const auto known = seen_.find(draws); known != seen_.end()) {
             return known->second;
         }
-        const double value = HitProbability(WithDraws(settings_, draws), model_);
+        // With an exchange the table of card draws answers a count in a few
+        // rows where the count on its own walks every split of its draws;
+        // without one the count on its own is quick.
+        std::optional<double> hit;
+        if (TCardDrawShortfall* table = Shortfall();
+            table && cards_.Exchange.Every > 0 && TCardDrawShortfall::Affordable(cards_, draws)) {
+            hit = table->Side(draws, false);
+        }
+        const double value = hit ? *hit : HitProbability(WithDraws(settings_, draws), model_);
         seen_.emplace(draws, value);
         return value;
     }
@@ -233,8 +241,8 @@ bool TableIsCheaper(const TModelCards& cards, std::int64_t draws) {
 
 // sum over n of P(no hit after n draws) for n below `horizon`, by which a
 // hit is certain.
-double SumOfMisses(const TTrialSettings& settings, const TDrawModel& model, const TModelCards& cards,
-                   std::int64_t horizon, TCardDrawShortfall* shortfall) {
+std::optional<double> SumOfMisses(const TTrialSettings& settings, const TDrawModel& model, const TModelCards& cards,
+                                  std::int64_t horizon, TCardDrawShortfall* shortfall) {
     // The capped law's states are held in memory, so past this many each
     // count's miss is summed on its own.
     constexpr double LawStates = 1e6;
@@ -244,9 +252,15 @@ double SumOfMisses(const TTrialSettings& settings, const TDrawModel& model, cons
         carry += (sum - next) + term;
         sum = next;
     };
+    // Past this many state steps (half a minute) the law carried draw by
+    // draw is not tried: no answer rather than one that takes minutes.
+    constexpr double MostLawSteps = 1e10;
     if (shortfall && TableIsCheaper(cards, horizon)) {
         if (const std::optional<double> misses = shortfall->MissSum(horizon)) {
             return *misses;
+        }
+        if (TCappedLaw::StateCount(cards) * static_cast<double>(horizon) > MostLawSteps) {
+            return std::nullopt;
         }
     }
     if (TCappedLaw::StateCount(cards) <= LawStates) {

@@ -1,40 +1,85 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
-// Error bound of TCardDrawShortfall::Side. The table's row s comes after s
-// steps of the capped law (about 2s ulp), each of its entries a sum of
-// positive terms; the binomial weights are Boost's pdf, walked by their ratio
-// for at most AnchorSteps terms (a few dozen ulp). The walk over s stops once
-// what is left is at most 1e-17 of the sum: the binomial's tail past the
-// last term is bounded geometrically (the binomial is log-concave), and the
-// rows' entries it multiplies are at most 1, or at most the last one's where
-// they fall (U_s falls as s grows: the miss side going up, the hit side going
-// down). Once every card that can come up holds its need but for under
-// 1e-305, later rows are taken as the last one. So each side is good to about 2s + 100 ulp
-// (under 1e-12 relative for s up to 10^3, 3e-10 at 10^6), and under 1e-300
-// absolute near the bottom of the double range.
+// Error bound of TCardDrawShortfall::Side. Each entry of row s is a sum of at
+// most 8 positive products: a binomial term (Boost's pdf walked by its ratio
+// for at most RowAnchorSteps terms, about 1000 ulp at worst) times A and B
+// (sums of positive terms, a few dozen ulp, cut at 1e-17 of themselves); the
+// row's tails add an ulp a term, and the side kept as 1 less the other is at
+// least 1/2. So a row is good to about 1000 ulp whatever s, and terms under
+// 1e-305 are left out. The walk over s stops once what is left is at most
+// 1e-17 of the sum: the binomial's tail past the last term is bounded
+// geometrically (the binomial is log-concave), and the rows' entries it
+// multiplies are at most 1, or at most the last one's where they fall (U_s
+// falls as s grows: the miss side going up, the hit side going down). Once
+// every card with weight holds its need but for under 1e-305, later rows are
+// taken as the last one. So each side is good to about 1100 ulp (2.5e-13
+// relative), and under 1e-300 absolute near the bottom of the double range.
 
 #include "stats/model_shortfall.h"
 
 #include "stats/model_count_law.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <utility>
 
 namespace corvanel {
 namespace {
 
 using namespace model_law;
 
-// The table's budget: state steps (a few ns each) and entries held.
-constexpr double MostStateSteps = 1e8;
-constexpr double MostEntries = 2e6;
+// The table's budget: entries held (a double each).
+constexpr double MostEntries = 1.6e7;
+// A row's binomial terms are taken afresh from Boost this often: each ratio
+// costs at most 4 ulp, so a term is good to about 1000 ulp at worst.
+constexpr int RowAnchorSteps = 256;
 
-// The needed cards alone: every draw gives one of them.
-TModelCards CardDrawCards(TModelCards cards) {
-    cards.Total -= cards.FreeWeight();
-    return cards;
+// P(lo <= X <= hi) weighed by f(X) <= 1, walked out from the likeliest count
+// of the range: a sum of positive terms, cut once what is left is under
+// 1e-17 of it (the law is log-concave, so its tails fall geometrically).
+template <class TWeigh>
+double WeighedMass(const TCountLaw& law, std::int64_t lo, std::int64_t hi, TWeigh weigh) {
+    lo = std::max(lo, law.Low());
+    hi = std::min(hi, law.High());
+    if (lo > hi) {
+        return 0;
+    }
+    if (law.Fixed()) {
+        return weigh(law.Low());
+    }
+    const std::int64_t start = std::clamp(static_cast<std::int64_t>(law.Mode()), lo, hi);
+    TSum sum;
+    const double startPmf = law.Pmf(start);
+    double p = 0;
+    for (std::int64_t x = start, steps = 0; x >= lo; --x, ++steps) {
+        p = steps == 0 ? startPmf : steps % AnchorSteps == 0 || p < Tiny ? law.Pmf(x) : p / law.Ratio(x);
+        sum.Add(p * weigh(x));
+        const double rest = law.BelowBound(x, p);
+        if (rest <= CutShare * sum.Value() || rest < CutFloor) {
+            break;
+        }
+    }
+    p = startPmf;
+    for (std::int64_t x = start + 1, steps = 1; x <= hi; ++x, ++steps) {
+        p = steps % AnchorSteps == 0 || p < Tiny ? law.Pmf(x) : p * law.Ratio(x - 1);
+        sum.Add(p * weigh(x));
+        const double rest = law.AboveBound(x, p);
+        if (rest <= CutShare * sum.Value() || rest < CutFloor) {
+            break;
+        }
+    }
+    return sum.Value();
+}
+
+double IntervalMass(const TCountLaw& law, std::int64_t lo, std::int64_t hi) {
+    return WeighedMass(law, lo, hi, [](std::int64_t) { return 1.0; });
+}
+
+unsigned CardCount(unsigned set) {
+    return (set & 1U) + ((set >> 1U) & 1U) + ((set >> 2U) & 1U);
 }
 
 } // namespace
@@ -124,60 +169,218 @@ double TCappedLaw::MassWhere(std::int64_t allowed, bool miss) const {
     return sum;
 }
 
+TUnmetRows::TUnmetRows(const TModelCards& cards) {
+    for (const TModelCard& card : cards.Needed) {
+        if (card.Weight > 0) {
+            cards_.push_back({card.Need, card.Weight});
+            weight_ += card.Weight;
+            width_ += card.Need;
+        }
+    }
+    for (std::size_t i = 0; i < cards_.size(); ++i) {
+        for (std::size_t j = i + 1; j < cards_.size(); ++j) {
+            TPair pair{i, j, {}, {}};
+            // Both short with m between them: X_i in [m - t_j + 1, t_i - 1],
+            // X_i ~ Bin(m, w_i / (w_i + w_j)).
+            const TCard& a = cards_[i];
+            const TCard& b = cards_[j];
+            for (std::int64_t m = 0; m < a.Need + b.Need; ++m) {
+                const TCountLaw law(false, a.Weight + b.Weight, a.Weight, m);
+                pair.Short.push_back(IntervalMass(law, m - b.Need + 1, a.Need - 1));
+            }
+            pairs_.push_back(std::move(pair));
+        }
+    }
+    if (cards_.size() == 3) {
+        // All three short with m among them: card 0 comes up a times, the
+        // other two m - a, both short.
+        const TPair& rest = pairs_[2];
+        const auto restShort = static_cast<std::int64_t>(rest.Short.size());
+        for (std::int64_t m = 0; m < width_; ++m) {
+            const TCountLaw law(false, weight_, cards_[0].Weight, m);
+            allShort_.push_back(WeighedMass(law, m - restShort + 1, cards_[0].Need - 1, [&](std::int64_t a) {
+                return rest.Short[static_cast<std::size_t>(m - a)];
+            }));
+        }
+    }
+}
+
+const TUnmetRows::TPair& TUnmetRows::PairOf(unsigned set) const {
+    // Pairs in the order {0, 1}, {0, 2}, {1, 2}.
+    return pairs_[set == 3U ? 0 : set == 5U ? 1 : 2];
+}
+
+double TUnmetRows::Short(unsigned set, std::int64_t m) const {
+    switch (CardCount(set)) {
+    case 1: return m < cards_[static_cast<std::size_t>(std::countr_zero(set))].Need ? 1 : 0;
+    case 2: {
+        const std::vector<double>& table = PairOf(set).Short;
+        return m < static_cast<std::int64_t>(table.size()) ? table[static_cast<std::size_t>(m)] : 0;
+    }
+    default: return m < width_ ? allShort_[static_cast<std::size_t>(m)] : 0;
+    }
+}
+
+double TUnmetRows::Held(unsigned set, std::int64_t k) const {
+    // The tables are grown to the row's draws before it is made.
+    switch (CardCount(set)) {
+    case 0: return k == 0 ? 1 : 0;
+    case 1: return k >= cards_[static_cast<std::size_t>(std::countr_zero(set))].Need ? 1 : 0;
+    case 2: return PairOf(set).Held[static_cast<std::size_t>(k)];
+    default: return allHeld_[static_cast<std::size_t>(k)];
+    }
+}
+
+void TUnmetRows::GrowHeld(std::int64_t k) {
+    for (TPair& pair : pairs_) {
+        const TCard& a = cards_[pair.First];
+        const TCard& b = cards_[pair.Second];
+        // Both held with k between them: X_i in [t_i, k - t_j].
+        for (auto at = static_cast<std::int64_t>(pair.Held.size()); at <= k; ++at) {
+            const TCountLaw law(false, a.Weight + b.Weight, a.Weight, at);
+            pair.Held.push_back(IntervalMass(law, a.Need, at - b.Need));
+        }
+    }
+    if (cards_.size() == 3) {
+        const TPair& rest = pairs_[2];
+        const std::int64_t restNeed = cards_[1].Need + cards_[2].Need;
+        for (auto at = static_cast<std::int64_t>(allHeld_.size()); at <= k; ++at) {
+            const TCountLaw law(false, weight_, cards_[0].Weight, at);
+            allHeld_.push_back(WeighedMass(law, cards_[0].Need, at - restNeed, [&](std::int64_t a) {
+                return rest.Held[static_cast<std::size_t>(at - a)];
+            }));
+        }
+    }
+}
+
+void TUnmetRows::Row(std::int64_t cardDraws, std::vector<double>& law) {
+    law.assign(static_cast<std::size_t>(width_) + 1, 0.0);
+    const auto count = static_cast<unsigned>(cards_.size());
+    const unsigned all = (1U << count) - 1;
+    GrowHeld(cardDraws);
+    for (unsigned set = 0; set <= all; ++set) {
+        std::int64_t need = 0;
+        std::uint64_t weight = 0;
+        for (unsigned j = 0; j < count; ++j) {
+            if ((set >> j) & 1U) {
+                need += cards_[j].Need;
+                weight += cards_[j].Weight;
+            }
+        }
+        const unsigned held = all & ~set;
+        if (set == 0) {
+            law[0] += Held(held, cardDraws);
+            continue;
+        }
+        if (set == all) {
+            // Every draw went to a short card.
+            if (cardDraws < width_) {
+                law[static_cast<std::size_t>(width_ - cardDraws)] += Short(set, cardDraws);
+            }
+            continue;
+        }
+        // m draws went to the short cards: m <= t_S - |S|, and the held
+        // cards got at least their needs.
+        const std::int64_t hi = std::min(need - static_cast<std::int64_t>(CardCount(set)), cardDraws - (width_ - need));
+        if (hi < 0) {
+            continue;
+        }
+        const TCountLaw split(false, weight_, weight, cardDraws);
+        const std::int64_t start = std::clamp(static_cast<std::int64_t>(split.Mode()), std::int64_t{0}, hi);
+        // From the likeliest m outward: the terms fall both ways, and those
+        // under the floor are left out (so every term walked is a normal
+        // number and needs no fresh start).
+        const auto add = [&](std::int64_t m, double p) {
+            law[static_cast<std::size_t>(need - m)] += p * Short(set, m) * Held(held, cardDraws - m);
+        };
+        const double startPmf = split.Pmf(start);
+        double p = startPmf;
+        for (std::int64_t m = start, steps = 0; m >= 0; --m, ++steps) {
+            p = steps == 0 ? startPmf : steps % RowAnchorSteps == 0 ? split.Pmf(m) : p / split.Ratio(m);
+            if (p < CutFloor) {
+                break;
+            }
+            add(m, p);
+        }
+        p = startPmf;
+        for (std::int64_t m = start + 1, steps = 1; m <= hi; ++m, ++steps) {
+            p = steps % RowAnchorSteps == 0 ? split.Pmf(m) : p * split.Ratio(m - 1);
+            if (p < CutFloor) {
+                break;
+            }
+            add(m, p);
+        }
+    }
+}
+
 TCardDrawShortfall::TCardDrawShortfall(const TModelCards& cards)
-    : cards_(cards),
-      cardWeight_(cards.Total - cards.FreeWeight()),
-      width_(cards.NeedSum()),
-      law_(CardDrawCards(cards)) {}
+    : cards_(cards), cardWeight_(cards.Total - cards.FreeWeight()), width_(cards.NeedSum()), law_(cards) {
+    unfilled_ = width_ - law_.Width();
+}
 
 bool TCardDrawShortfall::Affordable(const TModelCards& cards, std::int64_t draws) {
     const double rows = static_cast<double>(draws) * static_cast<double>(cards.Total - cards.FreeWeight()) /
         static_cast<double>(cards.Total);
-    return rows * TCappedLaw::StateCount(cards) <= MostStateSteps &&
-        rows * static_cast<double>(cards.NeedSum()) <= MostEntries;
+    std::int64_t width = 0;
+    for (const TModelCard& card : cards.Needed) {
+        width += card.Weight > 0 ? card.Need : 0;
+    }
+    return rows * static_cast<double>(std::max<std::int64_t>(width, 1)) <= MostEntries;
 }
 
 bool TCardDrawShortfall::Reach(std::int64_t cardDraws) {
-    const double states = TCappedLaw::StateCount(cards_);
+    if (settled_ || cardDraws < rows_) {
+        return true;
+    }
+    const auto width = static_cast<std::size_t>(law_.Width());
     while (!settled_ && rows_ <= cardDraws) {
-        const double rows = static_cast<double>(rows_ + 1);
-        if (rows * states > MostStateSteps || rows * static_cast<double>(width_) > MostEntries) {
+        if (static_cast<double>(rows_ + 1) * static_cast<double>(std::max<std::size_t>(width, 1)) > MostEntries) {
             return false;
         }
-        if (rows_ > 0) {
-            law_.Step(rows_ - 1);
-        }
-        law_.UnmetLaw(unmet_);
-        // Both sides of each allowance summed from their own ends.
-        const auto width = static_cast<std::size_t>(width_);
-        const std::size_t at = miss_.size();
-        miss_.resize(at + width);
-        hit_.resize(at + width);
+        law_.Row(rows_, unmet_);
+        // Both sides of each allowance summed from their own ends; the hit
+        // grows with e and the miss falls, so the smaller is the hit up to
+        // where they cross.
+        std::vector<double>& row = smaller_.emplace_back(width);
         double above = 0, below = 0;
         for (std::size_t e = width; e-- > 0;) {
             above += unmet_[e + 1];
-            miss_[at + e] = above;
+            row[e] = above;
         }
-        for (std::size_t e = 0; e < width; ++e) {
-            below += unmet_[e];
-            hit_[at + e] = below;
+        std::size_t cross = 0;
+        for (; cross < width; ++cross) {
+            below += unmet_[cross];
+            if (below > row[cross]) {
+                break;
+            }
+            row[cross] = below;
         }
+        cross_.push_back(static_cast<std::int64_t>(cross));
         ++rows_;
-        settled_ = law_.MovingMass() < CutFloor;
+        settled_ = width == 0 || (cross > 0 ? 1 - row[0] : row[0]) < CutFloor;
     }
     return true;
 }
 
 double TCardDrawShortfall::Row(std::int64_t cardDraws, std::int64_t allowed, bool miss) const {
+    // The cards with no weight stay short.
+    const std::int64_t left = allowed - unfilled_;
+    if (left < 0) {
+        return miss ? 1 : 0;
+    }
     // Past a settled table every row is its last.
-    const auto at = static_cast<std::size_t>(std::min(cardDraws, rows_ - 1) * width_ + allowed);
-    return miss ? miss_[at] : hit_[at];
+    const std::int64_t row = std::min(cardDraws, rows_ - 1);
+    const double smaller = smaller_[static_cast<std::size_t>(row)][static_cast<std::size_t>(left)];
+    return miss == (left >= cross_[static_cast<std::size_t>(row)]) ? smaller : 1 - smaller;
 }
 
 std::optional<double> TCardDrawShortfall::Side(std::int64_t draws, bool miss) {
     const std::int64_t allowed = ExchangesAt(cards_.Exchange, draws);
     if (allowed >= width_) {
         return miss ? 0.0 : 1.0;
+    }
+    if (allowed < unfilled_) {
+        return miss ? 1.0 : 0.0;
     }
     const TCountLaw law(false, cards_.Total, cardWeight_, draws);
     const auto mode = std::clamp(static_cast<std::int64_t>(law.Mode()), law.Low(), law.High());
@@ -230,7 +433,10 @@ std::optional<double> TCardDrawShortfall::MissSum(std::int64_t horizon) {
     const double total = static_cast<double>(cards_.Total);
     const double p = static_cast<double>(cardWeight_) / total;
     const double q = static_cast<double>(cards_.FreeWeight()) / total;
-    std::vector<double> weights{1.0}, next, above;
+    // The counts in use are weights[first ..]: the dropped low ones are
+    // cleared out only now and then.
+    std::vector<double> weights{1.0}, above;
+    std::size_t first = 0;
     std::int64_t low = 0;
     TSum sum;
     for (std::int64_t n = 0; n < horizon; ++n) {
@@ -240,13 +446,21 @@ std::optional<double> TCardDrawShortfall::MissSum(std::int64_t horizon) {
         }
         // Rows fall with s: past s the rest is at most row s times the
         // chance of a larger count.
-        above.assign(weights.size() + 1, 0.0);
-        for (std::size_t k = weights.size(); k-- > 0;) {
+        above.resize(weights.size() + 1);
+        above[weights.size()] = 0;
+        for (std::size_t k = weights.size(); k-- > first;) {
             above[k] = above[k + 1] + weights[k];
         }
+        // The hits grow with s: when the largest count carried still hits
+        // with under 1e-17, every count misses but for that share.
+        const std::int64_t top = low + static_cast<std::int64_t>(weights.size() - 1 - first);
         TSum miss;
-        for (std::size_t k = 0; k < weights.size(); ++k) {
-            const std::int64_t s = low + static_cast<std::int64_t>(k);
+        const bool allMiss = Reach(top) && Row(top, allowed, false) <= CutShare;
+        if (allMiss) {
+            miss.Add(above[first]);
+        }
+        for (std::size_t k = first; !allMiss && k < weights.size(); ++k) {
+            const std::int64_t s = low + static_cast<std::int64_t>(k - first);
             if (!Reach(s)) {
                 return std::nullopt;
             }
@@ -267,28 +481,32 @@ std::optional<double> TCardDrawShortfall::MissSum(std::int64_t horizon) {
         if (miss.Value() * static_cast<double>(horizon - n) <= CutShare * sum.Value()) {
             break;
         }
-        next.assign(weights.size() + 1, 0.0);
-        for (std::size_t k = 0; k < weights.size(); ++k) {
-            next[k] += q * weights[k];
-            next[k + 1] += p * weights[k];
+        weights.push_back(0);
+        for (std::size_t k = weights.size() - 1; k > first; --k) {
+            weights[k] = q * weights[k] + p * weights[k - 1];
         }
-        // Counts whose chance is under the floor are dropped from both ends.
-        std::size_t from = 0, to = next.size();
-        while (to - from > 1 && next[to - 1] < CutFloor) {
-            --to;
+        weights[first] *= q;
+        // Counts whose chance is under 1e-32 are dropped from both ends: the
+        // sum is at least the miss at no draws, 1, and mass dropped at one
+        // count is missing from at most 2^20 later ones.
+        constexpr double DropBelow = 1e-32;
+        while (weights.size() - first > 1 && weights.back() < DropBelow) {
+            weights.pop_back();
         }
-        while (to - from > 1 && next[from] < CutFloor) {
-            ++from;
+        while (weights.size() - first > 1 && weights[first] < DropBelow) {
+            ++first;
+            ++low;
         }
-        weights.assign(next.begin() + static_cast<std::ptrdiff_t>(from),
-                       next.begin() + static_cast<std::ptrdiff_t>(to));
-        low += static_cast<std::int64_t>(from);
+        if (first > weights.size() / 2) {
+            weights.erase(weights.begin(), weights.begin() + static_cast<std::ptrdiff_t>(first));
+            first = 0;
+        }
     }
     return sum.Value();
 }
 
 std::optional<double> TCardDrawShortfall::MissSumByExchanges(std::int64_t horizon) {
-    if (static_cast<double>(width_) > MostEntries) {
+    if (static_cast<double>(law_.Width()) > MostEntries) {
         return std::nullopt;
     }
     const std::int64_t every = cards_.Exchange.Every, progress = cards_.Exchange.Progress;
@@ -310,6 +528,11 @@ std::optional<double> TCardDrawShortfall::MissSumByExchanges(std::int64_t horizo
         const std::int64_t a = e == 0 ? 0 : e * every - progress;
         const std::int64_t b = std::min((e + 1) * every - progress, horizon) - 1;
         if (a > b) {
+            continue;
+        }
+        if (e < unfilled_) {
+            // A card with no weight is still short: every count misses.
+            sum.Add(static_cast<double>(b - a + 1));
             continue;
         }
         if (cardWeight_ == 0) {

@@ -65,14 +65,56 @@ private:
     std::vector<TState> states_;
 };
 
+// The law of the unmet needs U_s after s draws that each give a needed card,
+// card j with r_j = w_j / sum of w, taken row by row with no state carried:
+// (X_j) ~ Multinomial(s; r), and split by the set S of cards still short,
+//     P(U_s = u) = sum_S Bin(s, r_S)(m) A_S(m) B_R(s - m),  m = t_S - u,
+// R the cards that hold their need, A_S(m) the chance that every card of S
+// stays short given that they come up m times, B_R(k) that every card of R
+// holds its need given k. Each entry is a sum of at most 8 positive terms.
+// Cards with no weight stay short: they are left out here.
+class TUnmetRows {
+public:
+    explicit TUnmetRows(const TModelCards& cards);
+
+    // The needs' sum of the cards with weight: U_s runs from 0 to it.
+    std::int64_t Width() const { return width_; }
+
+    // P(U_s = u) for u = 0 .. Width().
+    void Row(std::int64_t cardDraws, std::vector<double>& law);
+
+private:
+    struct TCard {
+        std::int64_t Need = 0;
+        std::uint64_t Weight = 0;
+    };
+    // A_S for two cards, over m < t_i + t_j; B_R for two cards, grown with k.
+    struct TPair {
+        std::size_t First = 0, Second = 0;
+        std::vector<double> Short, Held;
+    };
+
+    double Short(unsigned set, std::int64_t m) const;
+    double Held(unsigned set, std::int64_t k) const;
+    const TPair& PairOf(unsigned set) const;
+    void GrowHeld(std::int64_t k);
+
+    std::vector<TCard> cards_;
+    std::uint64_t weight_ = 0;
+    std::int64_t width_ = 0;
+    std::vector<TPair> pairs_;     // {0, 1}, {0, 2}, {1, 2} as there are cards
+    std::vector<double> allShort_; // A for three cards, m < width_
+    std::vector<double> allHeld_;  // B for three cards, grown with k
+};
+
 // With replacement, the draws that give no needed card change nothing, so
-// the capped law is carried over s, the number of draws that give one
-// (each such draw is card j with w_j / sum of w), and for every s the law
-// of the unmet needs U_s is kept. At n draws, with S_n ~ Binomial(n, p) the
+// the law of the unmet needs U_s is taken over s, the number of draws that
+// give one (TUnmetRows), and one row per s is kept. At n draws, with S_n ~ Binomial(n, p) the
 // draws that give a needed card (p = sum w / Total),
 //     P(miss at n) = sum_s P(S_n = s) P(U_s > E(n)),  E(n) the exchanges,
 // and the hit likewise with P(U_s <= E(n)): both sums of positive terms.
-// The table needs about n p steps where the law carried draw by draw needs n.
+// The table needs about n p rows of O(sum of needs) each, where the law
+// carried draw by draw needs n steps over every capped state.
 class TCardDrawShortfall {
 public:
     // With replacement only.
@@ -100,12 +142,18 @@ private:
 
     TModelCards cards_;
     std::uint64_t cardWeight_ = 0;
-    std::int64_t width_ = 0; // the needs' sum: one row holds P(U_s > e) for e < width_
-    TCappedLaw law_;
-    std::vector<double> miss_, hit_; // row s at s * width_
+    std::int64_t width_ = 0;    // the needs' sum: the answer is certain from width_ exchanges on
+    std::int64_t unfilled_ = 0; // the needs of the cards with no weight, never met by a draw
+    TUnmetRows law_;
+    // Row s holds the smaller of P(U_s > e) and
+    // P(U_s <= e) for the cards with weight, e < law_.Width(): the hit for e
+    // below cross_[s], the miss from there on. The other is 1 less it, good
+    // to an ulp or two as it is at least 1/2.
+    std::vector<std::vector<double>> smaller_;
+    std::vector<std::int64_t> cross_;
     std::vector<double> unmet_;
     std::int64_t rows_ = 0;
-    // Every card that can come up holds its need, but for under CutFloor:
+    // Every card with weight holds its need, but for under CutFloor:
     // the rows past rows_ are all the last one.
     bool settled_ = false;
 };

@@ -38,6 +38,14 @@ const std::vector<TShortfallCase> ShortfallCases{
     {"NoExchange", {0, 0, 2, 1, 1}, ChancesModel(300'000'000, 150'000'000, 250'000'000), 40},
     {"PoolExchange", {5, 0, 2, 1, 1}, TDrawModel{TDrawModelKind::Pool, {}, {1, 1, 1}, {5, 2}}, 18},
     {"ExchangeEveryDraw", {0, 0, 3, 1, 2}, ChancesModel(10'000'000, 20'000'000, 30'000'000, {1, 0}), 6},
+    // Needs of different sizes: every split of short and held cards.
+    {"NeedsTwoThreeNine", {0, 0, 2, 3, 9}, ChancesModel(300'000'000, 200'000'000, 100'000'000, {6, 2}), 40},
+    // Every draw gives a needed card.
+    {"EveryDrawCountsNeedsTwoThreeNine", {0, 0, 2, 3, 9}, ChancesModel(500'000'000, 300'000'000, 200'000'000), 22},
+    // A card with no chance and a large need beside two that settle.
+    {"ZeroChanceLargeNeed", {0, 0, 2, 9, 1}, ChancesModel(200'000'000, 0, 100'000'000, {3, 1}), 30},
+    // One card alone with a chance.
+    {"OneCardWithChance", {0, 0, 4, 2, 0}, ChancesModel(0, 250'000'000, 0, {5, 0}), 30},
 };
 
 class ShortfallAgainstBruteForce : public testing::TestWithParam<TShortfallCase> {};
@@ -83,6 +91,48 @@ TEST(CardDrawShortfall, LongWaitsAgreeWithTheLawCarriedDrawByDraw) {
     }
     EXPECT_NEAR(*table.MissSum(8400), misses, 1e-11 * misses);
 }
+
+// Larger needs, where the capped law has thousands of states: the rows
+// against it at every count.
+struct TCappedCase {
+    std::string Name;
+    TTrialSettings Settings;
+    TDrawModel Model;
+    std::int64_t Horizon;
+};
+
+class ShortfallAgainstCappedLaw : public testing::TestWithParam<TCappedCase> {};
+
+TEST_P(ShortfallAgainstCappedLaw, EachCount) {
+    const TCappedCase& c = GetParam();
+    const TModelCards cards = ModelCards(c.Settings, c.Model);
+    TCardDrawShortfall table(cards);
+    TCappedLaw law(cards);
+    for (std::int64_t n = 0; n < c.Horizon; ++n) {
+        const std::int64_t allowed = ExchangesAt(cards.Exchange, n);
+        const std::optional<double> hit = table.Side(n, false), miss = table.Side(n, true);
+        ASSERT_TRUE(hit && miss) << n;
+        const double hitMass = allowed >= cards.NeedSum() ? 1 : law.HitMass(allowed);
+        const double missMass = allowed >= cards.NeedSum() ? 0 : law.MissMass(allowed);
+        EXPECT_NEAR(*hit, hitMass, 1e-12 * hitMass + 1e-300) << n;
+        EXPECT_NEAR(*miss, missMass, 1e-12 * missMass + 1e-300) << n;
+        law.Step(n);
+    }
+}
+
+const TCappedCase CappedCases[] = {
+    // Three sizeable needs at 1 % with an exchange every 40.
+    {"NeedsTwelveEach", {0, 0, 12, 12, 12}, ChancesModel(10'000'000, 10'000'000, 10'000'000, {40, 0}), 1500},
+    // Two needs of one beside one of 40.
+    {"NeedsOneOneForty", {0, 0, 1, 1, 40}, ChancesModel(10'000'000, 10'000'000, 10'000'000, {100, 0}), 2400},
+    // A need of 150 with no chance, beside cards that take hundreds of draws.
+    {"ZeroChanceNeedOf150", {0, 0, 150, 3, 2}, ChancesModel(0, 10'000'000, 5'000'000, {10, 7}), 1600},
+    // Every draw gives a needed card.
+    {"EveryDrawCountsNeedsTwoThreeForty", {0, 0, 2, 3, 40}, ChancesModel(700'000'000, 200'000'000, 100'000'000), 400},
+};
+
+INSTANTIATE_TEST_SUITE_P(Models, ShortfallAgainstCappedLaw, testing::ValuesIn(CappedCases),
+                         [](const auto& testInfo) { return testInfo.param.Name; });
 
 // Waits of millions of draws are summed a run of equal exchanges at a time:
 // against the law carried draw by draw, cheap here with a few states.
