@@ -154,7 +154,9 @@ std::string TargetText(const TTrialSettings& settings, const TTargetFigures& fig
     if (figures.Expected) {
         lines += FigureText(*figures.Expected) + std::string(texts.DrawsUnit) + "\n";
     } else {
-        lines += std::string(texts.None) + " (" + std::string(texts.ExpectedNever) + ")\n";
+        // No answer with every card within reach: the exact sum passed its budget.
+        const std::string_view why = figures.NeverDrawn.empty() ? texts.ExpectedOutOfReach : texts.ExpectedNever;
+        lines += std::string(texts.None) + " (" + std::string(why) + ")\n";
     }
     if (figures.Budget) {
         const TBudgetPlan& budget = *figures.Budget;

@@ -139,6 +139,7 @@ struct TPlanTexts {
     std::string_view ExpectedCost;
     std::string_view PastDrawLimit;
     std::string_view ExpectedNever; // the expected draws of needs never met
+    std::string_view ExpectedOutOfReach; // the expected draws past the exact answer's work budget
     // --exact's lines on the generator's cycle.
     std::string_view DistinctTrials;
     std::string_view CycleLimit;
@@ -166,6 +167,7 @@ inline constexpr TPlanTexts JapanesePlanTexts{
     .ExpectedCost = "揃うまでの平均の費用: ",
     .PastDrawLimit = "扱える上限の {limit} 回引いても確率 {target} に届かないため",
     .ExpectedNever = "条件を満たせないため",
+    .ExpectedOutOfReach = "厳密に求めるには大きすぎるため",
     .DistinctTrials = "異なる試行の数: ",
     .CycleLimit = "実行の極限: ",
 };
@@ -194,6 +196,7 @@ inline constexpr TPlanTexts EnglishPlanTexts{
     .ExpectedCost = "average cost: ",
     .PastDrawLimit = "even {limit} draws, the most there can be, do not reach the probability {target}",
     .ExpectedNever = "the needs can never be met",
+    .ExpectedOutOfReach = "too large to work out exactly",
     .DistinctTrials = "distinct trials: ",
     .CycleLimit = "run's limit: ",
 };

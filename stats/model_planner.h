@@ -33,7 +33,8 @@ std::optional<std::int32_t> FewestDrawsFor(const TTrialSettings& settings, const
 // The expected number of draws until the trial is a hit. With an exchange the
 // wait is bounded (at most Every * (sum of needs) - Progress draws); a deck is
 // drawn until it runs out. None when a hit may never come (a needed card with
-// no chance, or a need above the deck's copies); 0 when nothing is needed.
+// no chance, or a need above the deck's copies), and none too when the sum
+// would pass its work budget (see docs/design.md); 0 when nothing is needed.
 std::optional<double> ExpectedDraws(const TTrialSettings& settings, const TDrawModel& model);
 
 // The exact curve from 0 to FewestDrawsFor(0.999) (the draw limit when

@@ -522,6 +522,10 @@ void TPlanView::ShowPlan() {
     }
     if (plan.Expected) {
         SetText(*expected_, tr("%1 回").arg(Fixed(*plan.Expected, 1)));
+    } else if (plan.NeverDrawn.empty() || planModel_->Exchange.Every > 0) {
+        // Every card within reach (an exchange brings any), yet no answer: the
+        // exact sum passed its budget.
+        SetText(*expected_, tr("求めていません (厳密に求めるには大きすぎるため)"));
     } else {
         SetText(*expected_, NeverText());
     }

@@ -1009,6 +1009,10 @@
         <source>厳密な確率 %1。</source>
         <translation>Exact probability %1. </translation>
     </message>
+    <message>
+        <source>求めていません (厳密に求めるには大きすぎるため)</source>
+        <translation>Not worked out (too large to work out exactly)</translation>
+    </message>
 </context>
 <context>
     <name>corvanel::TRunTimer</name>
