@@ -138,7 +138,7 @@ struct TPlanTexts {
     std::string_view TargetCost;
     std::string_view ExpectedCost;
     std::string_view PastDrawLimit;
-    std::string_view ExpectedNever; // the expected draws of needs never met
+    std::string_view ExpectedNever;      // the expected draws of needs never met
     std::string_view ExpectedOutOfReach; // the expected draws past the exact answer's work budget
     // --exact's lines on the generator's cycle.
     std::string_view DistinctTrials;
