@@ -4,8 +4,10 @@
 
 // The count of one card in n draws, binomial (with replacement) or
 // hypergeometric (without), walked term by term with the cuts the draw
-// models' exact answers share; and a compensated sum of positive terms.
+// models' exact answers share.
 // Internal to stats.
+
+#include "stats/compensated_sum.h"
 
 #include <boost/math/distributions/binomial.hpp>
 #include <boost/math/distributions/hypergeometric.hpp>
@@ -26,20 +28,6 @@ inline constexpr double Infinity = std::numeric_limits<double>::infinity();
 // whenever it is under the normal range, so rounding cannot build up.
 inline constexpr int AnchorSteps = 64;
 inline constexpr double Tiny = 1e-290;
-
-// A running sum of positive terms, compensated.
-class TSum {
-public:
-    void Add(double term) {
-        const double next = sum_ + term;
-        carry_ += std::abs(sum_) >= std::abs(term) ? (sum_ - next) + term : (term - next) + sum_;
-        sum_ = next;
-    }
-    double Value() const { return sum_ + carry_; }
-
-private:
-    double sum_ = 0, carry_ = 0;
-};
 
 // The count of one card in `draws` draws out of a population of `total`
 // holding `weight` of it: binomial with replacement, hypergeometric without.

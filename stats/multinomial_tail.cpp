@@ -60,6 +60,7 @@
 #include "stats/multinomial_tail.h"
 
 #include "core/card_needs.h"
+#include "stats/compensated_sum.h"
 
 #include <boost/math/distributions/binomial.hpp>
 
@@ -93,24 +94,6 @@ TShare ShareOf(std::uint64_t part, std::uint64_t whole) {
     return {static_cast<double>(part) / static_cast<double>(whole),
             static_cast<double>(whole - part) / static_cast<double>(whole)};
 }
-
-// A running sum of many positive terms; the compensation keeps a window of a
-// million terms as exact as one addition.
-class TSum {
-public:
-    explicit TSum(double start = 0) : sum_(start) {}
-
-    void Add(double term) {
-        const double next = sum_ + term;
-        carry_ += std::abs(sum_) >= std::abs(term) ? (sum_ - next) + term : (term - next) + sum_;
-        sum_ = next;
-    }
-
-    double Value() const { return sum_ + carry_; }
-
-private:
-    double sum_ = 0, carry_ = 0;
-};
 
 bm::binomial_distribution<double> Binomial(std::int64_t trials, double share) {
     return bm::binomial_distribution<double>(static_cast<double>(trials), share);
