@@ -179,13 +179,22 @@ std::optional<std::int32_t> TModelSearch::FewestFor(double target) {
     };
     std::vector<TPoint> recent;
     int poorSteps = 0;
-    bool firstGuessed = false;
+    bool firstGuessed = false, secondProbed = false;
     while (high - low > 1) {
-        std::int64_t next = Split(low, high);
+        // Until a count reaches the target, doubling: far counts cost the
+        // most, and the first guess is seldom far below the answer.
+        std::int64_t next = high == limit_ && low > 0 ? std::min(high - 1, 2 * low) : Split(low, high);
         bool guessed = false;
         if (!firstGuessed) {
             next = std::clamp(FirstGuess(), low + 1, high - 1);
             firstGuessed = true;
+        } else if (!secondProbed && recent.size() == 1) {
+            // A second probe an eighth away from the first guess, for the
+            // secant to start from: halving towards a bound far off would ask
+            // for counts that cost far more than the answer.
+            const std::int64_t step = std::max<std::int64_t>(1, recent[0].Draws / 8);
+            next = std::clamp(recent[0].Draws == low ? low + step : high - step, low + 1, high - 1);
+            secondProbed = true;
         } else if (recent.size() >= 2 && poorSteps < 2) {
             const TPoint& a = recent[recent.size() - 2];
             const TPoint& b = recent.back();
@@ -220,13 +229,33 @@ std::optional<std::int32_t> TModelSearch::FewestFor(double target) {
 std::int64_t TModelSearch::FirstGuess() const {
     // The mean wait of the slowest card alone.
     double guess = 0;
+    const double total = static_cast<double>(cards_.Total);
     for (const TModelCard& card : cards_.Needed) {
         if (card.Weight > 0) {
             const double need = static_cast<double>(card.Need), weight = static_cast<double>(card.Weight);
-            const double total = static_cast<double>(cards_.Total);
             guess =
                 std::max(guess, cards_.WithoutReplacement ? need * (total + 1) / (weight + 1) : need * total / weight);
         }
+    }
+    // With an exchange, where the needs left at the mean counts are met by
+    // the exchanges so far: a first probe far past the answer would make the
+    // table of card draws build rows the answer never reads.
+    if (const TExchange& exchange = cards_.Exchange; exchange.Every > 0 && !cards_.WithoutReplacement) {
+        const auto unmetAfter = [&](double draws) {
+            double unmet = 0;
+            for (const TModelCard& card : cards_.Needed) {
+                unmet +=
+                    std::max(0.0, static_cast<double>(card.Need) - draws * static_cast<double>(card.Weight) / total);
+            }
+            return unmet - (draws + static_cast<double>(exchange.Progress)) / static_cast<double>(exchange.Every);
+        };
+        double low = 0,
+               high = std::max(guess, static_cast<double>(exchange.Every) * static_cast<double>(cards_.NeedSum()));
+        for (int step = 0; step < 64; ++step) {
+            const double middle = (low + high) / 2;
+            (unmetAfter(middle) > 0 ? low : high) = middle;
+        }
+        guess = high;
     }
     return static_cast<std::int64_t>(std::min(guess, static_cast<double>(limit_)));
 }

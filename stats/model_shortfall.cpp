@@ -2,17 +2,17 @@
 // SPDX-FileCopyrightText: 2026 The Corvanel developers
 // Error bound of TCardDrawShortfall::Side. Each entry of row s is a sum of at
 // most 8 positive products: a binomial term (Boost's pdf walked by its ratio
-// for at most RowAnchorSteps terms, about 1000 ulp at worst) times A and B
+// for at most RowAnchorSteps terms, about 4000 ulp at worst) times A and B
 // (sums of positive terms, a few dozen ulp, cut at 1e-17 of themselves); the
 // row's tails add an ulp a term, and the side kept as 1 less the other is at
-// least 1/2. So a row is good to about 1000 ulp whatever s, and terms under
+// least 1/2. So a row is good to about 4000 ulp whatever s, and terms under
 // 1e-305 are left out. The walk over s stops once what is left is at most
 // 1e-17 of the sum: the binomial's tail past the last term is bounded
 // geometrically (the binomial is log-concave), and the rows' entries it
 // multiplies are at most 1, or at most the last one's where they fall (U_s
 // falls as s grows: the miss side going up, the hit side going down). Once
 // every card with weight holds its need but for under 1e-305, later rows are
-// taken as the last one. So each side is good to about 1100 ulp (2.5e-13
+// taken as the last one. So each side is good to about 4100 ulp (1e-12
 // relative), and under 1e-300 absolute near the bottom of the double range.
 
 #include "stats/model_shortfall.h"
@@ -34,8 +34,9 @@ using namespace model_law;
 // The table's budget: entries held (a double each).
 constexpr double MostEntries = 1.6e7;
 // A row's binomial terms are taken afresh from Boost this often: each ratio
-// costs at most 4 ulp, so a term is good to about 1000 ulp at worst.
-constexpr int RowAnchorSteps = 256;
+// costs at most 4 ulp, so a term is good to about 4000 ulp at worst; each
+// fresh start costs as much as the steps between two of them.
+constexpr int RowAnchorSteps = 1024;
 
 // P(lo <= X <= hi) weighed by f(X) <= 1, walked out from the likeliest count
 // of the range: a sum of positive terms, cut once what is left is under
@@ -314,7 +315,11 @@ void TUnmetRows::Row(std::int64_t cardDraws, std::vector<double>& law) {
 }
 
 TCardDrawShortfall::TCardDrawShortfall(const TModelCards& cards)
-    : cards_(cards), cardWeight_(cards.Total - cards.FreeWeight()), width_(cards.NeedSum()), law_(cards) {
+    : cards_(cards),
+      cardWeight_(cards.Total - cards.FreeWeight()),
+      width_(cards.NeedSum()),
+      law_(cards),
+      smaller_(static_cast<std::size_t>(law_.Width())) {
     unfilled_ = width_ - law_.Width();
 }
 
@@ -341,7 +346,7 @@ bool TCardDrawShortfall::Reach(std::int64_t cardDraws) {
         // Both sides of each allowance summed from their own ends; the hit
         // grows with e and the miss falls, so the smaller is the hit up to
         // where they cross.
-        std::vector<double>& row = smaller_.emplace_back(width);
+        double* row = smaller_.Append();
         double above = 0, below = 0;
         for (std::size_t e = width; e-- > 0;) {
             above += unmet_[e + 1];
@@ -370,7 +375,7 @@ double TCardDrawShortfall::Row(std::int64_t cardDraws, std::int64_t allowed, boo
     }
     // Past a settled table every row is its last.
     const std::int64_t row = std::min(cardDraws, rows_ - 1);
-    const double smaller = smaller_[static_cast<std::size_t>(row)][static_cast<std::size_t>(left)];
+    const double smaller = smaller_[static_cast<std::size_t>(row)][left];
     return miss == (left >= cross_[static_cast<std::size_t>(row)]) ? smaller : 1 - smaller;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/draw_model.h"
 #include "stats/model_cards.h"
+#include "stats/row_table.h"
 
 #include <array>
 #include <cstddef>
@@ -149,7 +150,7 @@ private:
     // P(U_s <= e) for the cards with weight, e < law_.Width(): the hit for e
     // below cross_[s], the miss from there on. The other is 1 less it, good
     // to an ulp or two as it is at least 1/2.
-    std::vector<std::vector<double>> smaller_;
+    TRowTable smaller_;
     std::vector<std::int64_t> cross_;
     std::vector<double> unmet_;
     std::int64_t rows_ = 0;
