@@ -100,20 +100,12 @@ TTargetFigures ComputeTargetFigures(const TTrialSettings& settings, double targe
     TTargetFigures figures;
     figures.Target = target;
     figures.Model = model;
-    const bool plain = IsPlainPool(model);
-    const auto probabilityAt = [&](std::int32_t draws) {
-        TTrialSettings at = settings;
-        at.DrawsPerTrial = draws;
-        return plain ? HitProbability(at) : HitProbability(at, model);
-    };
-    figures.Draws = plain ? FewestDrawsFor(settings, target) : FewestDrawsFor(settings, model, target);
-    if (figures.Draws) {
-        figures.Probability = probabilityAt(*figures.Draws);
-        if (*figures.Draws > 0) {
-            figures.ProbabilityBefore = probabilityAt(*figures.Draws - 1);
-        }
-    }
-    figures.Expected = plain ? ExpectedDraws(settings) : ExpectedDraws(settings, model);
+    TTargetPlan plan = ComputeTargetPlan(settings, model, target, costAndBudget);
+    figures.Draws = plan.Draws;
+    figures.Probability = plan.Probability;
+    figures.ProbabilityBefore = plan.ProbabilityBefore;
+    figures.Expected = plan.Expected;
+    figures.Budget = plan.Budget;
     // The needed cards that never come often enough; an exchange may still bring them.
     const std::array<bool, 3> neverInPool = NeverDrawnCards(CardQuestion(settings));
     const std::int32_t needs[] = {settings.NeedA, settings.NeedB, settings.NeedC};
@@ -127,9 +119,6 @@ TTargetFigures ComputeTargetFigures(const TTrialSettings& settings, double targe
         if (never) {
             figures.NeverDrawn += static_cast<char>('A' + i);
         }
-    }
-    if (costAndBudget) {
-        figures.Budget = ComputeBudgetPlan(settings, model, costAndBudget->first, costAndBudget->second, target);
     }
     return figures;
 }

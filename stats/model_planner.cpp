@@ -502,22 +502,50 @@ TDrawPlan ComputeDrawPlan(const TTrialSettings& settings, const TDrawModel& mode
 
 TBudgetPlan ComputeBudgetPlan(const TTrialSettings& settings, const TDrawModel& model, double cost, double budget,
                               double target) {
-    if (!(std::isfinite(cost) && cost >= 0 && std::isfinite(budget) && budget >= 0)) {
-        throw std::invalid_argument("ComputeBudgetPlan: cost and budget must be finite and at least 0");
+    return *ComputeTargetPlan(settings, model, target, std::pair{cost, budget}).Budget;
+}
+
+TTargetPlan ComputeTargetPlan(const TTrialSettings& settings, const TDrawModel& model, double target,
+                              std::optional<std::pair<double, double>> costAndBudget) {
+    if (costAndBudget) {
+        const auto [cost, budget] = *costAndBudget;
+        if (!(std::isfinite(cost) && cost >= 0 && std::isfinite(budget) && budget >= 0)) {
+            throw std::invalid_argument("ComputeBudgetPlan: cost and budget must be finite and at least 0");
+        }
     }
     CheckTarget(target);
-    const std::int32_t limit = DrawLimit(settings, model);
-    TBudgetPlan plan;
-    const double draws = cost > 0 ? std::floor(budget / cost) : static_cast<double>(limit);
-    plan.BudgetDraws = static_cast<std::int32_t>(std::min(draws, static_cast<double>(limit)));
-    TTrialSettings at = settings;
-    at.DrawsPerTrial = plan.BudgetDraws;
-    plan.ProbabilityInBudget = HitProbability(at, model);
-    if (const auto fewest = FewestDrawsFor(settings, model, target)) {
-        plan.TargetCost = static_cast<double>(*fewest) * cost;
+    const bool plain = IsPlainPool(model);
+    std::optional<TModelSearch> search;
+    if (!plain) {
+        search.emplace(settings, model);
     }
-    if (const auto expected = ExpectedDraws(settings, model)) {
-        plan.ExpectedCost = *expected * cost;
+    const auto probabilityAt = [&](std::int32_t draws) {
+        TTrialSettings at = settings;
+        at.DrawsPerTrial = draws;
+        return plain ? HitProbability(at) : search->At(draws);
+    };
+    TTargetPlan plan;
+    plan.Draws = plain ? FewestDrawsFor(settings, target) : search->FewestFor(target);
+    if (plan.Draws) {
+        plan.Probability = probabilityAt(*plan.Draws);
+        if (*plan.Draws > 0) {
+            plan.ProbabilityBefore = probabilityAt(*plan.Draws - 1);
+        }
+    }
+    plan.Expected = plain ? ExpectedDraws(settings) : ModelExpectedDraws(settings, model, *search);
+    if (costAndBudget) {
+        const auto [cost, budget] = *costAndBudget;
+        const std::int32_t limit = DrawLimit(settings, model);
+        TBudgetPlan& spend = plan.Budget.emplace();
+        const double draws = cost > 0 ? std::floor(budget / cost) : static_cast<double>(limit);
+        spend.BudgetDraws = static_cast<std::int32_t>(std::min(draws, static_cast<double>(limit)));
+        spend.ProbabilityInBudget = probabilityAt(spend.BudgetDraws);
+        if (plan.Draws) {
+            spend.TargetCost = static_cast<double>(*plan.Draws) * cost;
+        }
+        if (plan.Expected) {
+            spend.ExpectedCost = *plan.Expected * cost;
+        }
     }
     return plan;
 }

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace corvanel {
@@ -65,5 +66,22 @@ struct TBudgetPlan {
 // std::invalid_argument.
 TBudgetPlan ComputeBudgetPlan(const TTrialSettings& settings, const TDrawModel& model, double cost, double budget,
                               double target);
+
+// A target's figures, each the same as its own function's, worked out in
+// one search that shares its tables: the fewest draws, the probability there
+// and one draw before, the expected draws and, with a cost and a budget, the
+// budget's plan.
+struct TTargetPlan {
+    std::optional<std::int32_t> Draws;       // FewestDrawsFor
+    std::optional<double> Probability;       // HitProbability at Draws
+    std::optional<double> ProbabilityBefore; // at Draws - 1, when Draws > 0
+    std::optional<double> Expected;          // ExpectedDraws
+    std::optional<TBudgetPlan> Budget;       // ComputeBudgetPlan
+};
+
+// `costAndBudget`: one draw's cost and the currency at hand, as for
+// ComputeBudgetPlan.
+TTargetPlan ComputeTargetPlan(const TTrialSettings& settings, const TDrawModel& model, double target,
+                              std::optional<std::pair<double, double>> costAndBudget = std::nullopt);
 
 } // namespace corvanel
