@@ -155,19 +155,32 @@ const std::vector<TBudgetCase> BudgetCases{
     {"PastTheLimit", {0, 0, 1, 0, 0}, ChancesModel(10'000'000, 0, 0), 1e-9, 1e9, Max},
     {"NoBudget", {0, 0, 1, 0, 0}, ChancesModel(10'000'000, 0, 0), 2.5, 0, 0},
     {"DeckRunsOut", {40, 0, 1, 0, 0}, DeckModel(4, 0, 0), 1, 100, 40},
+    // Figures read from the table of card draws.
+    {"Exchange", {0, 0, 5, 5, 0}, ChancesModel(7'500'000, 7'500'000, 0, {200, 0}), 160, 100000, 625},
 };
 
 class BudgetPlans : public testing::TestWithParam<TBudgetCase> {};
 
+// The budget's plan, and the target's figures from the one search that
+// prices it, each as its own function gives it.
 TEST_P(BudgetPlans, BuyDrawsAndPriceThePlan) {
     const TBudgetCase& c = GetParam();
     const TBudgetPlan plan = ComputeBudgetPlan(c.Settings, c.Model, c.Cost, c.Budget, 0.9);
+    const auto near = [](double value, double expected) { EXPECT_NEAR(value, expected, 1e-12 * expected); };
     EXPECT_EQ(plan.BudgetDraws, c.Draws);
-    EXPECT_EQ(plan.ProbabilityInBudget, HitProbability(WithDraws(c.Settings, c.Draws), c.Model));
+    near(plan.ProbabilityInBudget, HitProbability(WithDraws(c.Settings, c.Draws), c.Model));
     const auto fewest = FewestDrawsFor(c.Settings, c.Model, 0.9);
     ASSERT_TRUE(fewest.has_value());
     EXPECT_EQ(plan.TargetCost, *fewest * c.Cost);
-    EXPECT_EQ(plan.ExpectedCost, *ExpectedDraws(c.Settings, c.Model) * c.Cost);
+    const double expected = *ExpectedDraws(c.Settings, c.Model);
+    EXPECT_EQ(plan.ExpectedCost, expected * c.Cost);
+
+    const TTargetPlan target = ComputeTargetPlan(c.Settings, c.Model, 0.9, std::pair{c.Cost, c.Budget});
+    EXPECT_EQ(target.Draws, fewest);
+    near(*target.Probability, HitProbability(WithDraws(c.Settings, *fewest), c.Model));
+    near(*target.ProbabilityBefore, HitProbability(WithDraws(c.Settings, *fewest - 1), c.Model));
+    EXPECT_EQ(target.Expected, expected);
+    EXPECT_EQ(target.Budget->TargetCost, plan.TargetCost);
 }
 
 INSTANTIATE_TEST_SUITE_P(Costs, BudgetPlans, testing::ValuesIn(BudgetCases),
