@@ -75,6 +75,37 @@ double WeighedMass(const TCountLaw& law, std::int64_t lo, std::int64_t hi, TWeig
     return sum.Value();
 }
 
+// Pmf(x) for x = lo .. hi, walked from the likeliest count by the ratio
+// recurrence (taken afresh as WeighedMass does), and only as far up as the
+// terms stay over Tiny: the rest are left out (0), as a law is cut there
+// anyway, and each stands for under 1e-290. A small mean puts `hi` far past
+// the last such term.
+std::vector<double> PmfOver(const TCountLaw& law, std::int64_t lo, std::int64_t hi) {
+    std::vector<double> pmf;
+    if (hi < lo) {
+        return pmf;
+    }
+    const std::int64_t start = std::clamp(static_cast<std::int64_t>(law.Mode()), lo, hi);
+    pmf.assign(static_cast<std::size_t>(start - lo + 1), 0.0);
+    const double startPmf = law.Pmf(start);
+    double p = startPmf;
+    for (std::int64_t x = start, steps = 0; x >= lo; --x, ++steps) {
+        p = steps == 0 ? startPmf : steps % AnchorSteps == 0 ? law.Pmf(x) : p / law.Ratio(x);
+        if (p < Tiny) {
+            break;
+        }
+        pmf[static_cast<std::size_t>(x - lo)] = p;
+    }
+    p = startPmf;
+    for (std::int64_t x = start + 1, steps = 1; x <= hi && p >= Tiny; ++x, ++steps) {
+        p = steps % AnchorSteps == 0 ? law.Pmf(x) : p * law.Ratio(x - 1);
+        if (p >= Tiny) {
+            pmf.push_back(p);
+        }
+    }
+    return pmf;
+}
+
 double IntervalMass(const TCountLaw& law, std::int64_t lo, std::int64_t hi) {
     return WeighedMass(law, lo, hi, [](std::int64_t) { return 1.0; });
 }
@@ -528,6 +559,12 @@ std::optional<double> TCardDrawShortfall::MissSumByExchanges(std::int64_t horizo
     TSum sum;
     // Past this many card draws every later term is negligible.
     std::int64_t enough = std::numeric_limits<std::int64_t>::max();
+    // The terms of a block's weight with P(T > j) under this are left out:
+    // each weight loses at most that much over p, at most MostEntries
+    // weights are taken (blocks times rows), their rows are at most 1 and
+    // the sum is at least 1 (the miss at no draws), so all of it is under
+    // 1e-17 of the sum.
+    const double afterFloor = CutShare * p / MostEntries;
     for (std::int64_t e = 0; e < width_; ++e) {
         // The counts a .. b bring e exchanges.
         const std::int64_t a = e == 0 ? 0 : e * every - progress;
@@ -571,8 +608,11 @@ std::optional<double> TCardDrawShortfall::MissSumByExchanges(std::int64_t horizo
             break;
         }
         // P(S_a = k) for k from `first`, and P(T > j) for the card draws T
-        // among the block's own counts, as far as asked.
-        std::vector<double> start, after;
+        // among the block's own counts, as far as asked; past `afterEnd` the
+        // latter are left out (see AfterFloor).
+        const std::vector<double> start = PmfOver(before, first, last);
+        std::vector<double> after;
+        std::size_t afterEnd = std::numeric_limits<std::size_t>::max();
         TSum spent;
         for (std::int64_t s = first;; ++s) {
             if (!Reach(s)) {
@@ -587,15 +627,19 @@ std::optional<double> TCardDrawShortfall::MissSumByExchanges(std::int64_t horizo
                 sum.Add(Row(s, e, true) * std::max(left, 0.0));
                 break;
             }
-            if (s <= last) {
-                start.push_back(before.Pmf(s));
+            if (after.size() < afterEnd) {
+                after.push_back(during.AtLeast(static_cast<std::int64_t>(after.size()) + 1));
+                if (after.back() <= afterFloor) {
+                    afterEnd = after.size();
+                }
             }
-            after.push_back(during.AtLeast(static_cast<std::int64_t>(after.size()) + 1));
             // sum_{n=a}^{b} P(S_n = s) = P(S_a <= s < S_{b+1}) / p, and
             // S_{b+1} = S_a + T: a sum of positive terms over S_a = k.
             TSum weight;
-            for (std::size_t k = 0; k < start.size(); ++k) {
-                weight.Add(start[k] * after[static_cast<std::size_t>(s - first) - k]);
+            const auto offset = static_cast<std::size_t>(s - first);
+            const std::size_t lowest = offset >= after.size() ? offset - after.size() + 1 : 0;
+            for (std::size_t k = lowest; k < start.size() && k <= offset; ++k) {
+                weight.Add(start[k] * after[offset - k]);
             }
             const double row = Row(s, e, true);
             sum.Add(row * weight.Value() / p);
@@ -607,7 +651,9 @@ std::optional<double> TCardDrawShortfall::MissSumByExchanges(std::int64_t horizo
             // Past S_a's likely counts, what is left of this block is at most
             // row s times P(S_{b+1} > s) / p <= P(T > s - last) / p.
             if (s > last) {
-                const double rest = row * after[static_cast<std::size_t>(s - last)] / p;
+                // P(T > j) falls with j: past the ones kept, the last bounds it.
+                const auto j = std::min(static_cast<std::size_t>(s - last), after.size() - 1);
+                const double rest = row * after[j] / p;
                 if (rest <= CutShare * sum.Value() || rest < CutFloor) {
                     break;
                 }
