@@ -285,8 +285,19 @@ void TUnmetRows::GrowHeld(std::int64_t k) {
     }
 }
 
-void TUnmetRows::Row(std::int64_t cardDraws, std::vector<double>& law) {
-    law.assign(static_cast<std::size_t>(width_) + 1, 0.0);
+TUnmetRows::TSpan TUnmetRows::Row(std::int64_t cardDraws, std::vector<double>& law) {
+    if (law.size() != static_cast<std::size_t>(width_) + 1) {
+        law.assign(static_cast<std::size_t>(width_) + 1, 0.0);
+    }
+    TSpan span{width_ + 1, -1};
+    const auto put = [&](std::int64_t u, double mass) {
+        if (mass == 0) {
+            return; // no wider span for a term that cannot happen
+        }
+        law[static_cast<std::size_t>(u)] += mass;
+        span.Low = std::min(span.Low, u);
+        span.High = std::max(span.High, u);
+    };
     const auto count = static_cast<unsigned>(cards_.size());
     const unsigned all = (1U << count) - 1;
     GrowHeld(cardDraws);
@@ -301,13 +312,13 @@ void TUnmetRows::Row(std::int64_t cardDraws, std::vector<double>& law) {
         }
         const unsigned held = all & ~set;
         if (set == 0) {
-            law[0] += Held(held, cardDraws);
+            put(0, Held(held, cardDraws));
             continue;
         }
         if (set == all) {
             // Every draw went to a short card.
             if (cardDraws < width_) {
-                law[static_cast<std::size_t>(width_ - cardDraws)] += Short(set, cardDraws);
+                put(width_ - cardDraws, Short(set, cardDraws));
             }
             continue;
         }
@@ -323,7 +334,7 @@ void TUnmetRows::Row(std::int64_t cardDraws, std::vector<double>& law) {
         // under the floor are left out (so every term walked is a normal
         // number and needs no fresh start).
         const auto add = [&](std::int64_t m, double p) {
-            law[static_cast<std::size_t>(need - m)] += p * Short(set, m) * Held(held, cardDraws - m);
+            put(need - m, p * Short(set, m) * Held(held, cardDraws - m));
         };
         const double startPmf = split.Pmf(start);
         double p = startPmf;
@@ -343,57 +354,73 @@ void TUnmetRows::Row(std::int64_t cardDraws, std::vector<double>& law) {
             add(m, p);
         }
     }
+    return span;
 }
 
 TCardDrawShortfall::TCardDrawShortfall(const TModelCards& cards)
-    : cards_(cards),
-      cardWeight_(cards.Total - cards.FreeWeight()),
-      width_(cards.NeedSum()),
-      law_(cards),
-      smaller_(static_cast<std::size_t>(law_.Width())) {
+    : cards_(cards), cardWeight_(cards.Total - cards.FreeWeight()), width_(cards.NeedSum()), law_(cards) {
     unfilled_ = width_ - law_.Width();
 }
 
 bool TCardDrawShortfall::Affordable(const TModelCards& cards, std::int64_t draws) {
-    const double rows = static_cast<double>(draws) * static_cast<double>(cards.Total - cards.FreeWeight()) /
-        static_cast<double>(cards.Total);
-    std::int64_t width = 0;
+    const double cardWeight = static_cast<double>(cards.Total - cards.FreeWeight());
+    const double rows = static_cast<double>(draws) * cardWeight / static_cast<double>(cards.Total);
+    // A row spans each card's share of the needs, or a few dozen spreads of
+    // its count where that is less (as far as its terms reach 1e-305).
+    double span = 1;
     for (const TModelCard& card : cards.Needed) {
-        width += card.Weight > 0 ? card.Need : 0;
+        if (card.Weight > 0) {
+            const double share = static_cast<double>(card.Weight) / cardWeight;
+            const double spread = std::sqrt(rows * share * (1 - share));
+            span += std::min(static_cast<double>(card.Need), 80 * spread + 80);
+        }
     }
-    return rows * static_cast<double>(std::max<std::int64_t>(width, 1)) <= MostEntries;
+    return rows * span <= MostEntries;
 }
 
 bool TCardDrawShortfall::Reach(std::int64_t cardDraws) {
     if (settled_ || cardDraws < rows_) {
         return true;
     }
-    const auto width = static_cast<std::size_t>(law_.Width());
+    const std::int64_t width = law_.Width();
     while (!settled_ && rows_ <= cardDraws) {
-        if (static_cast<double>(rows_ + 1) * static_cast<double>(std::max<std::size_t>(width, 1)) > MostEntries) {
+        const TUnmetRows::TSpan span = law_.Row(rows_, unmet_);
+        // Outside the span U_s never falls: below it the hit is 0, from its
+        // top on the miss. So a row keeps the allowances e in [low, end).
+        const std::int64_t low = std::min(span.Low, width);
+        const std::int64_t end = std::clamp(span.High, low, width);
+        const auto clear = [&] {
+            if (span.High >= span.Low) {
+                std::fill(unmet_.begin() + span.Low, unmet_.begin() + span.High + 1, 0.0);
+            }
+        };
+        if (static_cast<double>(smaller_.Entries() + static_cast<std::size_t>(end - low)) > MostEntries) {
+            clear();
             return false;
         }
-        law_.Row(rows_, unmet_);
         // Both sides of each allowance summed from their own ends; the hit
         // grows with e and the miss falls, so the smaller is the hit up to
         // where they cross.
-        double* row = smaller_.Append();
+        double* row = smaller_.Append(static_cast<std::size_t>(end - low));
         double above = 0, below = 0;
-        for (std::size_t e = width; e-- > 0;) {
-            above += unmet_[e + 1];
-            row[e] = above;
+        for (std::int64_t e = span.High - 1; e >= low; --e) {
+            above += unmet_[static_cast<std::size_t>(e + 1)];
+            if (e < end) {
+                row[e - low] = above;
+            }
         }
-        std::size_t cross = 0;
-        for (; cross < width; ++cross) {
-            below += unmet_[cross];
-            if (below > row[cross]) {
+        std::int64_t cross = low;
+        for (; cross < end; ++cross) {
+            below += unmet_[static_cast<std::size_t>(cross)];
+            if (below > row[cross - low]) {
                 break;
             }
-            row[cross] = below;
+            row[cross - low] = below;
         }
-        cross_.push_back(static_cast<std::int64_t>(cross));
+        clear();
+        spans_.push_back({low, end, cross});
         ++rows_;
-        settled_ = width == 0 || (cross > 0 ? 1 - row[0] : row[0]) < CutFloor;
+        settled_ = width == 0 || Row(rows_ - 1, unfilled_, true) < CutFloor;
     }
     return true;
 }
@@ -405,9 +432,10 @@ double TCardDrawShortfall::Row(std::int64_t cardDraws, std::int64_t allowed, boo
         return miss ? 1 : 0;
     }
     // Past a settled table every row is its last.
-    const std::int64_t row = std::min(cardDraws, rows_ - 1);
-    const double smaller = smaller_[static_cast<std::size_t>(row)][left];
-    return miss == (left >= cross_[static_cast<std::size_t>(row)]) ? smaller : 1 - smaller;
+    const auto row = static_cast<std::size_t>(std::min(cardDraws, rows_ - 1));
+    const TRowSpan& span = spans_[row];
+    const double smaller = left >= span.Low && left < span.End ? smaller_[row][left - span.Low] : 0.0;
+    return miss == (left >= span.Cross) ? smaller : 1 - smaller;
 }
 
 std::optional<double> TCardDrawShortfall::Side(std::int64_t draws, bool miss) {

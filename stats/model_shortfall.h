@@ -81,8 +81,16 @@ public:
     // The needs' sum of the cards with weight: U_s runs from 0 to it.
     std::int64_t Width() const { return width_; }
 
-    // P(U_s = u) for u = 0 .. Width().
-    void Row(std::int64_t cardDraws, std::vector<double>& law);
+    // The counts u at which a row put any mass: Low > High for none.
+    struct TSpan {
+        std::int64_t Low = 0, High = -1;
+    };
+
+    // P(U_s = u) for u = 0 .. Width() into `law`, which holds Width() + 1
+    // zeros but for those in the span of the row before (the caller clears
+    // them): a row's mass lies within a few spreads of its mean, where the
+    // needs may be thousands wide.
+    TSpan Row(std::int64_t cardDraws, std::vector<double>& law);
 
 private:
     struct TCard {
@@ -146,12 +154,16 @@ private:
     std::int64_t width_ = 0;    // the needs' sum: the answer is certain from width_ exchanges on
     std::int64_t unfilled_ = 0; // the needs of the cards with no weight, never met by a draw
     TUnmetRows law_;
-    // Row s holds the smaller of P(U_s > e) and
-    // P(U_s <= e) for the cards with weight, e < law_.Width(): the hit for e
-    // below cross_[s], the miss from there on. The other is 1 less it, good
-    // to an ulp or two as it is at least 1/2.
+    // Row s holds the smaller of P(U_s > e) and P(U_s <= e) for the cards
+    // with weight, for e in [Low, End) of its span: the hit for e below
+    // Cross, the miss from there on. The other is 1 less it, good to an ulp
+    // or two as it is at least 1/2. Below Low the hit is 0, from End on the
+    // miss.
+    struct TRowSpan {
+        std::int64_t Low = 0, End = 0, Cross = 0;
+    };
     TRowTable smaller_;
-    std::vector<std::int64_t> cross_;
+    std::vector<TRowSpan> spans_;
     std::vector<double> unmet_;
     std::int64_t rows_ = 0;
     // Every card with weight holds its need, but for under CutFloor:

@@ -43,21 +43,22 @@ TRowTable::TBlock TRowTable::NewBlock(std::size_t entries) {
     return TBlock(static_cast<double*>(block));
 }
 
-double* TRowTable::Append() {
-    if (width_ == 0) {
+double* TRowTable::Append(std::size_t entries) {
+    entries_ += entries;
+    if (entries == 0) {
         rows_.push_back(nullptr); // a row of no entries
         return nullptr;
     }
-    if (blockLeft_ < width_) {
-        const std::size_t entries = std::max(width_, std::clamp(held_, FirstEntries, HugeEntries));
-        blocks_.push_back(NewBlock(entries));
+    if (blockLeft_ < entries) {
+        const std::size_t size = std::max(entries, std::clamp(held_, FirstEntries, HugeEntries));
+        blocks_.push_back(NewBlock(size));
         next_ = blocks_.back().get();
-        blockLeft_ = entries;
-        held_ += entries;
+        blockLeft_ = size;
+        held_ += size;
     }
     double* row = next_;
-    next_ += width_;
-    blockLeft_ -= width_;
+    next_ += entries;
+    blockLeft_ -= entries;
     rows_.push_back(row);
     return row;
 }
