@@ -70,12 +70,32 @@ template <std::size_t Part, typename TWord, std::size_t... I>
     out = __builtin_shufflevector(ab, c, TRowLanes<n, Part>::WithC(I)...);
 }
 
+// Adds the unmet part of a need, max(0, need - count), to `sum`; counts and
+// needs are far below 2^31. Through a reference, as in CountWindows.
+template <typename TIsa>
+[[gnu::always_inline]] inline void AddUnmet(typename TIsa::TSigned& sum, const typename TIsa::TSigned& need,
+                                            const typename TIsa::TWord& count) {
+    const typename TIsa::TSigned unmet = need - (typename TIsa::TSigned)count;
+    sum += unmet > 0 ? unmet : 0;
+}
+
+// Lane j of a group holds trial j of the group.
+template <std::size_t Group>
+inline constexpr auto GroupLaneIndices = [] {
+    std::array<std::int32_t, Group> indices{};
+    for (std::size_t j = 0; j < Group; ++j) {
+        indices[j] = static_cast<std::int32_t>(j);
+    }
+    return indices;
+}();
+
 // Cards: how many of A, B, C have limits of their own (1 .. 3); a card whose
 // limit is the one before it counts the same reads, so it takes that count.
-template <typename TIsa, bool TwoValues, std::size_t Cards>
+// Hits: the trials are tested by `hitRule` in the lanes (TChanceWindowKernel).
+template <typename TIsa, bool TwoValues, std::size_t Cards, bool Hits>
 [[gnu::always_inline]] inline bool CountWindows(std::uint32_t state, const TTrialJumps& jumps, std::size_t count,
                                                 std::uint32_t reads, std::uint32_t extraReads, const TDrawRule& rule,
-                                                TWindowTrials& trials) {
+                                                const THitRule* hitRule, TWindowTrials& trials) {
     static_assert(sizeof(TTrialTally) == 3 * sizeof(std::uint32_t));
     using TWord = typename TIsa::TWord;
     using TSigned = typename TIsa::TSigned;
@@ -109,6 +129,17 @@ template <typename TIsa, bool TwoValues, std::size_t Cards>
     }
     const TGeneratorJump groupJump = jumps.Trial[group];
     TWord unended{};
+    TSigned needs[3]{};
+    TSigned exchanges{};
+    TSigned laneIndices[unroll]{};
+    TWord hits{};
+    if constexpr (Hits) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            needs[k] = (TSigned)(zero + static_cast<std::uint32_t>(hitRule->Needs[k]));
+        }
+        exchanges = (TSigned)(zero + static_cast<std::uint32_t>(hitRule->Exchanges));
+        std::memcpy(laneIndices, GroupLaneIndices<group>.data(), sizeof(laneIndices));
+    }
 
     for (std::size_t first = 0; first < count; first += group) {
         TWord doubled[unroll];
@@ -158,20 +189,42 @@ template <typename TIsa, bool TwoValues, std::size_t Cards>
             }
         }
         // Lanes past `count` ran trials of no one; `trials` has room for them.
+        const TSigned inGroup = (TSigned)(zero + static_cast<std::uint32_t>(std::min(count - first, group)));
         for (std::size_t u = 0; u < unroll; ++u) {
             for (std::size_t k = Cards; k < 3; ++k) {
                 below[u][k] = below[u][Cards - 1];
             }
             const std::size_t at = first + u * lanes;
-            TWord rows[3];
             const TWord b = below[u][1] - below[u][0];
             const TWord c = below[u][2] - below[u][1];
-            RowPart<0>(below[u][0], b, c, rows[0], std::make_index_sequence<lanes>{});
-            RowPart<1>(below[u][0], b, c, rows[1], std::make_index_sequence<lanes>{});
-            RowPart<2>(below[u][0], b, c, rows[2], std::make_index_sequence<lanes>{});
-            std::memcpy(&trials.Tallies[at], rows, sizeof(rows));
+            if constexpr (Hits) {
+                for (std::size_t k = 0; k < 3; ++k) {
+                    std::memcpy(&trials.Below[k][at], &below[u][k], sizeof(TWord));
+                }
+                TSigned unmet{};
+                AddUnmet<TIsa>(unmet, needs[0], below[u][0]);
+                AddUnmet<TIsa>(unmet, needs[1], b);
+                AddUnmet<TIsa>(unmet, needs[2], c);
+                // Only a trial that ended in its window has its tally here.
+                const TSigned ended = (TSigned)below[u][3] == target;
+                hits -= (TWord)((unmet <= exchanges) & ended & (laneIndices[u] < inGroup));
+            } else {
+                TWord rows[3];
+                RowPart<0>(below[u][0], b, c, rows[0], std::make_index_sequence<lanes>{});
+                RowPart<1>(below[u][0], b, c, rows[1], std::make_index_sequence<lanes>{});
+                RowPart<2>(below[u][0], b, c, rows[2], std::make_index_sequence<lanes>{});
+                std::memcpy(&trials.Tallies[at], rows, sizeof(rows));
+            }
             std::memcpy(&trials.Accepted[at], &below[u][3], sizeof(TWord));
             unended |= below[u][3] ^ (TWord)target;
+        }
+    }
+    if constexpr (Hits) {
+        std::uint32_t laneHits[lanes];
+        std::memcpy(laneHits, &hits, sizeof(laneHits));
+        trials.Hits = 0;
+        for (const std::uint32_t lane : laneHits) {
+            trials.Hits += lane;
         }
     }
     std::uint32_t ended[lanes];
@@ -295,25 +348,35 @@ template <typename TIsa>
     }
 }
 
-template <typename TIsa, std::size_t Cards>
-[[gnu::always_inline]] inline bool CountWindowsOfCards(std::uint32_t state, const TTrialJumps& jumps, std::size_t count,
-                                                       std::uint32_t reads, std::uint32_t extraReads,
-                                                       const TDrawRule& rule, TWindowTrials& trials) {
-    return rule.TwoValues ? CountWindows<TIsa, true, Cards>(state, jumps, count, reads, extraReads, rule, trials)
-                          : CountWindows<TIsa, false, Cards>(state, jumps, count, reads, extraReads, rule, trials);
+template <typename TIsa, std::size_t Cards, bool Hits>
+[[gnu::always_inline]] inline bool
+CountWindowsOfCards(std::uint32_t state, const TTrialJumps& jumps, std::size_t count, std::uint32_t reads,
+                    std::uint32_t extraReads, const TDrawRule& rule, const THitRule* hitRule, TWindowTrials& trials) {
+    return rule.TwoValues
+        ? CountWindows<TIsa, true, Cards, Hits>(state, jumps, count, reads, extraReads, rule, hitRule, trials)
+        : CountWindows<TIsa, false, Cards, Hits>(state, jumps, count, reads, extraReads, rule, hitRule, trials);
+}
+
+template <typename TIsa, bool Hits>
+[[gnu::always_inline]] inline bool
+CountWindowsWith(std::uint32_t state, const TTrialJumps& jumps, std::size_t count, std::uint32_t reads,
+                 std::uint32_t extraReads, const TDrawRule& rule, const THitRule* hitRule, TWindowTrials& trials) {
+    if (rule.Below[2] != rule.Below[1]) {
+        return CountWindowsOfCards<TIsa, 3, Hits>(state, jumps, count, reads, extraReads, rule, hitRule, trials);
+    }
+    if (rule.Below[1] != rule.Below[0]) {
+        return CountWindowsOfCards<TIsa, 2, Hits>(state, jumps, count, reads, extraReads, rule, hitRule, trials);
+    }
+    return CountWindowsOfCards<TIsa, 1, Hits>(state, jumps, count, reads, extraReads, rule, hitRule, trials);
 }
 
 template <typename TIsa>
 [[gnu::always_inline]] inline bool CountWindowsOf(std::uint32_t state, const TTrialJumps& jumps, std::size_t count,
                                                   std::uint32_t reads, std::uint32_t extraReads, const TDrawRule& rule,
-                                                  TWindowTrials& trials) {
-    if (rule.Below[2] != rule.Below[1]) {
-        return CountWindowsOfCards<TIsa, 3>(state, jumps, count, reads, extraReads, rule, trials);
-    }
-    if (rule.Below[1] != rule.Below[0]) {
-        return CountWindowsOfCards<TIsa, 2>(state, jumps, count, reads, extraReads, rule, trials);
-    }
-    return CountWindowsOfCards<TIsa, 1>(state, jumps, count, reads, extraReads, rule, trials);
+                                                  const THitRule* hitRule, TWindowTrials& trials) {
+    return hitRule != nullptr
+        ? CountWindowsWith<TIsa, true>(state, jumps, count, reads, extraReads, rule, hitRule, trials)
+        : CountWindowsWith<TIsa, false>(state, jumps, count, reads, extraReads, rule, hitRule, trials);
 }
 
 struct TVectors16 {
@@ -416,8 +479,10 @@ TTrialJumps TrialJumpsOf(const TGeneratorJump& stride) {
 }
 
 bool CountChanceWindowsBaseline(std::uint32_t state, const TTrialJumps& jumps, std::size_t count, std::uint32_t reads,
-                                std::uint32_t extraReads, const TDrawRule& rule, TWindowTrials& trials) {
-    return CountWindowsOf<TModelIsa<TVectors16, 2, false>>(state, jumps, count, reads, extraReads, rule, trials);
+                                std::uint32_t extraReads, const TDrawRule& rule, const THitRule* hitRule,
+                                TWindowTrials& trials) {
+    return CountWindowsOf<TModelIsa<TVectors16, 2, false>>(state, jumps, count, reads, extraReads, rule, hitRule,
+                                                           trials);
 }
 
 void CountChanceReadsBaseline(std::uint32_t state, std::uint32_t reads, const TDrawRule& rule, TWindowCounts& counts) {
@@ -429,16 +494,19 @@ void CountChanceReadsBaseline(std::uint32_t state, std::uint32_t reads, const TD
 // Sixteen registers: two state vectors and their eight counters.
 [[gnu::target("avx2")]] bool CountChanceWindowsAvx2(std::uint32_t state, const TTrialJumps& jumps, std::size_t count,
                                                     std::uint32_t reads, std::uint32_t extraReads,
-                                                    const TDrawRule& rule, TWindowTrials& trials) {
-    return CountWindowsOf<TModelIsa<TVectors32, 2, false>>(state, jumps, count, reads, extraReads, rule, trials);
+                                                    const TDrawRule& rule, const THitRule* hitRule,
+                                                    TWindowTrials& trials) {
+    return CountWindowsOf<TModelIsa<TVectors32, 2, false>>(state, jumps, count, reads, extraReads, rule, hitRule,
+                                                           trials);
 }
 
 // Thirty-two registers: four state vectors and their sixteen counters.
 [[gnu::target("avx512f,avx512bw")]] bool CountChanceWindowsAvx512(std::uint32_t state, const TTrialJumps& jumps,
                                                                   std::size_t count, std::uint32_t reads,
                                                                   std::uint32_t extraReads, const TDrawRule& rule,
-                                                                  TWindowTrials& trials) {
-    return CountWindowsOf<TModelIsa<TVectors64, 4, true>>(state, jumps, count, reads, extraReads, rule, trials);
+                                                                  const THitRule* hitRule, TWindowTrials& trials) {
+    return CountWindowsOf<TModelIsa<TVectors64, 4, true>>(state, jumps, count, reads, extraReads, rule, hitRule,
+                                                          trials);
 }
 [[gnu::target("avx2")]] void CountChanceReadsAvx2(std::uint32_t state, std::uint32_t reads, const TDrawRule& rule,
                                                   TWindowCounts& counts) {
