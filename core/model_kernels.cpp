@@ -130,14 +130,15 @@ template <typename TIsa, bool TwoValues, std::size_t Cards, bool Hits>
     const TGeneratorJump groupJump = jumps.Trial[group];
     TWord unended{};
     TSigned needs[3]{};
-    TSigned exchanges{};
+    TSigned hitBound{};
     TSigned laneIndices[unroll]{};
     TWord hits{};
     if constexpr (Hits) {
         for (std::size_t k = 0; k < 3; ++k) {
             needs[k] = (TSigned)(zero + static_cast<std::uint32_t>(hitRule->Needs[k]));
         }
-        exchanges = (TSigned)(zero + static_cast<std::uint32_t>(hitRule->Exchanges));
+        // Unmet needs below Exchanges + 1.
+        hitBound = (TSigned)(zero + static_cast<std::uint32_t>(hitRule->Exchanges + 1));
         std::memcpy(laneIndices, GroupLaneIndices<group>.data(), sizeof(laneIndices));
     }
 
@@ -205,9 +206,15 @@ template <typename TIsa, bool TwoValues, std::size_t Cards, bool Hits>
                 AddUnmet<TIsa>(unmet, needs[0], below[u][0]);
                 AddUnmet<TIsa>(unmet, needs[1], b);
                 AddUnmet<TIsa>(unmet, needs[2], c);
-                // Only a trial that ended in its window has its tally here.
-                const TSigned ended = (TSigned)below[u][3] == target;
-                hits -= (TWord)((unmet <= exchanges) & ended & (laneIndices[u] < inGroup));
+                // Only a trial that ended in its window has its tally here:
+                // one short of its draws, and an idle lane, are pushed past
+                // every bound (sums, not masks: without AVX-512 DQ a mask
+                // made a vector is taken apart lane by lane).
+                unmet += (TSigned)(target - (TSigned)below[u][3]) << 16;
+                if (first + group > count) {
+                    unmet += ((inGroup - 1 - laneIndices[u]) >> 31) & (1 << 20);
+                }
+                CountBelow<TIsa>(hits, unmet, hitBound);
             } else {
                 TWord rows[3];
                 RowPart<0>(below[u][0], b, c, rows[0], std::make_index_sequence<lanes>{});
