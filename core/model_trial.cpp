@@ -138,6 +138,41 @@ lanes::THitRule LaneHitRule(const TTrialSettings& settings, const TDrawModel& mo
     return rule;
 }
 
+// A trial the lanes leave short of its draws costs a jump to it and reads
+// one at a time, some hundred times a read in the lanes: the lanes read on
+// until about one trial in a thousand is left short.
+constexpr double ShortTrialShare = 1e-3;
+// Up to this many rejections expected a trial, their chances are summed.
+constexpr double MostSummedRejections = 50;
+
+// The reads the lanes make past a window of `draws` (at most `draws`): the
+// fewest that a trial's rejections before its last draw, negative binomial,
+// exceed with a chance of at most ShortTrialShare; past MostSummedRejections
+// the rejections expected and four standard deviations more.
+std::uint32_t ExtraReadsOf(std::uint32_t draws, const TDrawRule& rule) {
+    const double accepted = rule.Accept / static_cast<double>(rule.TwoValues ? TwoValueRange : OneValueRange);
+    const double rejected = 1.0 - accepted;
+    if (rejected == 0) {
+        return 0;
+    }
+    const double expected = draws * rejected / accepted;
+    if (expected > MostSummedRejections) {
+        return static_cast<std::uint32_t>(
+            std::min<double>(draws, std::ceil(expected + 4.0 * std::sqrt(expected)) + 1.0));
+    }
+    // P(0 rejections) = accepted^draws, at least e^-expected; then
+    // P(k + 1) = P(k) (draws + k) / (k + 1) rejected.
+    double chance = std::pow(accepted, draws);
+    double atMost = chance;
+    std::uint32_t extra = 0;
+    while (1.0 - atMost > ShortTrialShare && extra < draws) {
+        chance *= (draws + extra) / (extra + 1.0) * rejected;
+        atMost += chance;
+        ++extra;
+    }
+    return extra;
+}
+
 // Trials side by side in vector lanes, a group at a time: the lanes count
 // each trial's first window, the few it leaves short are read on one trial
 // at a time. Each trial's tally goes to `tallies`; or, with a hit rule, the
@@ -149,13 +184,7 @@ std::int64_t ChanceTrialsSideBySide(const TEnginePathRow& row, lanes::TChanceWin
     const auto draws = static_cast<std::uint32_t>(settings.DrawsPerTrial);
     const TDrawRule rule = ChanceRule(model);
     const lanes::TChanceLaneKernel laneKernel = row.ChanceReads;
-    // The lanes read on past the first window by the rejections expected and
-    // four standard deviations more, so nearly every trial ends in them.
-    const double rejected = 1.0 - rule.Accept / static_cast<double>(rule.TwoValues ? TwoValueRange : OneValueRange);
-    const double expected = draws * rejected / (1.0 - rejected);
-    const std::uint32_t extraReads = rejected == 0
-        ? 0u
-        : static_cast<std::uint32_t>(std::min<double>(draws, std::ceil(expected + 4.0 * std::sqrt(expected)) + 1.0));
+    const std::uint32_t extraReads = ExtraReadsOf(draws, rule);
     const std::uint64_t windowSteps = (std::uint64_t{draws} + extraReads) * (rule.TwoValues ? 2u : 1u);
     constexpr std::size_t Group = lanes::MaxWindowTrials;
     const TGeneratorJump stride = GeneratorJump(strideSteps);

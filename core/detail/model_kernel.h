@@ -73,7 +73,8 @@ TTrialJumps TrialJumpsOf(const TGeneratorJump& stride);
 // max(0, Needs[k] - count of card k), at most Exchanges (0 without an
 // exchange: every need met). The needs are kept between 0 and the draws
 // plus the exchanges plus one, where the verdicts stay those of
-// IsModelHit, so the sums fit a lane.
+// IsModelHit, so the sums fit a lane; the windows tested are of at most
+// MaxSideBySideDraws reads (core/trial_batch.h).
 struct THitRule {
     std::array<std::int32_t, 3> Needs{};
     std::int32_t Exchanges = 0;
