@@ -28,14 +28,27 @@ struct TModelIsa {
 };
 
 // Reads are below 2^30, so a signed compare serves where no unsigned one exists.
-template <typename TIsa>
+// Unsigned: the lanes compare raw states (see RawLimit).
+template <typename TIsa, bool Unsigned = false>
 [[gnu::always_inline]] inline void CountBelow(typename TIsa::TWord& count, const typename TIsa::TSigned& x,
                                               const typename TIsa::TSigned& limit) {
-    if constexpr (TIsa::Masked) {
+    using TWord = typename TIsa::TWord;
+    if constexpr (Unsigned) {
+        static_assert(TIsa::Masked);
+        count = (TWord)x < (TWord)limit ? count + 1u : count;
+    } else if constexpr (TIsa::Masked) {
         count = x < limit ? count + 1u : count;
     } else {
-        count -= (typename TIsa::TWord)(x < limit);
+        count -= (TWord)(x < limit);
     }
+}
+
+// A one-value read x is a doubled state shifted down by 17, and a doubled
+// state is even: x < limit just when the state is below limit * 2^17, or
+// below 2^32 - 1 for a limit of 2^15. So the lanes that have an unsigned
+// compare skip the shift.
+constexpr std::uint32_t RawLimit(std::uint32_t limit) {
+    return limit >= OneValueRange ? 0xFFFFFFFFu : limit << 17;
 }
 
 // The limits a window counts: the first Cards cards' and the acceptance (3).
@@ -108,11 +121,14 @@ template <typename TIsa, bool TwoValues, std::size_t Cards, bool Hits>
     const TWord mul = zero + TDrawGenerator::Multiplier;
     const TWord add = zero + TDrawGenerator::Increment * 2u;
     const TWord highMask = zero + 0x3FFF8000u; // the first value's 15 bits, shifted up by 15
+    // One value a read, compared as a raw state where the lanes can.
+    constexpr bool raw = TIsa::Masked && !TwoValues;
+    const auto limitOf = [](std::uint32_t limit) { return raw ? RawLimit(limit) : limit; };
     TSigned limits[4];
     for (std::size_t k = 0; k < 3; ++k) {
-        limits[k] = (TSigned)(zero + rule.Below[k]);
+        limits[k] = (TSigned)(zero + limitOf(rule.Below[k]));
     }
-    limits[3] = (TSigned)(zero + rule.Accept);
+    limits[3] = (TSigned)(zero + limitOf(rule.Accept));
     const TSigned target = (TSigned)(zero + reads);
     // Lane j of a group starts j strides after the group's state.
     TWord startMuls[unroll];
@@ -158,7 +174,7 @@ template <typename TIsa, bool TwoValues, std::size_t Cards, bool Hits>
                 x = (TSigned)(((firstState >> 2) & highMask) | (doubled[u] >> 17));
             } else {
                 doubled[u] = doubled[u] * mul + add;
-                x = (TSigned)(doubled[u] >> 17);
+                x = (TSigned)(raw ? doubled[u] : doubled[u] >> 17);
             }
         };
         // Set lane by lane: braces here would clear the counters through memory.
@@ -173,7 +189,7 @@ template <typename TIsa, bool TwoValues, std::size_t Cards, bool Hits>
                 TSigned x;
                 read(u, x);
                 for (const std::size_t k : CountedLimits<Cards>) {
-                    CountBelow<TIsa>(below[u][k], x, limits[k]);
+                    CountBelow<TIsa, raw>(below[u][k], x, limits[k]);
                 }
             }
         }
@@ -181,11 +197,12 @@ template <typename TIsa, bool TwoValues, std::size_t Cards, bool Hits>
             for (std::size_t u = 0; u < unroll; ++u) {
                 TSigned x;
                 read(u, x);
-                // A trial done drawing reads x as 2^31 - 1, above every limit.
+                // A trial done drawing reads x as 2^31 - 1 (a raw state as
+                // 2^32 - 1), above every limit.
                 const TWord drawing = (TWord)((TSigned)below[u][3] < target);
-                const TSigned counted = (TSigned)((TWord)x | (~drawing >> 1));
+                const TSigned counted = (TSigned)((TWord)x | (raw ? ~drawing : ~drawing >> 1));
                 for (const std::size_t k : CountedLimits<Cards>) {
-                    CountBelow<TIsa>(below[u][k], counted, limits[k]);
+                    CountBelow<TIsa, raw>(below[u][k], counted, limits[k]);
                 }
             }
         }

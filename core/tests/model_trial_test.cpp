@@ -79,6 +79,8 @@ std::vector<TModelCase> ModelCases() {
         // A hit of about one in two, 2 in 5 reads rejected: many hits among
         // the trials that end past their lanes' windows.
         {"chances_20000_hits_past_windows", {0, 10, 6, 0, 0}, ChancesModel(500'050'000, 0, 0, {4, 1})},
+        // Chances summing to 1: C's limit and the acceptance are 2^15.
+        {"chances_4_sum_one", {0, 10, 3, 2, 2}, ChancesModel(500'000'000, 250'000'000, 250'000'000)},
         // Needs past the draws: the exchanges make up the rest, or cannot.
         {"chances_need_past_draws_exchange", {0, 10, 12, 0, 0}, ChancesModel(50'000'000, 0, 0, {1, 0})},
         {"chances_need_never_met", {0, 10, 1, 2'147'483'647, 0}, ChancesModel(50'000'000, 0, 0, {3, 2})},
