@@ -28,14 +28,27 @@ struct TModelIsa {
 };
 
 // Reads are below 2^30, so a signed compare serves where no unsigned one exists.
-template <typename TIsa>
+// Unsigned: the lanes compare raw states (see RawLimit).
+template <typename TIsa, bool Unsigned = false>
 [[gnu::always_inline]] inline void CountBelow(typename TIsa::TWord& count, const typename TIsa::TSigned& x,
                                               const typename TIsa::TSigned& limit) {
-    if constexpr (TIsa::Masked) {
+    using TWord = typename TIsa::TWord;
+    if constexpr (Unsigned) {
+        static_assert(TIsa::Masked);
+        count = (TWord)x < (TWord)limit ? count + 1u : count;
+    } else if constexpr (TIsa::Masked) {
         count = x < limit ? count + 1u : count;
     } else {
-        count -= (typename TIsa::TWord)(x < limit);
+        count -= (TWord)(x < limit);
     }
+}
+
+// A one-value read x is a doubled state shifted down by 17, and a doubled
+// state is even: x < limit just when the state is below limit * 2^17, or
+// below 2^32 - 1 for a limit of 2^15. So the lanes that have an unsigned
+// compare skip the shift.
+constexpr std::uint32_t RawLimit(std::uint32_t limit) {
+    return limit >= OneValueRange ? 0xFFFFFFFFu : limit << 17;
 }
 
 // The limits a window counts: the first Cards cards' and the acceptance (3).
@@ -70,12 +83,32 @@ template <std::size_t Part, typename TWord, std::size_t... I>
     out = __builtin_shufflevector(ab, c, TRowLanes<n, Part>::WithC(I)...);
 }
 
+// Adds the unmet part of a need, max(0, need - count), to `sum`; counts and
+// needs are far below 2^31. Through a reference, as in CountWindows.
+template <typename TIsa>
+[[gnu::always_inline]] inline void AddUnmet(typename TIsa::TSigned& sum, const typename TIsa::TSigned& need,
+                                            const typename TIsa::TWord& count) {
+    const typename TIsa::TSigned unmet = need - (typename TIsa::TSigned)count;
+    sum += unmet > 0 ? unmet : 0;
+}
+
+// Lane j of a group holds trial j of the group.
+template <std::size_t Group>
+inline constexpr auto GroupLaneIndices = [] {
+    std::array<std::int32_t, Group> indices{};
+    for (std::size_t j = 0; j < Group; ++j) {
+        indices[j] = static_cast<std::int32_t>(j);
+    }
+    return indices;
+}();
+
 // Cards: how many of A, B, C have limits of their own (1 .. 3); a card whose
 // limit is the one before it counts the same reads, so it takes that count.
-template <typename TIsa, bool TwoValues, std::size_t Cards>
+// Hits: the trials are tested by `hitRule` in the lanes (TChanceWindowKernel).
+template <typename TIsa, bool TwoValues, std::size_t Cards, bool Hits>
 [[gnu::always_inline]] inline bool CountWindows(std::uint32_t state, const TTrialJumps& jumps, std::size_t count,
                                                 std::uint32_t reads, std::uint32_t extraReads, const TDrawRule& rule,
-                                                TWindowTrials& trials) {
+                                                const THitRule* hitRule, TWindowTrials& trials) {
     static_assert(sizeof(TTrialTally) == 3 * sizeof(std::uint32_t));
     using TWord = typename TIsa::TWord;
     using TSigned = typename TIsa::TSigned;
@@ -88,11 +121,14 @@ template <typename TIsa, bool TwoValues, std::size_t Cards>
     const TWord mul = zero + TDrawGenerator::Multiplier;
     const TWord add = zero + TDrawGenerator::Increment * 2u;
     const TWord highMask = zero + 0x3FFF8000u; // the first value's 15 bits, shifted up by 15
+    // One value a read, compared as a raw state where the lanes can.
+    constexpr bool raw = TIsa::Masked && !TwoValues;
+    const auto limitOf = [](std::uint32_t limit) { return raw ? RawLimit(limit) : limit; };
     TSigned limits[4];
     for (std::size_t k = 0; k < 3; ++k) {
-        limits[k] = (TSigned)(zero + rule.Below[k]);
+        limits[k] = (TSigned)(zero + limitOf(rule.Below[k]));
     }
-    limits[3] = (TSigned)(zero + rule.Accept);
+    limits[3] = (TSigned)(zero + limitOf(rule.Accept));
     const TSigned target = (TSigned)(zero + reads);
     // Lane j of a group starts j strides after the group's state.
     TWord startMuls[unroll];
@@ -109,6 +145,18 @@ template <typename TIsa, bool TwoValues, std::size_t Cards>
     }
     const TGeneratorJump groupJump = jumps.Trial[group];
     TWord unended{};
+    TSigned needs[3]{};
+    TSigned hitBound{};
+    TSigned laneIndices[unroll]{};
+    TWord hits{};
+    if constexpr (Hits) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            needs[k] = (TSigned)(zero + static_cast<std::uint32_t>(hitRule->Needs[k]));
+        }
+        // Unmet needs below Exchanges + 1.
+        hitBound = (TSigned)(zero + static_cast<std::uint32_t>(hitRule->Exchanges + 1));
+        std::memcpy(laneIndices, GroupLaneIndices<group>.data(), sizeof(laneIndices));
+    }
 
     for (std::size_t first = 0; first < count; first += group) {
         TWord doubled[unroll];
@@ -126,7 +174,7 @@ template <typename TIsa, bool TwoValues, std::size_t Cards>
                 x = (TSigned)(((firstState >> 2) & highMask) | (doubled[u] >> 17));
             } else {
                 doubled[u] = doubled[u] * mul + add;
-                x = (TSigned)(doubled[u] >> 17);
+                x = (TSigned)(raw ? doubled[u] : doubled[u] >> 17);
             }
         };
         // Set lane by lane: braces here would clear the counters through memory.
@@ -141,7 +189,7 @@ template <typename TIsa, bool TwoValues, std::size_t Cards>
                 TSigned x;
                 read(u, x);
                 for (const std::size_t k : CountedLimits<Cards>) {
-                    CountBelow<TIsa>(below[u][k], x, limits[k]);
+                    CountBelow<TIsa, raw>(below[u][k], x, limits[k]);
                 }
             }
         }
@@ -149,29 +197,58 @@ template <typename TIsa, bool TwoValues, std::size_t Cards>
             for (std::size_t u = 0; u < unroll; ++u) {
                 TSigned x;
                 read(u, x);
-                // A trial done drawing reads x as 2^31 - 1, above every limit.
+                // A trial done drawing reads x as 2^31 - 1 (a raw state as
+                // 2^32 - 1), above every limit.
                 const TWord drawing = (TWord)((TSigned)below[u][3] < target);
-                const TSigned counted = (TSigned)((TWord)x | (~drawing >> 1));
+                const TSigned counted = (TSigned)((TWord)x | (raw ? ~drawing : ~drawing >> 1));
                 for (const std::size_t k : CountedLimits<Cards>) {
-                    CountBelow<TIsa>(below[u][k], counted, limits[k]);
+                    CountBelow<TIsa, raw>(below[u][k], counted, limits[k]);
                 }
             }
         }
         // Lanes past `count` ran trials of no one; `trials` has room for them.
+        const TSigned inGroup = (TSigned)(zero + static_cast<std::uint32_t>(std::min(count - first, group)));
         for (std::size_t u = 0; u < unroll; ++u) {
             for (std::size_t k = Cards; k < 3; ++k) {
                 below[u][k] = below[u][Cards - 1];
             }
             const std::size_t at = first + u * lanes;
-            TWord rows[3];
             const TWord b = below[u][1] - below[u][0];
             const TWord c = below[u][2] - below[u][1];
-            RowPart<0>(below[u][0], b, c, rows[0], std::make_index_sequence<lanes>{});
-            RowPart<1>(below[u][0], b, c, rows[1], std::make_index_sequence<lanes>{});
-            RowPart<2>(below[u][0], b, c, rows[2], std::make_index_sequence<lanes>{});
-            std::memcpy(&trials.Tallies[at], rows, sizeof(rows));
+            if constexpr (Hits) {
+                for (std::size_t k = 0; k < 3; ++k) {
+                    std::memcpy(&trials.Below[k][at], &below[u][k], sizeof(TWord));
+                }
+                TSigned unmet{};
+                AddUnmet<TIsa>(unmet, needs[0], below[u][0]);
+                AddUnmet<TIsa>(unmet, needs[1], b);
+                AddUnmet<TIsa>(unmet, needs[2], c);
+                // Only a trial that ended in its window has its tally here:
+                // one short of its draws, and an idle lane, are pushed past
+                // every bound (sums, not masks: without AVX-512 DQ a mask
+                // made a vector is taken apart lane by lane).
+                unmet += (TSigned)(target - (TSigned)below[u][3]) << 16;
+                if (first + group > count) {
+                    unmet += ((inGroup - 1 - laneIndices[u]) >> 31) & (1 << 20);
+                }
+                CountBelow<TIsa>(hits, unmet, hitBound);
+            } else {
+                TWord rows[3];
+                RowPart<0>(below[u][0], b, c, rows[0], std::make_index_sequence<lanes>{});
+                RowPart<1>(below[u][0], b, c, rows[1], std::make_index_sequence<lanes>{});
+                RowPart<2>(below[u][0], b, c, rows[2], std::make_index_sequence<lanes>{});
+                std::memcpy(&trials.Tallies[at], rows, sizeof(rows));
+            }
             std::memcpy(&trials.Accepted[at], &below[u][3], sizeof(TWord));
             unended |= below[u][3] ^ (TWord)target;
+        }
+    }
+    if constexpr (Hits) {
+        std::uint32_t laneHits[lanes];
+        std::memcpy(laneHits, &hits, sizeof(laneHits));
+        trials.Hits = 0;
+        for (const std::uint32_t lane : laneHits) {
+            trials.Hits += lane;
         }
     }
     std::uint32_t ended[lanes];
@@ -295,25 +372,35 @@ template <typename TIsa>
     }
 }
 
-template <typename TIsa, std::size_t Cards>
-[[gnu::always_inline]] inline bool CountWindowsOfCards(std::uint32_t state, const TTrialJumps& jumps, std::size_t count,
-                                                       std::uint32_t reads, std::uint32_t extraReads,
-                                                       const TDrawRule& rule, TWindowTrials& trials) {
-    return rule.TwoValues ? CountWindows<TIsa, true, Cards>(state, jumps, count, reads, extraReads, rule, trials)
-                          : CountWindows<TIsa, false, Cards>(state, jumps, count, reads, extraReads, rule, trials);
+template <typename TIsa, std::size_t Cards, bool Hits>
+[[gnu::always_inline]] inline bool
+CountWindowsOfCards(std::uint32_t state, const TTrialJumps& jumps, std::size_t count, std::uint32_t reads,
+                    std::uint32_t extraReads, const TDrawRule& rule, const THitRule* hitRule, TWindowTrials& trials) {
+    return rule.TwoValues
+        ? CountWindows<TIsa, true, Cards, Hits>(state, jumps, count, reads, extraReads, rule, hitRule, trials)
+        : CountWindows<TIsa, false, Cards, Hits>(state, jumps, count, reads, extraReads, rule, hitRule, trials);
+}
+
+template <typename TIsa, bool Hits>
+[[gnu::always_inline]] inline bool
+CountWindowsWith(std::uint32_t state, const TTrialJumps& jumps, std::size_t count, std::uint32_t reads,
+                 std::uint32_t extraReads, const TDrawRule& rule, const THitRule* hitRule, TWindowTrials& trials) {
+    if (rule.Below[2] != rule.Below[1]) {
+        return CountWindowsOfCards<TIsa, 3, Hits>(state, jumps, count, reads, extraReads, rule, hitRule, trials);
+    }
+    if (rule.Below[1] != rule.Below[0]) {
+        return CountWindowsOfCards<TIsa, 2, Hits>(state, jumps, count, reads, extraReads, rule, hitRule, trials);
+    }
+    return CountWindowsOfCards<TIsa, 1, Hits>(state, jumps, count, reads, extraReads, rule, hitRule, trials);
 }
 
 template <typename TIsa>
 [[gnu::always_inline]] inline bool CountWindowsOf(std::uint32_t state, const TTrialJumps& jumps, std::size_t count,
                                                   std::uint32_t reads, std::uint32_t extraReads, const TDrawRule& rule,
-                                                  TWindowTrials& trials) {
-    if (rule.Below[2] != rule.Below[1]) {
-        return CountWindowsOfCards<TIsa, 3>(state, jumps, count, reads, extraReads, rule, trials);
-    }
-    if (rule.Below[1] != rule.Below[0]) {
-        return CountWindowsOfCards<TIsa, 2>(state, jumps, count, reads, extraReads, rule, trials);
-    }
-    return CountWindowsOfCards<TIsa, 1>(state, jumps, count, reads, extraReads, rule, trials);
+                                                  const THitRule* hitRule, TWindowTrials& trials) {
+    return hitRule != nullptr
+        ? CountWindowsWith<TIsa, true>(state, jumps, count, reads, extraReads, rule, hitRule, trials)
+        : CountWindowsWith<TIsa, false>(state, jumps, count, reads, extraReads, rule, hitRule, trials);
 }
 
 struct TVectors16 {
@@ -416,8 +503,10 @@ TTrialJumps TrialJumpsOf(const TGeneratorJump& stride) {
 }
 
 bool CountChanceWindowsBaseline(std::uint32_t state, const TTrialJumps& jumps, std::size_t count, std::uint32_t reads,
-                                std::uint32_t extraReads, const TDrawRule& rule, TWindowTrials& trials) {
-    return CountWindowsOf<TModelIsa<TVectors16, 2, false>>(state, jumps, count, reads, extraReads, rule, trials);
+                                std::uint32_t extraReads, const TDrawRule& rule, const THitRule* hitRule,
+                                TWindowTrials& trials) {
+    return CountWindowsOf<TModelIsa<TVectors16, 2, false>>(state, jumps, count, reads, extraReads, rule, hitRule,
+                                                           trials);
 }
 
 void CountChanceReadsBaseline(std::uint32_t state, std::uint32_t reads, const TDrawRule& rule, TWindowCounts& counts) {
@@ -429,16 +518,19 @@ void CountChanceReadsBaseline(std::uint32_t state, std::uint32_t reads, const TD
 // Sixteen registers: two state vectors and their eight counters.
 [[gnu::target("avx2")]] bool CountChanceWindowsAvx2(std::uint32_t state, const TTrialJumps& jumps, std::size_t count,
                                                     std::uint32_t reads, std::uint32_t extraReads,
-                                                    const TDrawRule& rule, TWindowTrials& trials) {
-    return CountWindowsOf<TModelIsa<TVectors32, 2, false>>(state, jumps, count, reads, extraReads, rule, trials);
+                                                    const TDrawRule& rule, const THitRule* hitRule,
+                                                    TWindowTrials& trials) {
+    return CountWindowsOf<TModelIsa<TVectors32, 2, false>>(state, jumps, count, reads, extraReads, rule, hitRule,
+                                                           trials);
 }
 
 // Thirty-two registers: four state vectors and their sixteen counters.
 [[gnu::target("avx512f,avx512bw")]] bool CountChanceWindowsAvx512(std::uint32_t state, const TTrialJumps& jumps,
                                                                   std::size_t count, std::uint32_t reads,
                                                                   std::uint32_t extraReads, const TDrawRule& rule,
-                                                                  TWindowTrials& trials) {
-    return CountWindowsOf<TModelIsa<TVectors64, 4, true>>(state, jumps, count, reads, extraReads, rule, trials);
+                                                                  const THitRule* hitRule, TWindowTrials& trials) {
+    return CountWindowsOf<TModelIsa<TVectors64, 4, true>>(state, jumps, count, reads, extraReads, rule, hitRule,
+                                                          trials);
 }
 [[gnu::target("avx2")]] void CountChanceReadsAvx2(std::uint32_t state, std::uint32_t reads, const TDrawRule& rule,
                                                   TWindowCounts& counts) {

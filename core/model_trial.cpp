@@ -115,55 +115,173 @@ TTrialTally ChanceTrialFast(std::uint32_t state, std::uint32_t draws, const TDra
 // that leave the lanes mostly idle.
 constexpr std::size_t MinSideBySideTrials = 16;
 
+// The window kernel of a path for `trials` chances trials of `draws` draws;
+// null where side by side does not pay: long trials (and their blocks are
+// short) take lanes of their own instead.
+lanes::TChanceWindowKernel SideBySideKernel(const TEnginePathRow& row, std::uint32_t draws, std::uint64_t trials) {
+    return draws <= static_cast<std::uint32_t>(MaxSideBySideDraws) && trials >= MinSideBySideTrials ? row.ChanceWindows
+                                                                                                    : nullptr;
+}
+
+// The hit test of IsModelHit for the lanes (lanes::THitRule). A count is at
+// most the draws, so a need past the draws and the exchanges is as unmet at
+// that bound as above it.
+lanes::THitRule LaneHitRule(const TTrialSettings& settings, const TDrawModel& model) {
+    const std::int64_t exchanges = ExchangesAfter(model.Exchange, settings.DrawsPerTrial);
+    const std::int64_t most = std::int64_t{std::max(settings.DrawsPerTrial, 0)} + exchanges + 1;
+    lanes::THitRule rule;
+    const std::int32_t needs[] = {settings.NeedA, settings.NeedB, settings.NeedC};
+    for (std::size_t k = 0; k < 3; ++k) {
+        rule.Needs[k] = static_cast<std::int32_t>(std::clamp<std::int64_t>(needs[k], 0, most));
+    }
+    rule.Exchanges = static_cast<std::int32_t>(exchanges);
+    return rule;
+}
+
+// A trial the lanes leave short of its draws costs a jump to it and reads
+// one at a time, some hundred times a read in the lanes: the lanes read on
+// until about one trial in a thousand is left short.
+constexpr double ShortTrialShare = 1e-3;
+// Up to this many rejections expected a trial, their chances are summed.
+constexpr double MostSummedRejections = 50;
+
+// The reads the lanes make past a window of `draws` (at most `draws`): the
+// fewest that a trial's rejections before its last draw, negative binomial,
+// exceed with a chance of at most ShortTrialShare; past MostSummedRejections
+// the rejections expected and four standard deviations more.
+std::uint32_t ExtraReadsOf(std::uint32_t draws, const TDrawRule& rule) {
+    const double accepted = rule.Accept / static_cast<double>(rule.TwoValues ? TwoValueRange : OneValueRange);
+    const double rejected = 1.0 - accepted;
+    if (rejected == 0) {
+        return 0;
+    }
+    const double expected = draws * rejected / accepted;
+    if (expected > MostSummedRejections) {
+        return static_cast<std::uint32_t>(
+            std::min<double>(draws, std::ceil(expected + 4.0 * std::sqrt(expected)) + 1.0));
+    }
+    // P(0 rejections) = accepted^draws, at least e^-expected; then
+    // P(k + 1) = P(k) (draws + k) / (k + 1) rejected.
+    double chance = std::pow(accepted, draws);
+    double atMost = chance;
+    std::uint32_t extra = 0;
+    while (1.0 - atMost > ShortTrialShare && extra < draws) {
+        chance *= (draws + extra) / (extra + 1.0) * rejected;
+        atMost += chance;
+        ++extra;
+    }
+    return extra;
+}
+
 // Trials side by side in vector lanes, a group at a time: the lanes count
 // each trial's first window, the few it leaves short are read on one trial
-// at a time.
-void ChanceTrialsFast(const TEnginePathRow& row, std::uint32_t state, std::uint64_t strideSteps, std::uint32_t draws,
-                      const TDrawRule& rule, std::span<TTrialTally> tallies) {
-    const TGeneratorJump stride = GeneratorJump(strideSteps);
+// at a time. Each trial's tally goes to `tallies`; or, with a hit rule, the
+// lanes test the trials and the hits are returned, `tallies` untouched.
+std::int64_t ChanceTrialsSideBySide(const TEnginePathRow& row, lanes::TChanceWindowKernel kernel, std::uint32_t state,
+                                    const TTrialSettings& settings, const TDrawModel& model, std::uint64_t trials,
+                                    const lanes::THitRule* hitRule, std::span<TTrialTally> tallies) {
+    const std::uint64_t strideSteps = TrialStride(settings, model);
+    const auto draws = static_cast<std::uint32_t>(settings.DrawsPerTrial);
+    const TDrawRule rule = ChanceRule(model);
     const lanes::TChanceLaneKernel laneKernel = row.ChanceReads;
-    // Side by side pays only when most lanes are busy; long trials (and
-    // their blocks are short) take lanes of their own instead.
-    const lanes::TChanceWindowKernel kernel =
-        draws <= static_cast<std::uint32_t>(MaxSideBySideDraws) && tallies.size() >= MinSideBySideTrials
-        ? row.ChanceWindows
-        : nullptr;
-    if (kernel == nullptr) {
-        for (TTrialTally& tally : tallies) {
-            tally = ChanceTrialFast(state, draws, rule, laneKernel);
-            state = stride.Apply(state);
-        }
-        return;
-    }
-    // The lanes read on past the first window by the rejections expected and
-    // four standard deviations more, so nearly every trial ends in them.
-    const double rejected = 1.0 - rule.Accept / static_cast<double>(rule.TwoValues ? TwoValueRange : OneValueRange);
-    const double expected = draws * rejected / (1.0 - rejected);
-    const std::uint32_t extraReads = rejected == 0
-        ? 0u
-        : static_cast<std::uint32_t>(std::min<double>(draws, std::ceil(expected + 4.0 * std::sqrt(expected)) + 1.0));
+    const std::uint32_t extraReads = ExtraReadsOf(draws, rule);
     const std::uint64_t windowSteps = (std::uint64_t{draws} + extraReads) * (rule.TwoValues ? 2u : 1u);
     constexpr std::size_t Group = lanes::MaxWindowTrials;
+    const TGeneratorJump stride = GeneratorJump(strideSteps);
     const lanes::TTrialJumps jumps = lanes::TrialJumpsOf(stride);
     const TGeneratorJump groupJump = GeneratorJump(strideSteps * Group);
     lanes::TWindowTrials window;
-    for (std::size_t first = 0; first < tallies.size(); first += Group) {
-        const std::size_t count = std::min(Group, tallies.size() - first);
-        const bool unended = kernel(state, jumps, count, draws, extraReads, rule, window);
-        std::copy_n(window.Tallies.begin(), count, tallies.begin() + static_cast<std::ptrdiff_t>(first));
+    std::int64_t hits = 0;
+    for (std::uint64_t first = 0; first < trials; first += Group) {
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(Group, trials - first));
+        const bool unended = kernel(state, jumps, count, draws, extraReads, rule, hitRule, window);
+        if (hitRule != nullptr) {
+            hits += window.Hits;
+        } else {
+            std::copy_n(window.Tallies.begin(), count, tallies.begin() + static_cast<std::ptrdiff_t>(first));
+        }
         for (std::size_t i = 0; unended && i < count; ++i) {
             if (window.Accepted[i] == draws) {
                 continue;
             }
-            const TTrialTally& tally = window.Tallies[i];
-            const auto a = static_cast<std::uint32_t>(tally.A);
-            const auto ab = a + static_cast<std::uint32_t>(tally.B);
-            const lanes::TWindowCounts counts{{a, ab, ab + static_cast<std::uint32_t>(tally.C)}, window.Accepted[i]};
-            tallies[first + i] = FinishChanceTrial(GeneratorJump(strideSteps * i + windowSteps).Apply(state), draws,
-                                                   rule, counts, laneKernel);
+            lanes::TWindowCounts counts{{window.Below[0][i], window.Below[1][i], window.Below[2][i]},
+                                        window.Accepted[i]};
+            if (hitRule == nullptr) {
+                const TTrialTally& tally = window.Tallies[i];
+                const auto a = static_cast<std::uint32_t>(tally.A);
+                const auto ab = a + static_cast<std::uint32_t>(tally.B);
+                counts.Below = {a, ab, ab + static_cast<std::uint32_t>(tally.C)};
+            }
+            const TTrialTally tally = FinishChanceTrial(GeneratorJump(strideSteps * i + windowSteps).Apply(state),
+                                                        draws, rule, counts, laneKernel);
+            if (hitRule != nullptr) {
+                hits += IsModelHit(settings, model, tally) ? 1 : 0;
+            } else {
+                tallies[first + i] = tally;
+            }
         }
         state = groupJump.Apply(state);
     }
+    return hits;
+}
+
+// Chances trials one after another, each reading its first window in lanes
+// when it is long.
+void ChanceTrialsOneByOne(const TEnginePathRow& row, std::uint32_t state, std::uint64_t strideSteps,
+                          std::uint32_t draws, const TDrawRule& rule, std::span<TTrialTally> tallies) {
+    const TGeneratorJump stride = GeneratorJump(strideSteps);
+    for (TTrialTally& tally : tallies) {
+        tally = ChanceTrialFast(state, draws, rule, row.ChanceReads);
+        state = stride.Apply(state);
+    }
+}
+
+void ChanceTrialsFast(const TEnginePathRow& row, std::uint32_t state, const TTrialSettings& settings,
+                      const TDrawModel& model, std::span<TTrialTally> tallies) {
+    const auto draws = static_cast<std::uint32_t>(settings.DrawsPerTrial);
+    const lanes::TChanceWindowKernel kernel = SideBySideKernel(row, draws, tallies.size());
+    if (kernel == nullptr) {
+        ChanceTrialsOneByOne(row, state, TrialStride(settings, model), draws, ChanceRule(model), tallies);
+        return;
+    }
+    ChanceTrialsSideBySide(row, kernel, state, settings, model, tallies.size(), nullptr, tallies);
+}
+
+// The path's row when it runs the model's trials fast on this CPU; null for
+// the reference loop.
+const TEnginePathRow* FastRowOf(TEnginePath path, const TTrialSettings& settings, const TDrawModel& model) {
+    // A path this CPU lacks would fault on its first instruction; the
+    // reference loop gives the same result.
+    const TEnginePathRow* row = FindEnginePathRow(path);
+    if (row == nullptr || !row->CpuHasIt() || settings.DrawsPerTrial <= 0) {
+        return nullptr;
+    }
+    switch (model.Kind) {
+    case TDrawModelKind::Chances: return row->ChanceReads != nullptr ? row : nullptr;
+    case TDrawModelKind::Deck: return row->DeckTrials != nullptr ? row : nullptr;
+    case TDrawModelKind::Pool: break;
+    }
+    return nullptr;
+}
+
+// Trials whose hits are tested one tally at a time go through a buffer of
+// this many tallies.
+constexpr std::size_t HitTallyChunk = 1024;
+
+template <typename TRunTallies>
+std::int64_t CountHitsOfTallies(const TTrialSettings& settings, const TDrawModel& model, std::int64_t trials,
+                                TRunTallies runTallies) {
+    std::array<TTrialTally, HitTallyChunk> buffer;
+    std::int64_t hits = 0;
+    for (std::int64_t first = 0; first < trials; first += static_cast<std::int64_t>(HitTallyChunk)) {
+        const auto count = static_cast<std::size_t>(std::min<std::int64_t>(HitTallyChunk, trials - first));
+        const std::span<TTrialTally> tallies(buffer.data(), count);
+        runTallies(tallies);
+        for (const TTrialTally& tally : tallies) {
+            hits += IsModelHit(settings, model, tally) ? 1 : 0;
+        }
+    }
+    return hits;
 }
 
 } // namespace
@@ -245,23 +363,51 @@ void RunModelTrialsOn(TEnginePath path, TDrawGenerator& generator, const TTrialS
         RunTrialsOn(path, generator, settings, tallies);
         return;
     }
-    // A path this CPU lacks would fault on its first instruction; the
-    // reference loop gives the same result.
-    const TEnginePathRow* row = FindEnginePathRow(path);
-    const bool onRow = row != nullptr && row->CpuHasIt() && settings.DrawsPerTrial > 0;
-    const TGeneratorJump stride = GeneratorJump(TrialStride(settings, model));
-    if (model.Kind == TDrawModelKind::Chances && onRow && row->ChanceReads != nullptr) {
-        ChanceTrialsFast(*row, generator.State(), TrialStride(settings, model),
-                         static_cast<std::uint32_t>(settings.DrawsPerTrial), ChanceRule(model), tallies);
-    } else if (model.Kind == TDrawModelKind::Deck && onRow && row->DeckTrials != nullptr) {
-        row->DeckTrials(generator.State(), stride, settings, model, tallies);
-    } else {
+    const TEnginePathRow* row = FastRowOf(path, settings, model);
+    if (row == nullptr) {
         for (TTrialTally& tally : tallies) {
             tally = RunModelTrialReference(generator, settings, model);
         }
         return;
     }
-    generator.Advance(TrialStride(settings, model) * tallies.size());
+    const std::uint64_t stride = TrialStride(settings, model);
+    if (model.Kind == TDrawModelKind::Chances) {
+        ChanceTrialsFast(*row, generator.State(), settings, model, tallies);
+    } else {
+        row->DeckTrials(generator.State(), GeneratorJump(stride), settings, model, tallies);
+    }
+    generator.Advance(stride * tallies.size());
+}
+
+std::int64_t CountModelHitsOn(TEnginePath path, TDrawGenerator& generator, const TTrialSettings& settings,
+                              const TDrawModel& model, std::int64_t trials) {
+    if (trials <= 0) {
+        return 0;
+    }
+    const TEnginePathRow* row = model.Kind == TDrawModelKind::Chances ? FastRowOf(path, settings, model) : nullptr;
+    const auto draws = static_cast<std::uint32_t>(std::max(settings.DrawsPerTrial, 0));
+    const lanes::TChanceWindowKernel kernel =
+        row != nullptr ? SideBySideKernel(*row, draws, static_cast<std::uint64_t>(trials)) : nullptr;
+    if (kernel == nullptr) {
+        return CountHitsOfTallies(settings, model, trials, [&](std::span<TTrialTally> tallies) {
+            RunModelTrialsOn(path, generator, settings, model, tallies);
+        });
+    }
+    const lanes::THitRule hitRule = LaneHitRule(settings, model);
+    const std::int64_t hits = ChanceTrialsSideBySide(*row, kernel, generator.State(), settings, model,
+                                                     static_cast<std::uint64_t>(trials), &hitRule, {});
+    generator.Advance(TrialStride(settings, model) * static_cast<std::uint64_t>(trials));
+    return hits;
+}
+
+std::int64_t CountModelHits(TDrawGenerator& generator, const TTrialSettings& settings, const TDrawModel& model,
+                            std::int64_t trials, const TCycleTable* table) {
+    if (model.Kind == TDrawModelKind::Pool) {
+        return CountHitsOfTallies(settings, model, trials, [&](std::span<TTrialTally> tallies) {
+            RunTrials(generator, settings, tallies, table);
+        });
+    }
+    return CountModelHitsOn(ChosenEnginePath(), generator, settings, model, trials);
 }
 
 void RunModelTrials(TDrawGenerator& generator, const TTrialSettings& settings, const TDrawModel& model,

@@ -101,6 +101,17 @@ void RunModelTrials(TDrawGenerator& generator, const TTrialSettings& settings, c
 void RunModelTrialsOn(TEnginePath path, TDrawGenerator& generator, const TTrialSettings& settings,
                       const TDrawModel& model, std::span<TTrialTally> tallies);
 
+// Hits (IsModelHit) among the next `trials` trials, the generator left where
+// as many RunModelTrial calls would leave it. Chances trials side by side are
+// tested in their lanes, so their tallies never leave them; other trials
+// pass through a small buffer of tallies. `table` as for RunModelTrials.
+std::int64_t CountModelHits(TDrawGenerator& generator, const TTrialSettings& settings, const TDrawModel& model,
+                            std::int64_t trials, const TCycleTable* table = nullptr);
+
+// The same on a given engine path, as RunModelTrialsOn.
+std::int64_t CountModelHitsOn(TEnginePath path, TDrawGenerator& generator, const TTrialSettings& settings,
+                              const TDrawModel& model, std::int64_t trials);
+
 // Distinct trials of a run: the trials start TrialStride apart on the
 // generator's cycle of 2^31 states (core/cycle_limit.h), so there are
 // 2^31 / 2^v of them, 2^v the largest power of two dividing the stride (one

@@ -27,7 +27,8 @@ namespace {
 constexpr std::uint64_t BlockDraws = std::uint64_t{1} << 22;
 // With its lines a block of this many trials takes about a megabyte.
 constexpr std::int64_t MaxBlockTrials = std::int64_t{1} << 14;
-// Trials without draws and without lines cost nothing each.
+// Trials without lines keep nothing each, and those without draws cost
+// nothing each.
 constexpr std::int64_t MaxEmptyBlockTrials = std::int64_t{1} << 26;
 // Blocks in flight: two per worker and two more, so the workers need not
 // wait on the writer's one block; MaxBytesInFlight bounds their memory.
@@ -203,6 +204,12 @@ private:
         TDrawGenerator generator;
         generator.SetState(
             GeneratorJump(TrialStride(settings_, model_) * static_cast<std::uint64_t>(first)).Apply(startState_));
+        if (!lines_) {
+            // Hits alone: the tallies need not be kept.
+            block.Hits = static_cast<std::int32_t>(CountModelHits(generator, settings_, model_, trials, table_));
+            block.LineBytes = 0;
+            return;
+        }
         block.Tallies.resize(trialCount);
         RunModelTrials(generator, settings_, model_, block.Tallies, table_);
         std::int32_t hits = 0;
@@ -261,13 +268,15 @@ TBlockPlan PlanTrialBlocks(const TTrialSettings& settings, const TDrawModel& mod
             ? static_cast<std::uint64_t>(TrialCostInDraws(settings))
             : TrialStride(settings, model);
         const std::uint64_t perBlock = BlockDraws / cost;
-        plan.BlockTrials = std::clamp(static_cast<std::int64_t>(perBlock), std::int64_t{1}, MaxBlockTrials);
+        plan.BlockTrials = std::clamp(static_cast<std::int64_t>(perBlock), std::int64_t{1},
+                                      lines ? MaxBlockTrials : MaxEmptyBlockTrials);
     } else {
         plan.BlockTrials = lines ? MaxBlockTrials : MaxEmptyBlockTrials;
     }
-    // The room RunBlock keeps for each trial of a block.
+    // The room RunBlock keeps for each trial of a block: without lines, none
+    // (only hits are counted).
     const std::size_t trialBytes =
-        (lines ? MaxTrialLineSize + 1 : 0) + (settings.DrawsPerTrial > 0 ? sizeof(TTrialTally) : 0);
+        lines ? MaxTrialLineSize + 1 + (settings.DrawsPerTrial > 0 ? sizeof(TTrialTally) : 0) : 0;
     const std::size_t mostSlots = std::size_t{std::max(threads, 1u)} * SlotsPerWorker + SpareSlots;
     if (trialBytes > 0) {
         const auto fitting = static_cast<std::int64_t>(MaxBytesInFlight / (mostSlots * trialBytes));

@@ -69,11 +69,27 @@ struct TTrialJumps {
 
 TTrialJumps TrialJumpsOf(const TGeneratorJump& stride);
 
+// What makes a trial a hit, in the lanes: its unmet needs, the sum of
+// max(0, Needs[k] - count of card k), at most Exchanges (0 without an
+// exchange: every need met). The needs are kept between 0 and the draws
+// plus the exchanges plus one, where the verdicts stay those of
+// IsModelHit, so the sums fit a lane; the windows tested are of at most
+// MaxSideBySideDraws reads (core/trial_batch.h).
+struct THitRule {
+    std::array<std::int32_t, 3> Needs{};
+    std::int32_t Exchanges = 0;
+};
+
 // A call's trials: trial i's tally (of its first window) and its accepted
 // reads at index i. Kernels write whole groups: room for MaxWindowTrials.
+// A call that tests hits writes Below instead of Tallies: trial i's reads
+// below each card's limit at Below[k][i], as the lanes count them.
 struct TWindowTrials {
     std::array<TTrialTally, MaxWindowTrials> Tallies{};
+    std::array<std::array<std::uint32_t, MaxWindowTrials>, 3> Below{};
     std::array<std::uint32_t, MaxWindowTrials> Accepted{};
+    // The hits among the trials that ended in their windows, when tested.
+    std::uint32_t Hits = 0;
 };
 
 // Counts of `reads` (>= 1) reads by `rule` for each of `count` (at most
@@ -83,10 +99,11 @@ struct TWindowTrials {
 // with a few rejections all fall in one window. A trial whose window ends
 // short of `reads` accepted reads ends reads + extraReads reads on. True
 // when some trial (or an idle lane past `count`) ended short: only then need
-// the caller look through Accepted.
+// the caller look through Accepted. With a hit rule the call writes Below
+// and Hits, not Tallies: the trials' tallies need not leave the lanes.
 using TChanceWindowKernel = bool (*)(std::uint32_t state, const TTrialJumps& jumps, std::size_t count,
                                      std::uint32_t reads, std::uint32_t extraReads, const TDrawRule& rule,
-                                     TWindowTrials& trials);
+                                     const THitRule* hitRule, TWindowTrials& trials);
 
 // Adds to `counts` those of `reads` (>= 1) consecutive reads by `rule` from
 // `state`, one window of one trial in vector lanes, for long windows.
@@ -99,14 +116,17 @@ using TDeckTrialsKernel = void (*)(std::uint32_t state, const TGeneratorJump& st
                                    const TDrawModel& model, std::span<TTrialTally> tallies);
 
 bool CountChanceWindowsBaseline(std::uint32_t state, const TTrialJumps& jumps, std::size_t count, std::uint32_t reads,
-                                std::uint32_t extraReads, const TDrawRule& rule, TWindowTrials& trials);
+                                std::uint32_t extraReads, const TDrawRule& rule, const THitRule* hitRule,
+                                TWindowTrials& trials);
 void CountChanceReadsBaseline(std::uint32_t state, std::uint32_t reads, const TDrawRule& rule, TWindowCounts& counts);
 #ifdef CORVANEL_X86_LANES
 bool CountChanceWindowsAvx2(std::uint32_t state, const TTrialJumps& jumps, std::size_t count, std::uint32_t reads,
-                            std::uint32_t extraReads, const TDrawRule& rule, TWindowTrials& trials);
+                            std::uint32_t extraReads, const TDrawRule& rule, const THitRule* hitRule,
+                            TWindowTrials& trials);
 void CountChanceReadsAvx2(std::uint32_t state, std::uint32_t reads, const TDrawRule& rule, TWindowCounts& counts);
 bool CountChanceWindowsAvx512(std::uint32_t state, const TTrialJumps& jumps, std::size_t count, std::uint32_t reads,
-                              std::uint32_t extraReads, const TDrawRule& rule, TWindowTrials& trials);
+                              std::uint32_t extraReads, const TDrawRule& rule, const THitRule* hitRule,
+                              TWindowTrials& trials);
 void CountChanceReadsAvx512(std::uint32_t state, std::uint32_t reads, const TDrawRule& rule, TWindowCounts& counts);
 #endif
 

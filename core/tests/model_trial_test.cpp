@@ -76,6 +76,14 @@ std::vector<TModelCase> ModelCases() {
         {"chances_20000_a_only", {0, 10, 1, 0, 0}, ChancesModel(50'000, 0, 0)},
         {"chances_20000_a_and_c", {0, 12, 1, 0, 1}, ChancesModel(50'000, 0, 150'000)},
         {"chances_400_b_only", {0, 12, 0, 1, 0}, ChancesModel(0, 7'500'000, 0)},
+        // A hit of about one in two, 2 in 5 reads rejected: many hits among
+        // the trials that end past their lanes' windows.
+        {"chances_20000_hits_past_windows", {0, 10, 6, 0, 0}, ChancesModel(500'050'000, 0, 0, {4, 1})},
+        // Chances summing to 1: C's limit and the acceptance are 2^15.
+        {"chances_4_sum_one", {0, 10, 3, 2, 2}, ChancesModel(500'000'000, 250'000'000, 250'000'000)},
+        // Needs past the draws: the exchanges make up the rest, or cannot.
+        {"chances_need_past_draws_exchange", {0, 10, 12, 0, 0}, ChancesModel(50'000'000, 0, 0, {1, 0})},
+        {"chances_need_never_met", {0, 10, 1, 2'147'483'647, 0}, ChancesModel(50'000'000, 0, 0, {3, 2})},
         {"deck_60", {60, 7, 1, 1, 1}, DeckModel(4, 4, 10)},
         {"deck_1", {1, 1, 1, 0, 0}, DeckModel(1, 0, 0)},
         {"deck_20000", {20000, 300, 1, 1, 1}, DeckModel(1000, 2000, 3000)},
@@ -160,6 +168,35 @@ TEST(ModelTrial, ReferenceDrawsByTheRules) {
     }
 }
 
+// The hits of trials and the state they leave, as counted from their tallies.
+struct THits {
+    std::int64_t Hits = 0;
+    std::uint32_t State = 0;
+};
+
+THits HitsOf(const TModelCase& c, const TTrials& trials) {
+    THits hits{0, trials.State};
+    for (const TTrialTally& tally : trials.Tallies) {
+        hits.Hits += IsModelHit(c.Settings, c.Model, tally) ? 1 : 0;
+    }
+    return hits;
+}
+
+template <typename TCount>
+THits CountFromSeed(std::uint32_t seed, TCount count) {
+    TDrawGenerator generator;
+    generator.Seed(seed);
+    THits hits;
+    hits.Hits = count(generator);
+    hits.State = generator.State();
+    return hits;
+}
+
+void ExpectSame(const THits& actual, const THits& expected) {
+    EXPECT_EQ(actual.Hits, expected.Hits);
+    EXPECT_EQ(actual.State, expected.State);
+}
+
 class ModelTrialCase : public testing::TestWithParam<TModelCase> {};
 
 TEST_P(ModelTrialCase, FastTrialsMatchTheReference) {
@@ -183,6 +220,13 @@ TEST_P(ModelTrialCase, FastTrialsMatchTheReference) {
                 RunModelTrials(generator, c.Settings, c.Model, tallies);
                            }),
                        expected);
+            const THits expectedHits = HitsOf(c, expected);
+            const auto trials = static_cast<std::int64_t>(count);
+            ExpectSame(
+                CountFromSeed(
+                    seed,
+                    [&](TDrawGenerator& generator) { return CountModelHits(generator, c.Settings, c.Model, trials); }),
+                expectedHits);
             for (const TEnginePath path : SupportedEnginePaths()) {
                 SCOPED_TRACE(EnginePathName(path));
                 ExpectSame(RunFromSeed(
@@ -191,6 +235,12 @@ TEST_P(ModelTrialCase, FastTrialsMatchTheReference) {
                     RunModelTrialsOn(path, generator, c.Settings, c.Model, tallies);
                                }),
                            expected);
+                ExpectSame(CountFromSeed(
+                               seed,
+                               [&](TDrawGenerator& generator) {
+                    return CountModelHitsOn(path, generator, c.Settings, c.Model, trials);
+                               }),
+                           expectedHits);
             }
         }
     }

@@ -52,12 +52,14 @@ TRunText TickedRun(std::uint32_t seed, const TTrialSettings& settings, const TDr
 }
 
 TRunText BatchRun(std::uint32_t seed, const TTrialSettings& settings, const TDrawModel& model, std::int32_t trials,
-                  unsigned threads) {
+                  unsigned threads, bool withLines = true) {
     return RecordedRun(seed, [&](TRunLoop& loop, std::string& lines) {
         TBatchOptions options;
         options.Trials = trials;
         options.Threads = threads;
-        options.WriteLines = [&](std::string_view written) { lines += written; };
+        if (withLines) {
+            options.WriteLines = [&](std::string_view written) { lines += written; };
+        }
         EXPECT_EQ(loop.RunBatch(settings, model, options), trials);
     });
 }
@@ -93,9 +95,13 @@ TEST(ModelRunBatch, SameAsTicksOnEveryThreadCount) {
         const TBlockPlan plan = PlanTrialBlocks(run.Settings, run.Model, MaxTrialCount, 1, true);
         const auto trials = static_cast<std::int32_t>(std::min<std::int64_t>(3 * plan.BlockTrials + 5, 40000));
         const TRunText expected = TickedRun(1700000000u, run.Settings, run.Model, trials);
+        // Without lines only the hits are counted, in blocks of their own size.
+        TRunText counted = expected;
+        counted.Lines.clear();
         for (const unsigned threads : {1u, 2u, 3u, 4u}) {
             SCOPED_TRACE(testing::Message() << run.Name << ", " << threads << " threads");
             ExpectSameRun(BatchRun(1700000000u, run.Settings, run.Model, trials, threads), expected);
+            ExpectSameRun(BatchRun(1700000000u, run.Settings, run.Model, trials, threads, false), counted);
         }
     }
 }
