@@ -87,6 +87,42 @@ TEST_P(PlanAgainstBruteForce, FewestDrawsScanAndExpectedSum) {
 INSTANTIATE_TEST_SUITE_P(Models, PlanAgainstBruteForce, testing::ValuesIn(PlanCases),
                          [](const auto& testInfo) { return testInfo.param.Name; });
 
+// Expected draws for needs 1, 1 and t with three equal chances and an
+// exchange, summed at 50 digits from three binomial tails carried count by
+// count (P(A and B come, C at least k), with k falling by one at each
+// exchange). The last two wait past a million draws, so they are summed a
+// run of exchanges at a time.
+struct TWaitCase {
+    std::string Name;
+    TTrialSettings Settings;
+    TDrawModel Model;
+    double Expected;
+};
+
+const std::vector<TWaitCase> WaitCases{
+    {"Chances1PercentNeed50",
+     {0, 0, 1, 1, 50},
+     ChancesModel(10'000'000, 10'000'000, 10'000'000, {100, 0}),
+     2512.625000014981859},
+    {"RareChancesNeed110",
+     {0, 0, 1, 1, 110},
+     ChancesModel(1'000'000, 1'000'000, 1'000'000, {10'000, 0}),
+     100413.2643505902439},
+    {"RareChancesNeed1100", {0, 0, 1, 1, 1100}, ChancesModel(1'000'000, 1'000'000, 1'000'000, {1'000, 0}), 550125.125},
+};
+
+class LongWaits : public testing::TestWithParam<TWaitCase> {};
+
+TEST_P(LongWaits, ExpectedDrawsMatchTheTails) {
+    const TWaitCase& c = GetParam();
+    const std::optional<double> expected = ExpectedDraws(c.Settings, c.Model);
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_NEAR(*expected, c.Expected, 1e-12 * c.Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, LongWaits, testing::ValuesIn(WaitCases),
+                         [](const auto& testInfo) { return testInfo.param.Name; });
+
 TEST(ModelPlanner, PlainPoolIsThePlannersOwnPlan) {
     const TTrialSettings settings{40, 0, 3, 2, 1};
     const TDrawPlan own = ComputeDrawPlan(settings, 101);
