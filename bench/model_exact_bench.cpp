@@ -57,6 +57,18 @@ const TInput Inputs[] = {
     {"chances_1_needs_1_1_2000_exchange_100",
      {0, 100000, 1, 1, 2000},
      ChancesModel(10'000'000, 10'000'000, 10'000'000, {100, 0})},
+    // Needs of thousands on one card: a row keeps only its span.
+    {"chances_1_needs_1_1_20000_exchange_10",
+     {0, 180000, 1, 1, 20000},
+     ChancesModel(10'000'000, 10'000'000, 10'000'000, {10, 0})},
+    {"chances_1_needs_20000_exchange_10", {0, 180000, 20000, 0, 0}, ChancesModel(10'000'000, 0, 0, {10, 0})},
+    // Waits past a million draws, summed a run of exchanges at a time.
+    {"chances_01_needs_1_1_2000_exchange_1000",
+     {0, 1'000'000, 1, 1, 2000},
+     ChancesModel(1'000'000, 1'000'000, 1'000'000, {1000, 0})},
+    {"chances_01_needs_500_500_500_exchange_1000",
+     {0, 370'000, 500, 500, 500},
+     ChancesModel(1'000'000, 1'000'000, 1'000'000, {1000, 0})},
     // A card with no chance and a need of 20000 beside two that settle
     // after about 1000 card draws.
     {"chances_0_1_1_needs_20000_5_5_exchange_100",
