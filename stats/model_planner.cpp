@@ -281,9 +281,9 @@ std::optional<double> SumOfMisses(const TTrialSettings& settings, const TDrawMod
         carry += (sum - next) + term;
         sum = next;
     };
-    // Past this many state steps (half a minute) the law carried draw by
+    // Past this many state steps (under a second) the law carried draw by
     // draw is not tried: no answer rather than one that takes minutes.
-    constexpr double MostLawSteps = 1e10;
+    constexpr double MostLawSteps = 5e8;
     if (shortfall && TableIsCheaper(cards, horizon)) {
         if (const std::optional<double> misses = shortfall->MissSum(horizon)) {
             return *misses;
