@@ -635,14 +635,41 @@ std::optional<double> TCardDrawShortfall::MissSumByExchanges(std::int64_t horizo
         if (negligible) {
             break;
         }
+        // A block that misses at a count of card draws S_{b+1} passes only
+        // 1e-17 / horizon of the time misses at every smaller one (rows fall
+        // with s): its counts all miss but for that share, and the blocks'
+        // counts add up to the horizon. Long waits on one card spend most
+        // blocks so.
+        const TCountLaw end(false, cards_.Total, cardWeight_, b + 1);
+        const auto top = static_cast<std::int64_t>(std::ceil(end.Mean() + 12 * end.Spread() + 40));
+        if (top < end.High() && end.AboveBound(top, end.Pmf(top)) <= CutShare / static_cast<double>(horizon)) {
+            if (!Reach(top)) {
+                return std::nullopt;
+            }
+            if (Row(top, e, true) == 1) {
+                sum.Add(static_cast<double>(b - a + 1));
+                continue;
+            }
+        }
         // P(S_a = k) for k from `first`, and P(T > j) for the card draws T
         // among the block's own counts, as far as asked; past `afterEnd` the
         // latter are left out (see AfterFloor).
         const std::vector<double> start = PmfOver(before, first, last);
+        // The lowest counts of S_a, together under 1e-17 / horizon, are left
+        // out: a block's counts miss at most that much more each (S_n >= S_a),
+        // and the blocks' counts add up to the horizon, so all of it is
+        // under 1e-17 of the sum, itself at least 1.
+        std::int64_t skipped = 0;
+        for (double below = 0; skipped < static_cast<std::int64_t>(start.size()); ++skipped) {
+            below += start[static_cast<std::size_t>(skipped)];
+            if (below > CutShare / static_cast<double>(horizon)) {
+                break;
+            }
+        }
         std::vector<double> after;
         std::size_t afterEnd = std::numeric_limits<std::size_t>::max();
         TSum spent;
-        for (std::int64_t s = first;; ++s) {
+        for (std::int64_t s = first + skipped;; ++s) {
             if (!Reach(s)) {
                 return std::nullopt;
             }
