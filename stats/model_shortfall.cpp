@@ -76,29 +76,31 @@ double WeighedMass(const TCountLaw& law, std::int64_t lo, std::int64_t hi, TWeig
 }
 
 // Pmf(x) for x = lo .. hi, walked from the likeliest count by the ratio
-// recurrence (taken afresh as WeighedMass does), and only as far up as the
-// terms stay over Tiny: the rest are left out (0), as a law is cut there
-// anyway, and each stands for under 1e-290. A small mean puts `hi` far past
-// the last such term.
-std::vector<double> PmfOver(const TCountLaw& law, std::int64_t lo, std::int64_t hi) {
+// recurrence (taken afresh as WeighedMass does), and only as far either way
+// as the terms stay over Tiny: the rest are left out, as a law is cut there
+// anyway, and each stands for under 1e-290. A lopsided law puts `lo` or `hi`
+// far past the last such term. `lo` becomes the first count kept.
+std::vector<double> PmfOver(const TCountLaw& law, std::int64_t& lo, std::int64_t hi) {
     std::vector<double> pmf;
     if (hi < lo) {
         return pmf;
     }
     const std::int64_t start = std::clamp(static_cast<std::int64_t>(law.Mode()), lo, hi);
-    pmf.assign(static_cast<std::size_t>(start - lo + 1), 0.0);
     const double startPmf = law.Pmf(start);
     double p = startPmf;
-    for (std::int64_t x = start, steps = 0; x >= lo; --x, ++steps) {
+    std::int64_t x = start;
+    for (std::int64_t steps = 0; x >= lo; --x, ++steps) {
         p = steps == 0 ? startPmf : steps % AnchorSteps == 0 ? law.Pmf(x) : p / law.Ratio(x);
         if (p < Tiny) {
             break;
         }
-        pmf[static_cast<std::size_t>(x - lo)] = p;
+        pmf.push_back(p);
     }
+    lo = x + 1;
+    std::reverse(pmf.begin(), pmf.end());
     p = startPmf;
-    for (std::int64_t x = start + 1, steps = 1; x <= hi && p >= Tiny; ++x, ++steps) {
-        p = steps % AnchorSteps == 0 ? law.Pmf(x) : p * law.Ratio(x - 1);
+    for (std::int64_t up = start + 1, steps = 1; up <= hi && p >= Tiny; ++up, ++steps) {
+        p = steps % AnchorSteps == 0 ? law.Pmf(up) : p * law.Ratio(up - 1);
         if (p >= Tiny) {
             pmf.push_back(p);
         }
@@ -615,7 +617,7 @@ std::optional<double> TCardDrawShortfall::MissSumByExchanges(std::int64_t horizo
         }
         const TCountLaw before(false, cards_.Total, cardWeight_, a);
         const TCountLaw during(false, cards_.Total, cardWeight_, b - a + 1);
-        const std::int64_t first = std::max(before.Low(), before.LikelyLow());
+        std::int64_t first = std::max(before.Low(), before.LikelyLow());
         const std::int64_t last = std::min(before.High(), before.LikelyHigh());
         // Rows fall with s and with e, and a weight is at most 1 / p: what
         // is left from row s on, in this block and every later one, is at
