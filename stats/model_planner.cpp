@@ -71,7 +71,11 @@ std::int64_t Split(std::int64_t low, std::int64_t high) {
 class TModelSearch {
 public:
     TModelSearch(const TTrialSettings& settings, const TDrawModel& model)
-        : settings_(settings), model_(model), cards_(ModelCards(settings, model)), limit_(DrawLimit(settings, model)) {}
+        : settings_(settings), model_(model), cards_(ModelCards(settings, model)), limit_(DrawLimit(settings, model)) {
+        if (model.Kind == TDrawModelKind::Pool && settings.PoolSize > 0) {
+            idealCards_ = ModelCards(settings, model, true);
+        }
+    }
 
     const TModelCards& Cards() const { return cards_; }
     // The pool's equally likely cards, when the pool has them.
@@ -118,6 +122,16 @@ public:
         }
         return &*shortfall_;
     }
+    // The same for the pool's equally likely cards.
+    TCardDrawShortfall* IdealShortfall() {
+        if (!idealCards_) {
+            return nullptr;
+        }
+        if (!idealShortfall_) {
+            idealShortfall_.emplace(*idealCards_);
+        }
+        return &*idealShortfall_;
+    }
 
 private:
     static TTrialSettings WithDraws(TTrialSettings settings, std::int32_t draws) {
@@ -134,7 +148,7 @@ private:
     std::optional<TModelCards> idealCards_;
     std::int32_t limit_;
     std::map<std::int32_t, double> seen_;
-    std::optional<TCardDrawShortfall> shortfall_;
+    std::optional<TCardDrawShortfall> shortfall_, idealShortfall_;
 };
 
 std::optional<std::int32_t> TModelSearch::FewestCertain() const {
@@ -384,7 +398,7 @@ std::vector<THitCurvePoint> CurveOver(TModelSearch& search, const std::vector<st
     const std::optional<std::vector<double>> exact = LawCurve(search.Cards(), draws, search.Shortfall());
     std::optional<std::vector<double>> ideal;
     if (exact && search.IdealCards()) {
-        ideal = LawCurve(*search.IdealCards(), draws, nullptr);
+        ideal = LawCurve(*search.IdealCards(), draws, search.IdealShortfall());
     }
     for (std::size_t i = 0; i < draws.size(); ++i) {
         const std::int32_t n = draws[i];

@@ -158,6 +158,21 @@ TEST(ModelPlanner, ExchangeCurveShowsEveryStep) {
         std::is_sorted(curve.begin(), curve.end(), [](const auto& a, const auto& b) { return a.Draws < b.Draws; }));
 }
 
+// A pool with an exchange keeps both figures along its curve: the exact one
+// and the one with every card equally likely.
+TEST(ModelPlanner, PoolExchangeCurveKeepsTheIdeal) {
+    const TTrialSettings settings{200, 0, 5, 5, 5};
+    const TDrawModel model{TDrawModelKind::Pool, {}, {1, 1, 1}, {100, 0}};
+    const std::vector<THitCurvePoint> curve = HitCurve(settings, model, 51);
+    for (const THitCurvePoint& point : curve) {
+        const std::optional<double> ideal = IdealHitProbability(WithDraws(settings, point.Draws), model);
+        ASSERT_TRUE(point.Ideal.has_value()) << point.Draws;
+        EXPECT_NEAR(*point.Ideal, *ideal, 1e-12 * *ideal) << point.Draws;
+        const double exact = HitProbability(WithDraws(settings, point.Draws), model);
+        EXPECT_NEAR(point.Exact, exact, 1e-12 * exact) << point.Draws;
+    }
+}
+
 TEST(ModelPlanner, DeckNeedOverCopiesIsNever) {
     const TDrawPlan plan = ComputeDrawPlan({60, 0, 5, 1, 0}, DeckModel(4, 4, 0), 11);
     EXPECT_EQ(plan.NeverDrawn, std::vector<TCard>{TCard::A});
