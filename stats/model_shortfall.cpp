@@ -637,14 +637,21 @@ std::optional<double> TCardDrawShortfall::MissSumByExchanges(std::int64_t horizo
         if (negligible) {
             break;
         }
+        // Past a settled table every row is its last: so is every count's miss.
+        if (settled_ && first >= rows_) {
+            sum.Add(Row(first, e, true) * static_cast<double>(b - a + 1));
+            continue;
+        }
         // A block that misses at a count of card draws S_{b+1} passes only
         // 1e-17 / horizon of the time misses at every smaller one (rows fall
         // with s): its counts all miss but for that share, and the blocks'
         // counts add up to the horizon. Long waits on one card spend most
-        // blocks so.
+        // blocks so. Asked only where the rows are built nearly that far:
+        // rows built for this alone could cost more than the block.
         const TCountLaw end(false, cards_.Total, cardWeight_, b + 1);
         const auto top = static_cast<std::int64_t>(std::ceil(end.Mean() + 12 * end.Spread() + 40));
-        if (top < end.High() && end.AboveBound(top, end.Pmf(top)) <= CutShare / static_cast<double>(horizon)) {
+        const bool near = top <= rows_ + 64 + 4 * static_cast<std::int64_t>(end.Spread());
+        if (near && top < end.High() && end.AboveBound(top, end.Pmf(top)) <= CutShare / static_cast<double>(horizon)) {
             if (!Reach(top)) {
                 return std::nullopt;
             }
@@ -667,6 +674,9 @@ std::optional<double> TCardDrawShortfall::MissSumByExchanges(std::int64_t horizo
             if (below > CutShare / static_cast<double>(horizon)) {
                 break;
             }
+        }
+        if (first + skipped >= enough) {
+            break; // what is left starts where every term is negligible
         }
         std::vector<double> after;
         std::size_t afterEnd = std::numeric_limits<std::size_t>::max();
