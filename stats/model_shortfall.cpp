@@ -367,17 +367,27 @@ TCardDrawShortfall::TCardDrawShortfall(const TModelCards& cards)
 bool TCardDrawShortfall::Affordable(const TModelCards& cards, std::int64_t draws) {
     const double cardWeight = static_cast<double>(cards.Total - cards.FreeWeight());
     const double rows = static_cast<double>(draws) * cardWeight / static_cast<double>(cards.Total);
-    // A row spans each card's share of the needs, or a few dozen spreads of
-    // its count where that is less (as far as its terms reach 1e-305).
-    double span = 1;
+    // The last row's span. With each card's count X_j within a few dozen
+    // spreads of its mean (as far as its terms reach 1e-305), U_s spans at
+    // most the sum of the ranges of the cards' shortfalls (t_j - X_j)+, and
+    // at most that of their overshoots (X_j - t_j)+, since
+    // U_s = sum t - s + sum (X_j - t_j)+ (the counts add up to s).
+    double shortfalls = 0, overshoots = 0;
     for (const TModelCard& card : cards.Needed) {
         if (card.Weight > 0) {
             const double share = static_cast<double>(card.Weight) / cardWeight;
-            const double spread = std::sqrt(rows * share * (1 - share));
-            span += std::min(static_cast<double>(card.Need), 80 * spread + 80);
+            const double spread = 40 * std::sqrt(rows * share * (1 - share)) + 40;
+            const double low = std::max(0.0, rows * share - spread), high = std::min(rows, rows * share + spread);
+            const double need = static_cast<double>(card.Need);
+            shortfalls += std::max(0.0, need - low) - std::max(0.0, need - high);
+            overshoots += std::max(0.0, high - need) - std::max(0.0, low - need);
         }
     }
-    return rows * span <= MostEntries;
+    // The bound is loose (the counts' extremes seldom meet, as they add up
+    // to s: needs of 2000 on three cards take a tenth of it), so a table
+    // of up to twice the budget by it is tried; Reach gives up at the
+    // budget itself.
+    return rows * (1 + std::min(shortfalls, overshoots)) <= 2 * MostEntries;
 }
 
 bool TCardDrawShortfall::Reach(std::int64_t cardDraws) {
