@@ -62,6 +62,11 @@ const TInput Inputs[] = {
      {0, 180000, 1, 1, 20000},
      ChancesModel(10'000'000, 10'000'000, 10'000'000, {10, 0})},
     {"chances_1_needs_20000_exchange_10", {0, 180000, 20000, 0, 0}, ChancesModel(10'000'000, 0, 0, {10, 0})},
+    // Needs of thousands on every card: the counts add up to the card
+    // draws, so a row's span stays narrow.
+    {"chances_1_needs_2000x3_exchange_100",
+     {0, 150000, 2000, 2000, 2000},
+     ChancesModel(10'000'000, 10'000'000, 10'000'000, {100, 0})},
     // Waits past a million draws, summed a run of exchanges at a time.
     {"chances_01_needs_1_1_2000_exchange_1000",
      {0, 1'000'000, 1, 1, 2000},

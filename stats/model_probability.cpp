@@ -36,6 +36,7 @@
 #include "stats/exact_probability.h"
 #include "stats/model_cards.h"
 #include "stats/model_count_law.h"
+#include "stats/model_shortfall.h"
 #include "stats/multinomial_tail.h"
 
 #include <algorithm>
@@ -288,6 +289,16 @@ double ModelSide(const TModelCards& cards, std::int32_t draws, bool miss) {
         return miss ? 0 : 1;
     }
     const TRegionWork work = RegionWork(cards, Allowance(cards, draws));
+    // Regions of millions of splits (needs of hundreds or thousands with an
+    // exchange): the table of card draws answers in its rows instead.
+    constexpr double MostRegionWork = 1e7;
+    const bool large = !(std::max(work.Hit, work.Miss) <= MostRegionWork);
+    if (large && !cards.WithoutReplacement && cards.Exchange.Every > 0 &&
+        TCardDrawShortfall::Affordable(cards, draws)) {
+        if (const std::optional<double> side = TCardDrawShortfall(cards).Side(draws, miss)) {
+            return *side;
+        }
+    }
     if (miss ? work.Hit < work.Miss : work.Miss < work.Hit) {
         const double other = RegionProbability(cards, draws, !miss);
         if (other <= 0.9) {
