@@ -672,7 +672,7 @@ std::optional<double> TCardDrawShortfall::MissSumByExchanges(std::int64_t horizo
         }
         // P(S_a = k) for k from `first`, and P(T > j) for the card draws T
         // among the block's own counts, as far as asked; past `afterEnd` the
-        // latter are left out (see AfterFloor).
+        // latter are left out (see afterFloor).
         const std::vector<double> start = PmfOver(before, first, last);
         // The lowest counts of S_a, together under 1e-17 / horizon, are left
         // out: a block's counts miss at most that much more each (S_n >= S_a),
